@@ -1,0 +1,78 @@
+// The one output path of an export: a fixed buffer, typed formatting and a
+// sticky error state, over a sink that takes the bytes.
+#ifndef ASE_LINE_WRITER_H
+#define ASE_LINE_WRITER_H
+
+#include <cstddef>
+
+namespace ase {
+
+// Takes the writer's bytes. Write returns false when the bytes could not all
+// be written; the writer then stops writing and remembers the failure.
+class OutputSink {
+ public:
+  virtual bool Write(const char* data, size_t size) = 0;
+
+ protected:
+  ~OutputSink() = default;
+};
+
+// One argument of LineWriter::Format; made implicitly from the argument.
+struct FormatArg {
+  enum class Kind { Int, Double, Text };
+  FormatArg(int value) : kind(Kind::Int), intValue(value) {}
+  FormatArg(double value) : kind(Kind::Double), doubleValue(value) {}
+  FormatArg(const char* value) : kind(Kind::Text), text(value) {}
+  FormatArg(float) = delete;  // widen explicitly: the file shows doubles
+
+  Kind kind;
+  union {
+    int intValue;
+    double doubleValue;
+    const char* text;
+  };
+};
+
+class LineWriter {
+ public:
+  static constexpr size_t kBufferSize = 64 * 1024;
+
+  explicit LineWriter(OutputSink& sink) : sink_(sink) {}
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
+
+  // Writes one line (or any text) from a printf-style format: "%d" takes an
+  // int, "%f" a double (six decimals, see FormatFixed6), "%s" a text and
+  // "%%" writes a percent sign; every other character stands as it is.
+  // A placeholder whose argument is missing or of another kind sets the
+  // error state, so a wrong format cannot pass unnoticed.
+  template <typename... Args>
+  void Format(const char* format, const Args&... args) {
+    const FormatArg list[] = {FormatArg(args)..., FormatArg(0)};
+    FormatList(format, list, sizeof...(Args));
+  }
+
+  // Writes out what is buffered. Returns true when every byte of the export
+  // so far went to the sink.
+  bool Flush();
+
+  bool Failed() const { return failed_; }
+
+ private:
+  void FormatList(const char* format, const FormatArg* args, size_t count);
+  void Append(const char* text, size_t size);
+  // Makes room for `size` more bytes (at most kBufferSize).
+  void Reserve(size_t size) {
+    if (used_ + size > kBufferSize) Drain();
+  }
+  void Drain();
+
+  OutputSink& sink_;
+  size_t used_ = 0;
+  bool failed_ = false;
+  char buffer_[kBufferSize];
+};
+
+}  // namespace ase
+
+#endif  // ASE_LINE_WRITER_H

@@ -1,0 +1,188 @@
+#include "OutputFile.h"
+
+#include <cerrno>
+#include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace ase {
+namespace {
+
+bool CopyPath(char* to, const char* from) {
+  const size_t n = std::strlen(from);
+  if (n >= OutputFile::kMaxPath) return false;
+  std::memcpy(to, from, n + 1);
+  return true;
+}
+
+#ifndef _WIN32
+// Length of the directory part of `path`, its last separator included.
+size_t DirectoryLength(const char* path) {
+  size_t n = 0;
+  for (size_t i = 0; path[i] != '\0'; ++i) {
+    if (path[i] == '/') n = i + 1;
+  }
+  return n;
+}
+#endif
+
+}  // namespace
+
+OutputFile::~OutputFile() { Discard(); }
+
+bool OutputFile::Fail(int error) {
+  const char* text = error != 0 ? std::strerror(error) : "";
+  std::strncpy(reason_, text != nullptr ? text : "", sizeof reason_ - 1);
+  reason_[sizeof reason_ - 1] = '\0';
+  Discard();
+  return false;
+}
+
+void OutputFile::Discard() {
+  if (file_ != nullptr) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  if (temporary_[0] != '\0') {
+    std::remove(temporary_);
+    temporary_[0] = '\0';
+  }
+}
+
+bool OutputFile::Write(const char* data, size_t size) {
+  if (file_ == nullptr) return false;
+  if (const int error = Injected(WritePoint::Write)) return Fail(error);
+  errno = 0;
+  if (std::fwrite(data, 1, size, file_) != size) return Fail(errno != 0 ? errno : EIO);
+  return true;
+}
+
+bool OutputFile::Commit() {
+  if (file_ == nullptr) return false;
+  std::FILE* file = file_;
+  file_ = nullptr;
+  const int injectedClose = Injected(WritePoint::Close);
+  errno = 0;
+  if (std::fclose(file) != 0 || injectedClose != 0) {
+    return Fail(injectedClose != 0 ? injectedClose : (errno != 0 ? errno : EIO));
+  }
+  if (direct_) return true;
+  if (const int error = Injected(WritePoint::Replace)) return Fail(error);
+#ifdef _WIN32
+  if (!MoveFileExA(temporary_, target_, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return Fail(GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO);
+  }
+#else
+  if (std::rename(temporary_, target_) != 0) return Fail(errno);
+#endif
+  temporary_[0] = '\0';
+  return true;
+}
+
+#ifdef _WIN32
+
+bool OutputFile::Open(const char* path) {
+  if (const int error = Injected(WritePoint::Open)) return Fail(error);
+  if (!CopyPath(target_, path)) return Fail(ENAMETOOLONG);
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return Fail(EISDIR);
+  }
+  char directory[kMaxPath];
+  size_t n = 0;
+  for (size_t i = 0; path[i] != '\0'; ++i) {
+    if (path[i] == '/' || path[i] == '\\' || path[i] == ':') n = i + 1;
+  }
+  if (n == 0) {
+    std::memcpy(directory, ".", 2);
+  } else {
+    std::memcpy(directory, path, n);
+    directory[n] = '\0';
+  }
+  // Creates a new, uniquely named empty file in the target's directory.
+  if (GetTempFileNameA(directory, "ase", 0, temporary_) == 0) {
+    temporary_[0] = '\0';
+    const DWORD error = GetLastError();
+    return Fail(error == ERROR_ACCESS_DENIED ? EACCES : ENOENT);
+  }
+  // Text mode: each line feed is written as carriage return and line feed.
+  file_ = std::fopen(temporary_, "wt");
+  if (file_ == nullptr) return Fail(errno != 0 ? errno : EIO);
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  return true;
+}
+
+#else
+
+bool OutputFile::Open(const char* path) {
+  if (const int error = Injected(WritePoint::Open)) return Fail(error);
+  if (!CopyPath(target_, path)) return Fail(ENAMETOOLONG);
+
+  struct stat status;
+  bool exists = lstat(path, &status) == 0;
+  if (exists && S_ISLNK(status.st_mode)) {
+    // Replace the file the link points to, not the link.
+    char resolved[PATH_MAX];
+    if (realpath(path, resolved) != nullptr && CopyPath(target_, resolved)) {
+      exists = stat(target_, &status) == 0;
+    } else {
+      direct_ = true;  // a dangling link: let the system create its target
+      exists = false;
+    }
+  }
+  if (exists && S_ISDIR(status.st_mode)) return Fail(EISDIR);
+  if (exists && !S_ISREG(status.st_mode)) direct_ = true;
+
+  if (direct_) {
+    errno = 0;
+    file_ = std::fopen(target_, "w");
+    if (file_ == nullptr) return Fail(errno != 0 ? errno : EIO);
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    return true;
+  }
+
+  const size_t directoryLength = DirectoryLength(target_);
+  static const char kPattern[] = ".ase-export-XXXXXX";
+  if (directoryLength + sizeof kPattern > kMaxPath) return Fail(ENAMETOOLONG);
+  std::memcpy(temporary_, target_, directoryLength);
+  std::memcpy(temporary_ + directoryLength, kPattern, sizeof kPattern);
+  const int fd = mkstemp(temporary_);
+  if (fd < 0) {
+    temporary_[0] = '\0';
+    return Fail(errno);
+  }
+  // mkstemp creates the file private to its owner; give it the mode that
+  // the target has, or the one a newly created file would get.
+  mode_t mode;
+  if (exists) {
+    mode = status.st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (fchmod(fd, mode) != 0) {
+    const int error = errno;
+    close(fd);
+    return Fail(error);
+  }
+  file_ = fdopen(fd, "w");
+  if (file_ == nullptr) {
+    const int error = errno;
+    close(fd);
+    return Fail(error);
+  }
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  return true;
+}
+
+#endif
+
+}  // namespace ase

@@ -1,0 +1,64 @@
+// The target file of an export, written so that a failed export leaves the
+// target exactly as it was: the bytes go to a temporary file in the target's
+// directory, which replaces the target only once everything is written and
+// closed. A target that exists and is not a regular file (a device, a pipe)
+// is written directly. A symbolic link keeps pointing where it did: the file
+// it points to is the one replaced.
+#ifndef ASE_OUTPUT_FILE_H
+#define ASE_OUTPUT_FILE_H
+
+#include <cstdio>
+
+#include "LineWriter.h"
+
+namespace ase {
+
+// The points at which writing a target can fail, for fault injection.
+enum class WritePoint { Open, Write, Close, Replace };
+
+// Test seam: asked before each operation on the target; a nonzero result is
+// the error number with which that operation then fails.
+class WriteFaults {
+ public:
+  virtual int Inject(WritePoint point) = 0;
+
+ protected:
+  ~WriteFaults() = default;
+};
+
+class OutputFile final : public OutputSink {
+ public:
+  // Longest path handled, terminator included.
+  static constexpr size_t kMaxPath = 4096;
+
+  explicit OutputFile(WriteFaults* faults = nullptr) : faults_(faults) {}
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Opens `path` for writing. False when it cannot be; Reason() says why.
+  bool Open(const char* path);
+  bool Write(const char* data, size_t size) override;
+  // Closes the file and puts it in place of the target. False when either
+  // fails; the temporary file is then gone and the target untouched.
+  bool Commit();
+
+  // The system's reason for the last failure, or "" if none was given.
+  const char* Reason() const { return reason_; }
+
+ private:
+  bool Fail(int error);
+  int Injected(WritePoint point) { return faults_ != nullptr ? faults_->Inject(point) : 0; }
+  void Discard();
+
+  WriteFaults* faults_;
+  std::FILE* file_ = nullptr;
+  bool direct_ = false;  // writing the target itself, not a temporary file
+  char target_[kMaxPath] = "";
+  char temporary_[kMaxPath] = "";
+  char reason_[160] = "";
+};
+
+}  // namespace ase
+
+#endif  // ASE_OUTPUT_FILE_H

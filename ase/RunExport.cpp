@@ -1,0 +1,79 @@
+#include "AseExport.h"
+#include "LineWriter.h"
+#include "OutputFile.h"
+#include "Sections.h"
+
+namespace ase {
+
+const char kMessageCaption[] = "ASE for Kestrow Exporter";
+const char kEmptyModelWarning[] = "The model is empty!  Nothing exported!";
+const char kWriteFailure[] = "The file could not be written!";
+
+namespace {
+
+void ShowWriteFailure(ExportUi& ui, const char* path, const char* reason) {
+  ui.ShowMessage(UiMessage{kWriteFailure, kMessageCaption, kMbOk | kMbIconError, path, reason});
+}
+
+}  // namespace
+
+void WriteFileHeader(LineWriter& out, ModelHandle model) {
+  // Zeroed and terminated at the end whatever the host writes into them.
+  char comment[MS_MAX_COMMENT] = {};
+  char modelName[MS_MAX_PATH] = {};
+
+  out.Format("*3DSMAX_ASCIIEXPORT\t200\n");
+  msModel_GetComment(model, comment, MS_MAX_COMMENT);
+  comment[MS_MAX_COMMENT - 1] = '\0';
+  out.Format("*COMMENT \"%s\"\n", comment);
+  out.Format("*SCENE {\n");
+  msModel_GetFileName(model, modelName, MS_MAX_PATH);
+  modelName[MS_MAX_PATH - 1] = '\0';
+  out.Format("\t*SCENE_FILENAME %s\n", modelName);
+  out.Format("\t*SCENE_FIRSTFRAME 0\n");
+  out.Format("\t*SCENE_LASTFRAME %d\n", msModel_GetTotalFrames(model));
+  out.Format("\t*SCENE_FRAMESPEED 30\n");
+  out.Format("\t*SCENE_TICKSPERFRAME 1\n");
+  out.Format("\t*SCENE_BACKGROUND_STATIC 0.0000\t0.0000\t0.0000\n");
+  out.Format("\t*SCENE_AMBIENT_STATIC 0.0000\t0.0000\t0.0000\n");
+  out.Format("}\n");
+}
+
+int RunExport(ModelHandle model, ExportUi& ui, WriteFaults* faults) {
+  if (model == nullptr) return -1;
+  if (msModel_GetMeshCount(model) == 0) {
+    ui.ShowMessage(
+        UiMessage{kEmptyModelWarning, kMessageCaption, kMbOk | kMbIconExclamation, nullptr, nullptr});
+    return 0;
+  }
+
+  char path[MS_MAX_PATH] = "";
+  if (!ui.AskTargetPath(path, MS_MAX_PATH)) return 0;
+  path[MS_MAX_PATH - 1] = '\0';
+
+  OutputFile file(faults);
+  if (!file.Open(path)) {
+    ShowWriteFailure(ui, path, file.Reason());
+    return -1;
+  }
+  LineWriter out(file);
+  bool collisionMeshSeen = false;
+
+  WriteFileHeader(out, model);
+  WriteMaterialList(out, model);
+  WriteMergedObject(out, model, collisionMeshSeen);
+  WriteCollisionObjects(out, model, collisionMeshSeen);
+
+  // Every write is checked here at once: the writer's error is sticky.
+  const bool written = out.Flush();
+  if (!written || !file.Commit()) {
+    // Commit after a failed write would put a partial file in place.
+    const char* reason = file.Reason();
+    ShowWriteFailure(ui, path, reason);
+    return -1;
+  }
+  msModel_Destroy(model);
+  return 0;
+}
+
+}  // namespace ase

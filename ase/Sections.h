@@ -1,0 +1,70 @@
+// The section writers of the ASE file, in file order. Each reads the model
+// afresh through the host library and streams its lines to `out`; nothing
+// per vertex, triangle or material is kept.
+#ifndef ASE_SECTIONS_H
+#define ASE_SECTIONS_H
+
+#include "LineWriter.h"
+#include "msModelLib.h"
+
+namespace ase {
+
+// "*3DSMAX_ASCIIEXPORT" line, comment and scene block.
+void WriteFileHeader(LineWriter& out, ModelHandle model);
+
+// The one outer material "Mat0" with a sub-material per host material.
+void WriteMaterialList(LineWriter& out, ModelHandle model);
+
+// True when `name` (NUL-terminated) begins with "MCDBX", "MCDSP", "MCDCY" or
+// "MCDCX", compared byte for byte. Reads no further than the first mismatch,
+// and at most five characters.
+bool IsCollisionMeshName(const char* name);
+
+// The twenty opening lines of a geometry object: the node name (written in
+// both node-name lines, unescaped), an identity node transform, and the
+// opening of its mesh block.
+void WriteObjectOpening(LineWriter& out, const char* name);
+
+// The geometry object into which every render mesh is merged. Sets
+// `collisionMeshSeen` when the model has a collision mesh (never clears it).
+void WriteMergedObject(LineWriter& out, ModelHandle model, bool& collisionMeshSeen);
+
+// Texture vertices (u, 1 - v) and texture faces of the merged object.
+void WriteTextureChannel(LineWriter& out, ModelHandle model, int renderVertexTotal,
+                         int renderFaceTotal);
+
+// Colour vertices and faces of the merged object for a model with bones
+// (white: has a bone, black: none); otherwise the one zero-count line.
+void WriteColourChannel(LineWriter& out, ModelHandle model, int renderVertexTotal,
+                        int renderFaceTotal);
+
+// The normals block of the merged object.
+void WriteNormals(LineWriter& out, ModelHandle model);
+
+// Per triangle of `mesh`: its face normal numbered faceBase + t and its three
+// host vertex normals numbered vertexBase + corner index.
+void WriteMeshNormals(LineWriter& out, MeshHandle mesh, int vertexBase, int faceBase);
+
+struct FaceNormal {
+  double x, y, z;
+};
+
+// The unit normal (P1 - P0) x (P2 - P1) of a triangle, in double precision
+// from the host's single-precision corners. A triangle without area, or one
+// whose normal is not finite, gives (0, 0, 0) rather than not-a-number.
+FaceNormal ComputeFaceNormal(const float p0[3], const float p1[3], const float p2[3]);
+
+// One geometry object per collision mesh, in model order; nothing at all, and
+// no host call, when `collisionMeshSeen` is clear.
+void WriteCollisionObjects(LineWriter& out, ModelHandle model, bool collisionMeshSeen);
+
+// The whole object of one collision mesh, numbered from 0 within the mesh.
+void WriteCollisionObject(LineWriter& out, MeshHandle mesh, const char* name);
+
+// Reads a mesh name into `name`, always terminated even if the host fills the
+// buffer to its end.
+void ReadMeshName(MeshHandle mesh, char (&name)[MS_MAX_NAME]);
+
+}  // namespace ase
+
+#endif  // ASE_SECTIONS_H

@@ -1,0 +1,140 @@
+// ase-export: exports a model file as an ASE file laid out for the engine's
+// static-mesh importer, through the same export run as the plug-in. It plays
+// the host's part: it builds the model, answers the save dialog with the
+// output path and prints what the plug-in would show in a message box.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "AseExport.h"
+#include "ModelDescription.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: ase-export INPUT [-o OUTPUT]\n"
+    "\n"
+    "Exports INPUT, a model description (.json), as an ASE file for the\n"
+    "engine's static-mesh importer. OUTPUT defaults to INPUT with its\n"
+    "extension replaced by .ase; an existing OUTPUT is replaced only once the\n"
+    "new file is completely written.\n"
+    "\n"
+    "  -o, --output OUTPUT   where to write the ASE file\n"
+    "  -h, --help            show this help\n"
+    "\n"
+    "Exit status: 0 when the file was written, 1 when it was not (bad input,\n"
+    "an empty model, a failed write), 2 for a usage error.\n";
+
+int UsageError(const char* message) {
+  std::fprintf(stderr, "ase-export: %s\n%s", message, kUsage);
+  return 2;
+}
+
+int Failure(const std::string& path, const std::string& reason) {
+  std::fprintf(stderr, "ase-export: %s: %s\n", path.c_str(), reason.c_str());
+  return 1;
+}
+
+std::string DefaultOutput(const std::string& input) {
+  const size_t slash = input.find_last_of('/');
+  const size_t dot = input.find_last_of('.');
+  const bool hasExtension =
+      dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  return (hasExtension ? input.substr(0, dot) : input) + ".ase";
+}
+
+bool EndsWithIgnoringCase(const std::string& text, const char* suffix) {
+  const size_t n = std::strlen(suffix);
+  if (text.size() < n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char c = text[text.size() - n + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != suffix[i]) return false;
+  }
+  return true;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// Answers the save dialog with the output path; prints messages to stderr.
+class CommandUi final : public ase::ExportUi {
+ public:
+  CommandUi(const std::string& input, const std::string& output) : input_(input), output_(output) {}
+
+  bool AskTargetPath(char* path, int capacity) override {
+    if (output_.size() >= static_cast<size_t>(capacity)) return false;
+    std::memcpy(path, output_.c_str(), output_.size() + 1);
+    return true;
+  }
+
+  void ShowMessage(const ase::UiMessage& message) override {
+    messageShown_ = true;
+    if (message.path == nullptr) {
+      std::fprintf(stderr, "ase-export: %s: %s\n", input_.c_str(), message.text);
+    } else if (message.reason != nullptr && message.reason[0] != '\0') {
+      std::fprintf(stderr, "ase-export: %s: %s (%s)\n", message.path, message.text, message.reason);
+    } else {
+      std::fprintf(stderr, "ase-export: %s: %s\n", message.path, message.text);
+    }
+  }
+
+  bool MessageShown() const { return messageShown_; }
+
+ private:
+  const std::string& input_;
+  const std::string& output_;
+  bool messageShown_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string input;
+  std::string output;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "-o" || arg == "--output") {
+      if (i + 1 >= argc) return UsageError("-o needs an output path");
+      if (!output.empty()) return UsageError("more than one output path");
+      output = argv[++i];
+      if (output.empty()) return UsageError("the output path is empty");
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return UsageError(("unknown option " + arg).c_str());
+    } else if (input.empty()) {
+      input = arg;
+    } else {
+      return UsageError("more than one input file");
+    }
+  }
+  if (input.empty()) return UsageError("no input file");
+  if (output.empty()) output = DefaultOutput(input);
+
+  // The export run takes the path in the host dialog's buffer of 256 chars.
+  if (output.size() >= MS_MAX_PATH) return Failure(output, "path longer than 255 characters");
+  if (output == input || SameFile(input, output)) {
+    return Failure(output, "the output path is the input file");
+  }
+
+  if (!EndsWithIgnoringCase(input, ".json")) {
+    return Failure(input, "unknown file type (expected a .json model description)");
+  }
+  std::string error;
+  ModelHandle model = memhost::LoadModelDescription(input, error);
+  if (model == nullptr) return Failure(input, error);
+
+  CommandUi ui(input, output);
+  const int result = ase::RunExport(model, ui);
+  if (result == 0 && !ui.MessageShown()) return 0;  // written; the run released the model
+  msModel_Destroy(model);
+  return 1;
+}

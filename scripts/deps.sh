@@ -1,0 +1,43 @@
+#!/bin/sh
+# Installs the Debian packages that a build or test needs, when missing.
+# usage: scripts/deps.sh GROUP...
+# Installs only as root or through sudo; otherwise names what is missing and
+# fails.
+set -eu
+
+packages_for() {
+  case "$1" in
+    build) echo "cmake make g++ nlohmann-json3-dev" ;;
+    test) echo "libgtest-dev libgmock-dev assimp-utils" ;;
+    *) echo "deps.sh: unknown group $1" >&2; exit 2 ;;
+  esac
+}
+
+wanted=""
+for group in "$@"; do wanted="$wanted $(packages_for "$group")"; done
+
+missing=""
+for p in $wanted; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    case " $missing " in *" $p "*) ;; *) missing="$missing $p" ;; esac
+  fi
+done
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  sudo=""
+elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+  sudo="sudo"
+else
+  echo "Missing Debian packages:$missing" >&2
+  echo "Install them (as root: apt-get install$missing) and run make again." >&2
+  exit 1
+fi
+
+case "$missing" in
+  *:i386*)
+    dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386 ;;
+esac
+echo "Installing:$missing"
+$sudo apt-get update -q
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends $missing
