@@ -2,7 +2,7 @@
 BUILD := build
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps deps-test build run check clean
+.PHONY: all deps deps-test build run check bench clean
 
 all: build
 
@@ -24,6 +24,14 @@ run: build
 # The whole test suite.
 check: deps-test build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# Export speed against its peers, measured in one run (takes a few minutes;
+# writes some gigabytes under $(BUILD)/bench-output and removes them again).
+bench:
+	@scripts/deps.sh build test bench import
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS) --target ase-bench
+	./$(BUILD)/ase-bench --out-dir $(BUILD)/bench-output
 
 clean:
 	rm -rf $(BUILD)
