@@ -132,6 +132,28 @@ TEST(CollisionNameReads, NothingPastTheTerminatorOfAShortName) {
   EXPECT_TRUE(ase::IsCollisionMeshName(guarded.Place("MCDBX")));
 }
 
+// --- Node names and the colour channel's switch --------------------------------
+
+TEST(NodeNames, AreWrittenUnescapedInBothNodeNameLines) {
+  auto* model = new msModel;
+  model->boneCount = -1;  // no bones: the colour channel is its one zero line
+  msMesh render;
+  render.name = "Say \"hi\"";
+  render.vertices = {Vertex(0, 0, 0)};
+  msMesh collision;
+  collision.name = "MCDBX_\"Q\"\\";
+  model->meshes = {render, collision};
+  const std::string text = Export(model);
+  EXPECT_EQ(LinesStartingWith(text, "\t*NODE_NAME "),
+            (Lines{"\t*NODE_NAME \"Say \"hi\"\"", "\t*NODE_NAME \"MCDBX_\"Q\"\\\""}));
+  EXPECT_EQ(LinesStartingWith(text, "\t\t*NODE_NAME "),
+            (Lines{"\t\t*NODE_NAME \"Say \"hi\"\"", "\t\t*NODE_NAME \"MCDBX_\"Q\"\\\""}));
+  // A negative bone count counts as none, in the merged object too.
+  EXPECT_EQ(LinesStartingWith(text, "\t\t*MESH_NUMCVERTEX "),
+            (Lines{"\t\t*MESH_NUMCVERTEX 0", "\t\t*MESH_NUMCVERTEX 0"}));
+  EXPECT_TRUE(LinesStartingWith(text, "\t\t*MESH_CVERTLIST").empty());
+}
+
 // --- Numbering across meshes -----------------------------------------------
 
 // R1 (3 vertices, one triangle), a collision mesh, R2 (4 vertices, two
