@@ -4,6 +4,8 @@
 #define ASE_LINE_WRITER_H
 
 #include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 namespace ase {
 
@@ -46,10 +48,23 @@ class LineWriter {
   // "%%" writes a percent sign; every other character stands as it is.
   // A placeholder whose argument is missing or of another kind sets the
   // error state, so a wrong format cannot pass unnoticed.
-  template <typename... Args>
-  void Format(const char* format, const Args&... args) {
+  // The format ends at its first NUL.
+  //
+  // A format held in an array (a string literal, say) is read no further
+  // than the array's end, which lets the writer copy its text a word at a
+  // time.
+  template <size_t N, typename... Args>
+  void Format(const char (&format)[N], const Args&... args) {
     const FormatArg list[] = {FormatArg(args)..., FormatArg(0)};
-    FormatList(format, list, sizeof...(Args));
+    FormatList(format, N, list, sizeof...(Args));
+  }
+  // Any other format: its length is measured first.
+  template <
+      typename Text, typename... Args,
+      typename = std::enable_if_t<std::is_same_v<Text, const char*> || std::is_same_v<Text, char*>>>
+  void Format(Text format, const Args&... args) {
+    const FormatArg list[] = {FormatArg(args)..., FormatArg(0)};
+    FormatList(format, std::strlen(format), list, sizeof...(Args));
   }
 
   // Writes out what is buffered. Returns true when every byte of the export
@@ -59,12 +74,12 @@ class LineWriter {
   bool Failed() const { return failed_; }
 
  private:
-  void FormatList(const char* format, const FormatArg* args, size_t count);
-  void Append(const char* text, size_t size);
-  // Makes room for `size` more bytes (at most kBufferSize).
-  void Reserve(size_t size) {
-    if (used_ + size > kBufferSize) Drain();
-  }
+  // `format` may be read up to `readable` chars; it ends there or at its
+  // first NUL, whichever comes first.
+  void FormatList(const char* format, size_t readable, const FormatArg* args, size_t count);
+  // Writes out the buffer, which holds the bytes up to `end`, and returns
+  // where the next byte goes.
+  char* DrainAt(char* end);
   void Drain();
 
   OutputSink& sink_;
