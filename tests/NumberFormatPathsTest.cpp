@@ -90,6 +90,18 @@ TEST(NumberFormatPaths, IntegerPartLengths) {
   EXPECT_EQ(Fixed(-999999.9999996), "-1000000.000000");
 }
 
+// The six decimals come from one multiply by a rounded constant; every
+// fraction there is must come out right.
+TEST(NumberFormatPaths, EverySixDigitFraction) {
+  char text[8];
+  char expected[16];
+  for (uint32_t fraction = 0; fraction < 1000000; ++fraction) {
+    ase::detail::WriteFraction(text, fraction);
+    std::snprintf(expected, sizeof expected, ".%06u", static_cast<unsigned>(fraction));
+    ASSERT_EQ(std::string(text, 7), expected);
+  }
+}
+
 TEST(NumberFormatPaths, IntegerLengths) {
   int power = 1;
   for (int digits = 1; digits <= 10; ++digits) {
