@@ -37,6 +37,16 @@ inline uint64_t SpecialBytes(uint64_t word) {
   return ((word - kOnes) & ~word & kHighBits) | ((percents - kOnes) & ~percents & kHighBits);
 }
 
+// `word` as loaded from memory without its first `count` bytes (below 8);
+// zero bytes come in at its end.
+inline uint64_t DropLeadingBytes(uint64_t word, size_t count) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return word << (8 * count);
+#else
+  return word >> (8 * count);
+#endif
+}
+
 // Index, in memory order, of the first marked byte of a nonzero mark word.
 inline size_t FirstMarked(uint64_t marks) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
@@ -48,25 +58,44 @@ inline size_t FirstMarked(uint64_t marks) {
 
 }  // namespace
 
-// The text goes straight into the buffer through a local end pointer; the
-// buffer is drained when a character, a word of format text, or a number at
-// its longest would not fit. Format text is copied eight bytes at a time up
-// to the next placeholder or the end, the whole word stored even when only
-// part of it counts: the rest is overwritten by what follows.
+// The text goes straight into the buffer through a local end pointer. When
+// the buffer has room for the whole line at its longest (the format, a word
+// more, every number at its longest), it is made once at the start and the
+// pieces need no checks; a text placeholder makes it anew for the rest of
+// the line. A line that could be longer than the buffer checks every piece.
 void LineWriter::FormatList(const char* format, size_t readable, const FormatArg* args,
                             size_t count) {
+  if (readable + 8 + count * kMaxFixedLength <= kBufferSize) {
+    FormatPieces<true>(format, readable, args, count);
+  } else {
+    FormatPieces<false>(format, readable, args, count);
+  }
+}
+
+// Format text is copied eight bytes at a time up to the next placeholder or
+// the end, the whole word stored even when only part of it counts: the rest
+// is overwritten by what follows.
+template <bool kRoomMade>
+void LineWriter::FormatPieces(const char* format, size_t readable, const FormatArg* args,
+                              size_t count) {
   char* out = buffer_ + used_;
   char* const limit = buffer_ + kBufferSize;
   size_t next = 0;
   const char* p = format;
   const char* const formatEnd = format + readable;
+  // Room for the rest of the line at its longest.
+  const auto makeRoom = [&]() {
+    const size_t need = static_cast<size_t>(formatEnd - p) + 8 + (count - next) * kMaxFixedLength;
+    if (static_cast<size_t>(limit - out) < need) out = DrainAt(out);
+  };
+  if (kRoomMade) makeRoom();
   for (;;) {
     // Format text up to a '%' or the end.
     for (;;) {
       if (formatEnd - p >= 8) {
         uint64_t word;
         std::memcpy(&word, p, 8);
-        if (limit - out < 8) out = DrainAt(out);
+        if (!kRoomMade && limit - out < 8) out = DrainAt(out);
         std::memcpy(out, &word, 8);
         const uint64_t marks = SpecialBytes(word);
         if (marks == 0) {
@@ -79,30 +108,47 @@ void LineWriter::FormatList(const char* format, size_t readable, const FormatArg
         p += n;
         break;
       }
-      if (p == formatEnd || *p == '%' || *p == '\0') break;
-      if (out == limit) out = DrainAt(out);
+      if (p == formatEnd) break;
+      if (readable >= 8) {
+        // The last word of the format, its bytes before `p` shifted out.
+        const size_t remaining = static_cast<size_t>(formatEnd - p);
+        uint64_t word;
+        std::memcpy(&word, formatEnd - 8, 8);
+        word = DropLeadingBytes(word, 8 - remaining);
+        if (!kRoomMade && limit - out < 8) out = DrainAt(out);
+        std::memcpy(out, &word, 8);
+        const uint64_t marks = SpecialBytes(word);
+        size_t n = marks != 0 ? FirstMarked(marks) : 8;
+        if (n > remaining) n = remaining;
+        out += n;
+        p += n;
+        break;
+      }
+      if (*p == '%' || *p == '\0') break;
+      if (!kRoomMade && out == limit) out = DrainAt(out);
       *out++ = *p++;
     }
     if (p == formatEnd || *p == '\0') break;
     const char conversion = p + 1 < formatEnd ? p[1] : '\0';
     p += conversion == '\0' ? 1 : 2;
     if (conversion == '%') {
-      if (out == limit) out = DrainAt(out);
+      if (!kRoomMade && out == limit) out = DrainAt(out);
       *out++ = '%';
       continue;
     }
     const FormatArg* arg = next < count ? &args[next++] : nullptr;
     if (conversion == 'f' && arg != nullptr && arg->kind == FormatArg::Kind::Double) {
-      if (static_cast<size_t>(limit - out) < kMaxFixedLength) out = DrainAt(out);
+      if (!kRoomMade && static_cast<size_t>(limit - out) < kMaxFixedLength) out = DrainAt(out);
       out = FormatFixed6(out, arg->doubleValue);
     } else if (conversion == 'd' && arg != nullptr && arg->kind == FormatArg::Kind::Int) {
-      if (static_cast<size_t>(limit - out) < kMaxIntLength) out = DrainAt(out);
+      if (!kRoomMade && static_cast<size_t>(limit - out) < kMaxIntLength) out = DrainAt(out);
       out = FormatInt(out, arg->intValue);
     } else if (conversion == 's' && arg != nullptr && arg->kind == FormatArg::Kind::Text) {
       for (const char* text = arg->text != nullptr ? arg->text : ""; *text != '\0'; ++text) {
         if (out == limit) out = DrainAt(out);
         *out++ = *text;
       }
+      if (kRoomMade) makeRoom();
     } else {
       failed_ = true;  // a format that does not match its arguments
     }

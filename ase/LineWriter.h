@@ -77,6 +77,8 @@ class LineWriter {
   // `format` may be read up to `readable` chars; it ends there or at its
   // first NUL, whichever comes first.
   void FormatList(const char* format, size_t readable, const FormatArg* args, size_t count);
+  template <bool kRoomMade>
+  void FormatPieces(const char* format, size_t readable, const FormatArg* args, size_t count);
   // Writes out the buffer, which holds the bytes up to `end`, and returns
   // where the next byte goes.
   char* DrainAt(char* end);

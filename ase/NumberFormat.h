@@ -1,7 +1,7 @@
 // Number text of the ASE file, the same bytes on every platform.
 //
 // The common cases (ints, and values below 2^32 / 10^6 whose mantissa has at
-// most 44 significant bits, which takes in every float) are written by the
+// most 43 significant bits, which takes in every float) are written by the
 // inline code here; the rest is in NumberFormat.cpp.
 #ifndef ASE_NUMBER_FORMAT_H
 #define ASE_NUMBER_FORMAT_H
@@ -135,18 +135,16 @@ inline uint64_t RoundedMillionths(uint64_t bits) {
   if (e >= 0) return (m << e) * 1000000;  // an integer below 2^40
 
   const unsigned shift = static_cast<unsigned>(-e);
-  if (m >= (uint64_t{1} << 44)) return RoundedMillionthsWide(m, shift);
-  // m * 10^6 fits one word.
+  if (m >= (uint64_t{1} << 43)) return RoundedMillionthsWide(m, shift);
+  // m * 10^6 fits one word with room for adding half.
   const uint64_t product = m * 1000000;
   if (shift >= 64) {
-    // The quotient is 0; the product is below 2^64, half is 2^(shift - 1).
-    return shift == 64 && product > (uint64_t{1} << 63) ? 1 : 0;
+    // The quotient is 0; the product is below 2^63, half is 2^(shift - 1).
+    return 0;
   }
-  const uint64_t quotient = product >> shift;
-  const uint64_t remainder = product & ((uint64_t{1} << shift) - 1);
+  // Adding half, less one unless the quotient is odd, rounds a tie to even.
   const uint64_t half = uint64_t{1} << (shift - 1);
-  const bool up = remainder > half || (remainder == half && (quotient & 1) != 0);
-  return quotient + (up ? 1 : 0);
+  return (product + half - 1 + ((product >> shift) & 1)) >> shift;
 }
 
 }  // namespace detail
