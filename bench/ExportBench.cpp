@@ -8,7 +8,9 @@
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -36,23 +38,35 @@ struct BenchData {
   long allocations = 0;
   bool failed = false;
   std::map<int, long> scalingTriangles;
+  std::map<int, std::unique_ptr<msModel>> scalingModels;
 };
 
 BenchData data;
 
-// Seconds per iteration of every benchmark, by name.
+double LeastOf(const std::vector<double>& values) {
+  return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
+// The least seconds per iteration of every benchmark, by name.
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
+      if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "min" || run.error_occurred ||
+          run.iterations == 0) {
+        continue;
+      }
       seconds[run.run_name.function_name] =
           run.real_accumulated_time / static_cast<double>(run.iterations);
     }
   }
   std::map<std::string, double> seconds;
 };
+
+// Before each timed write: the page cache's dirty pages of earlier writes
+// go to the disk, so that no write is slowed by the writeback of another.
+void SettleDisk() { sync(); }
 
 void Fail(benchmark::State& state, const std::string& what) {
   data.failed = true;
@@ -67,6 +81,7 @@ void TimeExport(benchmark::State& state, const msModel& base, const std::string&
     state.PauseTiming();
     std::remove(path.c_str());
     msModel* model = new msModel(base);
+    SettleDisk();
     state.ResumeTiming();
     const bench::ExportResult result = bench::ExportToFile(model, path.c_str());
     if (!result.written) {
@@ -88,6 +103,7 @@ void BenchPrintf(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::remove(data.referencePath.c_str());
+    SettleDisk();
     state.ResumeTiming();
     if (!bench::WriteReferenceAse(data.model, data.referencePath.c_str())) {
       Fail(state, "the reference writer failed");
@@ -105,6 +121,7 @@ void BenchFloor(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::remove(data.floorPath.c_str());
+    SettleDisk();
     state.ResumeTiming();
     std::FILE* f = std::fopen(data.floorPath.c_str(), "w");
     const bool written =
@@ -123,6 +140,7 @@ void BenchAssimp(benchmark::State& state, const char* format, const std::string&
   for (auto _ : state) {
     state.PauseTiming();
     std::remove(path.c_str());
+    SettleDisk();
     state.ResumeTiming();
     std::string error;
     if (!bench::ExportWithAssimp(*data.scene, format, path.c_str(), error)) {
@@ -137,7 +155,9 @@ void BenchAssimp(benchmark::State& state, const char* format, const std::string&
 }
 
 void BenchScaling(benchmark::State& state, int triangles) {
-  std::unique_ptr<msModel> base(bench::BuildBenchModel(bench::ShapeForTriangles(triangles)));
+  // Built once, at the first repetition.
+  std::unique_ptr<msModel>& base = data.scalingModels[triangles];
+  if (!base) base.reset(bench::BuildBenchModel(bench::ShapeForTriangles(triangles)));
   data.scalingTriangles[triangles] = bench::CountTriangles(*base);
   long allocations = 0;
   long long bytes = 0;
@@ -181,25 +201,28 @@ int main(int argc, char** argv) {
               bench::CountTriangles(*data.model), bench::CountVertices(*data.model),
               data.model->meshes.size());
 
-  const auto unit = benchmark::kMillisecond;
-  benchmark::RegisterBenchmark("export", BenchExport)->Iterations(3)->UseRealTime()->Unit(unit);
-  benchmark::RegisterBenchmark("printf", BenchPrintf)->Iterations(1)->UseRealTime()->Unit(unit);
-  benchmark::RegisterBenchmark("floor", BenchFloor)->Iterations(3)->UseRealTime()->Unit(unit);
-  benchmark::RegisterBenchmark("assimp-obj", BenchAssimp, "obj", data.objPath,
-                               std::ref(data.objBytes))
-      ->Iterations(1)
-      ->UseRealTime()
-      ->Unit(unit);
-  benchmark::RegisterBenchmark("assimp-ply", BenchAssimp, "ply", data.plyPath,
-                               std::ref(data.plyBytes))
-      ->Iterations(1)
-      ->UseRealTime()
-      ->Unit(unit);
-  for (int triangles : kScalingTriangles) {
-    benchmark::RegisterBenchmark(ScalingName(triangles).c_str(), BenchScaling, triangles)
-        ->Iterations(triangles <= 1000000 ? 3 : 1)
+  // One write per iteration, repeated; the least time of the repetitions
+  // counts, being the one least disturbed by whatever else the machine does.
+  const auto repeat = [](benchmark::internal::Benchmark* b, int repetitions) {
+    b->Iterations(1)
+        ->Repetitions(repetitions)
+        ->ComputeStatistics("min", LeastOf)
+        ->DisplayAggregatesOnly()
         ->UseRealTime()
-        ->Unit(unit);
+        ->Unit(benchmark::kMillisecond);
+  };
+  repeat(benchmark::RegisterBenchmark("export", BenchExport), 5);
+  repeat(benchmark::RegisterBenchmark("printf", BenchPrintf), 3);
+  repeat(benchmark::RegisterBenchmark("floor", BenchFloor), 5);
+  repeat(benchmark::RegisterBenchmark("assimp-obj", BenchAssimp, "obj", data.objPath,
+                                      std::ref(data.objBytes)),
+         2);
+  repeat(benchmark::RegisterBenchmark("assimp-ply", BenchAssimp, "ply", data.plyPath,
+                                      std::ref(data.plyBytes)),
+         2);
+  for (int triangles : kScalingTriangles) {
+    repeat(benchmark::RegisterBenchmark(ScalingName(triangles).c_str(), BenchScaling, triangles),
+           triangles <= 250000 ? 7 : (triangles <= 1000000 ? 4 : 3));
   }
 
   RecordingReporter reporter;
