@@ -47,6 +47,15 @@ inline uint64_t DropLeadingBytes(uint64_t word, size_t count) {
 #endif
 }
 
+// Byte `index` (below 8), in memory order, of `word` as loaded from memory.
+inline char ByteAt(uint64_t word, size_t index) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return static_cast<char>(word >> (56 - 8 * index));
+#else
+  return static_cast<char>(word >> (8 * index));
+#endif
+}
+
 // Index, in memory order, of the first marked byte of a nonzero mark word.
 inline size_t FirstMarked(uint64_t marks) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
@@ -65,7 +74,7 @@ inline size_t FirstMarked(uint64_t marks) {
 // the line. A line that could be longer than the buffer checks every piece.
 void LineWriter::FormatList(const char* format, size_t readable, const FormatArg* args,
                             size_t count) {
-  if (readable + 8 + count * kMaxFixedLength <= kBufferSize) {
+  if (FitsBuffer(readable, count)) {
     FormatPieces<true>(format, readable, args, count);
   } else {
     FormatPieces<false>(format, readable, args, count);
@@ -90,7 +99,10 @@ void LineWriter::FormatPieces(const char* format, size_t readable, const FormatA
   };
   if (kRoomMade) makeRoom();
   for (;;) {
-    // Format text up to a '%' or the end.
+    // Format text up to a '%' or the end. Where a word was read, the '%'
+    // and the character after it are taken from the word, not read again.
+    bool atEnd = false;
+    char conversion = '\0';
     for (;;) {
       if (formatEnd - p >= 8) {
         uint64_t word;
@@ -106,9 +118,14 @@ void LineWriter::FormatPieces(const char* format, size_t readable, const FormatA
         const size_t n = FirstMarked(marks);
         out += n;
         p += n;
+        atEnd = ByteAt(word, n) == 0;
+        if (!atEnd) conversion = n < 7 ? ByteAt(word, n + 1) : (p + 1 < formatEnd ? p[1] : '\0');
         break;
       }
-      if (p == formatEnd) break;
+      if (p == formatEnd) {
+        atEnd = true;
+        break;
+      }
       if (readable >= 8) {
         // The last word of the format, its bytes before `p` shifted out.
         const size_t remaining = static_cast<size_t>(formatEnd - p);
@@ -118,18 +135,31 @@ void LineWriter::FormatPieces(const char* format, size_t readable, const FormatA
         if (!kRoomMade && limit - out < 8) out = DrainAt(out);
         std::memcpy(out, &word, 8);
         const uint64_t marks = SpecialBytes(word);
-        size_t n = marks != 0 ? FirstMarked(marks) : 8;
-        if (n > remaining) n = remaining;
+        const size_t n = marks != 0 ? FirstMarked(marks) : 8;
+        if (n >= remaining) {
+          out += remaining;
+          p = formatEnd;
+          atEnd = true;
+          break;
+        }
         out += n;
         p += n;
+        atEnd = ByteAt(word, n) == 0;
+        if (!atEnd && n + 1 < remaining) conversion = ByteAt(word, n + 1);
         break;
       }
-      if (*p == '%' || *p == '\0') break;
+      if (*p == '\0') {
+        atEnd = true;
+        break;
+      }
+      if (*p == '%') {
+        conversion = p + 1 < formatEnd ? p[1] : '\0';
+        break;
+      }
       if (!kRoomMade && out == limit) out = DrainAt(out);
       *out++ = *p++;
     }
-    if (p == formatEnd || *p == '\0') break;
-    const char conversion = p + 1 < formatEnd ? p[1] : '\0';
+    if (atEnd) break;
     p += conversion == '\0' ? 1 : 2;
     if (conversion == '%') {
       if (!kRoomMade && out == limit) out = DrainAt(out);
@@ -156,5 +186,8 @@ void LineWriter::FormatPieces(const char* format, size_t readable, const FormatA
   used_ = static_cast<size_t>(out - buffer_);
   if (next != count) failed_ = true;
 }
+
+template void LineWriter::FormatPieces<true>(const char*, size_t, const FormatArg*, size_t);
+template void LineWriter::FormatPieces<false>(const char*, size_t, const FormatArg*, size_t);
 
 }  // namespace ase

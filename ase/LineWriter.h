@@ -7,6 +7,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "NumberFormat.h"
+
 namespace ase {
 
 // Takes the writer's bytes. Write returns false when the bytes could not all
@@ -56,7 +58,11 @@ class LineWriter {
   template <size_t N, typename... Args>
   void Format(const char (&format)[N], const Args&... args) {
     const FormatArg list[] = {FormatArg(args)..., FormatArg(0)};
-    FormatList(format, N, list, sizeof...(Args));
+    if constexpr (FitsBuffer(N, sizeof...(Args))) {
+      FormatPieces<true>(format, N, list, sizeof...(Args));
+    } else {
+      FormatPieces<false>(format, N, list, sizeof...(Args));
+    }
   }
   // Any other format: its length is measured first.
   template <
@@ -74,9 +80,16 @@ class LineWriter {
   bool Failed() const { return failed_; }
 
  private:
+  // True when a line from a format of `readable` chars with `count`
+  // placeholders, every number at its longest, fits the buffer with a word
+  // to spare (text placeholders aside).
+  static constexpr bool FitsBuffer(size_t readable, size_t count) {
+    return readable + 8 + count * kMaxFixedLength <= kBufferSize;
+  }
   // `format` may be read up to `readable` chars; it ends there or at its
   // first NUL, whichever comes first.
   void FormatList(const char* format, size_t readable, const FormatArg* args, size_t count);
+  // With kRoomMade, FitsBuffer(readable, count) must hold.
   template <bool kRoomMade>
   void FormatPieces(const char* format, size_t readable, const FormatArg* args, size_t count);
   // Writes out the buffer, which holds the bytes up to `end`, and returns

@@ -172,6 +172,10 @@ inline char* FormatFixed6(char* out, double value) {
     return detail::FormatLargeFixed6(out, magnitudeBits);
   }
   const uint64_t millionths = detail::RoundedMillionths(magnitudeBits);
+  if (millionths < 1000000) {
+    *out = '0';  // normals, texture coordinates
+    return detail::WriteFraction(out + 1, static_cast<uint32_t>(millionths));
+  }
   if (millionths > 0xffffffffu) return detail::WriteMillionthsWide(out, millionths);
   // 32-bit arithmetic from here: a 64-bit division is a library call on
   // 32-bit targets.

@@ -7,6 +7,7 @@
 // usage: ase-bench [--out-dir DIR] [Google Benchmark flags]
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AssimpScene.h"
 #include "BenchModel.h"
@@ -73,17 +75,35 @@ void Fail(benchmark::State& state, const std::string& what) {
   state.SkipWithError(what.c_str());
 }
 
+struct ProcessTimes {
+  double user;
+  double system;
+};
+
+ProcessTimes ReadProcessTimes() {
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec * 1e-6; };
+  return ProcessTimes{seconds(usage.ru_utime), seconds(usage.ru_stime)};
+}
+
 // One export of a fresh copy of `base` per iteration; the copy, and removing
 // the previous file, are not timed.
 void TimeExport(benchmark::State& state, const msModel& base, const std::string& path,
                 long& allocations, long long& bytes) {
+  double userSeconds = 0.0;
+  double systemSeconds = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     std::remove(path.c_str());
     msModel* model = new msModel(base);
     SettleDisk();
     state.ResumeTiming();
+    const ProcessTimes before = ReadProcessTimes();
     const bench::ExportResult result = bench::ExportToFile(model, path.c_str());
+    const ProcessTimes after = ReadProcessTimes();
+    userSeconds += after.user - before.user;
+    systemSeconds += after.system - before.system;
     if (!result.written) {
       delete model;
       Fail(state, "the export failed");
@@ -93,6 +113,9 @@ void TimeExport(benchmark::State& state, const msModel& base, const std::string&
   }
   bytes = bench::FileSize(path.c_str());
   state.SetBytesProcessed(bytes * state.iterations());
+  // Where the time went: the export's own work, and the system's in writing.
+  state.counters["user-s"] = userSeconds / static_cast<double>(state.iterations());
+  state.counters["sys-s"] = systemSeconds / static_cast<double>(state.iterations());
 }
 
 void BenchExport(benchmark::State& state) {
@@ -176,11 +199,17 @@ double MegabytesPerSecond(long long bytes, double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  // The repetitions of all contestants run interleaved in random order, so
+  // that a slow spell of the machine falls on all of them alike.
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  std::vector<char*> args(argv, argv + argc);
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   std::string directory = "bench-output";
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--out-dir") == 0 && i + 1 < argc) {
-      directory = argv[++i];
+  for (int i = 1; i < count; ++i) {
+    if (std::strcmp(args[i], "--out-dir") == 0 && i + 1 < count) {
+      directory = args[++i];
     } else {
       std::fprintf(stderr, "usage: ase-bench [--out-dir DIR] [benchmark flags]\n");
       return 2;
