@@ -75,10 +75,148 @@ inline size_t FirstMarked(uint64_t marks) {
 void LineWriter::FormatList(const char* format, size_t readable, const FormatArg* args,
                             size_t count) {
   if (FitsBuffer(readable, count)) {
-    FormatPieces<true>(format, readable, args, count);
+    FormatFitting(format, readable, args, count);
   } else {
     FormatPieces<false>(format, readable, args, count);
   }
+}
+
+void LineWriter::FormatFitting(const char* format, size_t readable, const FormatArg* args,
+                               size_t count) {
+  const ParsedFormat* parsed = FindParsed(format, readable);
+  if (parsed != nullptr && parsed->placeholders == count) {
+    FormatParsed(*parsed, args, count);
+  } else {
+    FormatPieces<true>(format, readable, args, count);  // also finds what is wrong
+  }
+}
+
+const LineWriter::ParsedFormat* LineWriter::FindParsed(const char* format, size_t readable) {
+  // Lines mostly repeat the format of the line before, or of the one before
+  // that (a face normal, then its vertex normals).
+  size_t slot = lastParsed_;
+  if (parsed_[slot].address != format || parsed_[slot].readable != readable) {
+    if (parsed_[previousParsed_].address == format &&
+        parsed_[previousParsed_].readable == readable) {
+      slot = previousParsed_;
+    } else {
+      slot = kParsedFormats;
+    }
+    for (size_t i = 0; slot == kParsedFormats && i < kParsedFormats; ++i) {
+      if (parsed_[i].address == format && parsed_[i].readable == readable) {
+        slot = i;
+        break;
+      }
+    }
+    if (slot == kParsedFormats) {
+      slot = nextToReplace_;
+      nextToReplace_ = (nextToReplace_ + 1) % kParsedFormats;
+      if (!Parse(format, readable, parsed_[slot])) return nullptr;
+    }
+    previousParsed_ = lastParsed_;
+    lastParsed_ = slot;
+  }
+  ParsedFormat& parsed = parsed_[slot];
+  // The same address may hold another text by now.
+  if (std::memcmp(format, parsed.text, parsed.length) != 0 && !Parse(format, readable, parsed)) {
+    return nullptr;
+  }
+  return &parsed;
+}
+
+bool LineWriter::Parse(const char* format, size_t readable, ParsedFormat& parsed) {
+  parsed.address = nullptr;  // until parsed in full
+  size_t pieceCount = 0;
+  size_t placeholders = 0;
+  size_t start = 0;
+  size_t i = 0;
+  while (i < readable && format[i] != '\0') {
+    if (format[i] != '%') {
+      ++i;
+      continue;
+    }
+    const char conversion = i + 1 < readable ? format[i + 1] : '\0';
+    if (conversion != 'd' && conversion != 'f' && conversion != 's' && conversion != '%') {
+      return false;
+    }
+    if (pieceCount + 1 >= kMaxPieces) return false;
+    parsed.pieces[pieceCount++] =
+        Piece{static_cast<uint16_t>(start), static_cast<uint16_t>(i - start), conversion};
+    if (conversion != '%') ++placeholders;
+    i += 2;
+    start = i;
+  }
+  const size_t length = i < readable ? i + 1 : i;  // through the NUL
+  if (length > kMaxParsedLength) return false;
+  parsed.pieces[pieceCount++] =
+      Piece{static_cast<uint16_t>(start), static_cast<uint16_t>(i - start), '\0'};
+  std::memcpy(parsed.text, format, length);
+  std::memset(parsed.text + length, 0, sizeof parsed.text - length);
+  parsed.readable = readable;
+  parsed.length = length;
+  parsed.placeholders = placeholders;
+  parsed.pieceCount = pieceCount;
+  parsed.address = format;
+  return true;
+}
+
+// Each piece of text is copied sixteen bytes at a time from the parsed copy,
+// which has room behind it, into the buffer, which has too: the bytes past
+// the piece are overwritten by what follows.
+void LineWriter::FormatParsed(const ParsedFormat& parsed, const FormatArg* args, size_t count) {
+  char* out = buffer_ + used_;
+  char* const limit = buffer_ + kBufferSize;
+  size_t next = 0;
+  const auto makeRoom = [&](size_t textLeft) {
+    const size_t need = textLeft + kSpare + (count - next) * kMaxFixedLength;
+    if (static_cast<size_t>(limit - out) < need) out = DrainAt(out);
+  };
+  makeRoom(parsed.length);
+  for (size_t k = 0; k < parsed.pieceCount; ++k) {
+    const Piece& piece = parsed.pieces[k];
+    const char* text = parsed.text + piece.offset;
+    for (size_t done = 0; done < piece.length; done += 16) std::memcpy(out + done, text + done, 16);
+    out += piece.length;
+    switch (piece.conversion) {
+      case 'f': {
+        const FormatArg& arg = args[next++];
+        if (arg.kind == FormatArg::Kind::Double) {
+          out = FormatFixed6(out, arg.doubleValue);
+        } else {
+          failed_ = true;
+        }
+        break;
+      }
+      case 'd': {
+        const FormatArg& arg = args[next++];
+        if (arg.kind == FormatArg::Kind::Int) {
+          out = FormatInt(out, arg.intValue);
+        } else {
+          failed_ = true;
+        }
+        break;
+      }
+      case 's': {
+        const FormatArg& arg = args[next++];
+        if (arg.kind == FormatArg::Kind::Text) {
+          for (const char* t = arg.text != nullptr ? arg.text : ""; *t != '\0'; ++t) {
+            if (out == limit) out = DrainAt(out);
+            *out++ = *t;
+          }
+          makeRoom(parsed.length - piece.offset);
+        } else {
+          failed_ = true;
+        }
+        break;
+      }
+      case '%':
+        *out++ = '%';
+        break;
+      default:
+        break;
+    }
+  }
+  used_ = static_cast<size_t>(out - buffer_);
 }
 
 // Format text is copied eight bytes at a time up to the next placeholder or

@@ -4,6 +4,7 @@
 #define ASE_LINE_WRITER_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -53,13 +54,14 @@ class LineWriter {
   // The format ends at its first NUL.
   //
   // A format held in an array (a string literal, say) is read no further
-  // than the array's end, which lets the writer copy its text a word at a
-  // time.
+  // than the array's end. The writer keeps the last formats it has parsed;
+  // a format at the same address, of the same array size and with the same
+  // text (compared each time) is not parsed again.
   template <size_t N, typename... Args>
   void Format(const char (&format)[N], const Args&... args) {
     const FormatArg list[] = {FormatArg(args)..., FormatArg(0)};
     if constexpr (FitsBuffer(N, sizeof...(Args))) {
-      FormatPieces<true>(format, N, list, sizeof...(Args));
+      FormatFitting(format, N, list, sizeof...(Args));
     } else {
       FormatPieces<false>(format, N, list, sizeof...(Args));
     }
@@ -80,12 +82,42 @@ class LineWriter {
   bool Failed() const { return failed_; }
 
  private:
+  // Bytes that a piece of format text may be written past its end.
+  static constexpr size_t kSpare = 16;
   // True when a line from a format of `readable` chars with `count`
-  // placeholders, every number at its longest, fits the buffer with a word
-  // to spare (text placeholders aside).
+  // placeholders, every number at its longest, fits the buffer with
+  // kSpare bytes to spare (text placeholders aside).
   static constexpr bool FitsBuffer(size_t readable, size_t count) {
-    return readable + 8 + count * kMaxFixedLength <= kBufferSize;
+    return readable + kSpare + count * kMaxFixedLength <= kBufferSize;
   }
+
+  // A parsed format: pieces of text, each followed by a placeholder's
+  // conversion ('d', 'f', 's', '%'; NUL after the last piece).
+  static constexpr size_t kParsedFormats = 16;
+  static constexpr size_t kMaxParsedLength = 160;  // chars, the NUL included
+  static constexpr size_t kMaxPieces = 16;
+  struct Piece {
+    uint16_t offset;
+    uint16_t length;
+    char conversion;
+  };
+  struct ParsedFormat {
+    const char* address = nullptr;
+    size_t readable = 0;
+    size_t length = 0;        // chars compared: through the first NUL
+    size_t placeholders = 0;  // those that take an argument
+    size_t pieceCount = 0;
+    Piece pieces[kMaxPieces];
+    char text[kMaxParsedLength + kSpare];  // the format, then zeros
+  };
+
+  // FitsBuffer(readable, count) must hold.
+  void FormatFitting(const char* format, size_t readable, const FormatArg* args, size_t count);
+  // The parsed form of `format`, or null when it cannot be had (too long,
+  // or a placeholder the writer does not know).
+  const ParsedFormat* FindParsed(const char* format, size_t readable);
+  static bool Parse(const char* format, size_t readable, ParsedFormat& parsed);
+  void FormatParsed(const ParsedFormat& parsed, const FormatArg* args, size_t count);
   // `format` may be read up to `readable` chars; it ends there or at its
   // first NUL, whichever comes first.
   void FormatList(const char* format, size_t readable, const FormatArg* args, size_t count);
@@ -100,6 +132,10 @@ class LineWriter {
   OutputSink& sink_;
   size_t used_ = 0;
   bool failed_ = false;
+  size_t lastParsed_ = 0;
+  size_t previousParsed_ = 0;
+  size_t nextToReplace_ = 0;
+  ParsedFormat parsed_[kParsedFormats];
   char buffer_[kBufferSize];
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,52 @@ TEST(LineWriter, TextCrossesTheBufferEndAtEveryOffset) {
   EXPECT_EQ(text.size(), expected.size());
   for (const std::string& chunk : sink.chunks)
     EXPECT_LE(chunk.size(), ase::LineWriter::kBufferSize);
+}
+
+// The writer keeps formats it has parsed by their address; a format array
+// whose text has changed since must be written as it reads now.
+TEST(LineWriter, FormatArrayRewrittenBetweenLines) {
+  RecordingSink sink;
+  ase::LineWriter writer(sink);
+  char format[24] = "a=%d\n";
+  writer.Format(format, 1);
+  writer.Format(format, 2);
+  std::strcpy(format, "b=%f|%d\n");
+  writer.Format(format, 0.5, 3);
+  std::strcpy(format, "c=%s\n");  // the same length as the first
+  writer.Format(format, "x");
+  std::strcpy(format, "d=%d\n");
+  writer.Format(format, 4);
+  ASSERT_TRUE(writer.Flush());
+  EXPECT_EQ(sink.Text(), "a=1\na=2\nb=0.500000|3\nc=x\nd=4\n");
+  std::strcpy(format, "e=%d %d\n");
+  writer.Format(format, 5);  // now one argument short
+  EXPECT_TRUE(writer.Failed());
+}
+
+// More formats in turn than the writer keeps parsed, some of them longer
+// than it keeps at all.
+TEST(LineWriter, ManyFormatsInTurn) {
+  char formats[40][200];
+  for (int i = 0; i < 40; ++i) {
+    const int padding = i % 4 == 3 ? 170 : i;
+    std::snprintf(formats[i], sizeof formats[i], "%*s#%d %%d %%f %%s%%%%\n", padding, "", i);
+  }
+  RecordingSink sink;
+  std::string expected;
+  {
+    ase::LineWriter writer(sink);
+    char line[400];
+    for (int round = 0; round < 200; ++round) {
+      for (int i = round % 3; i < 40; i += 1 + round % 2) {
+        writer.Format(formats[i], round, i / 8.0, "t");
+        std::snprintf(line, sizeof line, formats[i], round, i / 8.0, "t");
+        expected += line;
+      }
+    }
+    ASSERT_TRUE(writer.Flush());
+  }
+  EXPECT_TRUE(sink.Text() == expected);
 }
 
 // Texts and formats longer than the whole buffer.

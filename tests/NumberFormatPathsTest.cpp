@@ -1,5 +1,5 @@
 // The number format has several ways to the same text: one 64-bit word for a
-// mantissa of up to 44 significant bits, two words beyond, digits counted
+// mantissa of up to 43 significant bits, two words beyond, digits counted
 // before they are written. Each way, and each edge between two, against
 // glibc's exact printf (which differs from the file only on negative zero,
 // never produced here).
@@ -31,11 +31,11 @@ std::string Printf(const char* format, double value) {
   return text;
 }
 
-// Odd mantissas of exactly 43, 44, 45 and 53 significant bits, on both sides
+// Odd mantissas of exactly 42, 43, 44, 45 and 53 significant bits, on both sides
 // of the one-word limit, at every exponent that keeps the value below 2^41.
 TEST(NumberFormatPaths, MantissaWidthsAroundTheOneWordLimit) {
   std::mt19937_64 random(44);
-  const int widths[] = {43, 44, 45, 53};
+  const int widths[] = {42, 43, 44, 45, 53};
   for (int width : widths) {
     for (int exponent = -1100; exponent + width <= 41; ++exponent) {
       for (int k = 0; k < 4; ++k) {
@@ -50,8 +50,8 @@ TEST(NumberFormatPaths, MantissaWidthsAroundTheOneWordLimit) {
   }
 }
 
-// m * 2^-64 with m * 10^6 just above and below 2^63: the one-word path's
-// shift of a whole word, where half a millionth is 2^63.
+// m * 2^-64 with m * 10^6 just above and below 2^63: a shift of a whole
+// word, where half a millionth is 2^63.
 TEST(NumberFormatPaths, ShiftOfAWholeWord) {
   const uint64_t threshold = (uint64_t{1} << 63) / 1000000;  // m * 10^6 near 2^63
   for (uint64_t m = threshold - 2000; m < threshold + 2000; ++m) {
