@@ -81,17 +81,7 @@ void LineWriter::FormatList(const char* format, size_t readable, const FormatArg
   }
 }
 
-void LineWriter::FormatFitting(const char* format, size_t readable, const FormatArg* args,
-                               size_t count) {
-  const ParsedFormat* parsed = FindParsed(format, readable);
-  if (parsed != nullptr && parsed->placeholders == count) {
-    FormatParsed(*parsed, args, count);
-  } else {
-    FormatPieces<true>(format, readable, args, count);  // also finds what is wrong
-  }
-}
-
-const LineWriter::ParsedFormat* LineWriter::FindParsed(const char* format, size_t readable) {
+inline const LineWriter::ParsedFormat* LineWriter::FindParsed(const char* format, size_t readable) {
   // Lines mostly repeat the format of the line before, or of the one before
   // that (a face normal, then its vertex normals).
   size_t slot = lastParsed_;
@@ -163,7 +153,8 @@ bool LineWriter::Parse(const char* format, size_t readable, ParsedFormat& parsed
 // Each piece of text is copied sixteen bytes at a time from the parsed copy,
 // which has room behind it, into the buffer, which has too: the bytes past
 // the piece are overwritten by what follows.
-void LineWriter::FormatParsed(const ParsedFormat& parsed, const FormatArg* args, size_t count) {
+inline void LineWriter::FormatParsed(const ParsedFormat& parsed, const FormatArg* args,
+                                     size_t count) {
   char* out = buffer_ + used_;
   char* const limit = buffer_ + kBufferSize;
   size_t next = 0;
@@ -175,7 +166,9 @@ void LineWriter::FormatParsed(const ParsedFormat& parsed, const FormatArg* args,
   for (size_t k = 0; k < parsed.pieceCount; ++k) {
     const Piece& piece = parsed.pieces[k];
     const char* text = parsed.text + piece.offset;
-    for (size_t done = 0; done < piece.length; done += 16) std::memcpy(out + done, text + done, 16);
+    std::memcpy(out, text, 16);  // most pieces are shorter
+    for (size_t done = 16; done < piece.length; done += 16)
+      std::memcpy(out + done, text + done, 16);
     out += piece.length;
     switch (piece.conversion) {
       case 'f': {
@@ -217,6 +210,16 @@ void LineWriter::FormatParsed(const ParsedFormat& parsed, const FormatArg* args,
     }
   }
   used_ = static_cast<size_t>(out - buffer_);
+}
+
+void LineWriter::FormatFitting(const char* format, size_t readable, const FormatArg* args,
+                               size_t count) {
+  const ParsedFormat* parsed = FindParsed(format, readable);
+  if (parsed != nullptr && parsed->placeholders == count) {
+    FormatParsed(*parsed, args, count);
+  } else {
+    FormatPieces<true>(format, readable, args, count);  // also finds what is wrong
+  }
 }
 
 // Format text is copied eight bytes at a time up to the next placeholder or
