@@ -71,6 +71,22 @@ inline char* WriteUpToFour(char* out, uint32_t value) {
 // numbers mostly have the same length, so the branches are well predicted.
 inline char* WriteUnsigned32(char* out, uint32_t value) {
   if (value < 10000) return WriteUpToFour(out, value);
+  if (value < 1000000) {
+    // Five or six digits, as pairs from fixed point (see WriteFraction).
+    uint64_t fixed = uint64_t{value} * 429497u;
+    const uint32_t high = static_cast<uint32_t>(fixed >> 32);
+    if (high < 10) {
+      *out++ = static_cast<char>('0' + high);
+    } else {
+      WritePair(out, high);
+      out += 2;
+    }
+    fixed = (fixed & 0xffffffffu) * 100;
+    WritePair(out, static_cast<uint32_t>(fixed >> 32));
+    fixed = (fixed & 0xffffffffu) * 100;
+    WritePair(out + 2, static_cast<uint32_t>(fixed >> 32));
+    return out + 4;
+  }
   if (value < 100000000) {
     const uint32_t high = value / 10000;
     out = WriteUpToFour(out, high);

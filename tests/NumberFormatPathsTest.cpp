@@ -102,6 +102,17 @@ TEST(NumberFormatPaths, EverySixDigitFraction) {
   }
 }
 
+// Five and six digits come from the same fixed point as the decimals.
+TEST(NumberFormatPaths, EveryFiveAndSixDigitInteger) {
+  char expected[16];
+  for (int value = 9999; value <= 1000000; ++value) {
+    std::snprintf(expected, sizeof expected, "%d", value);
+    ASSERT_EQ(Int(value), expected);
+    std::snprintf(expected, sizeof expected, "%d", -value);
+    ASSERT_EQ(Int(-value), expected);
+  }
+}
+
 TEST(NumberFormatPaths, IntegerLengths) {
   int power = 1;
   for (int digits = 1; digits <= 10; ++digits) {
