@@ -63,6 +63,22 @@ bool ReadWholeFile(const char* path, std::string& bytes) {
   return ok;
 }
 
+bool FileHolds(const char* path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) return false;
+  std::vector<char> chunk(1 << 20);
+  size_t offset = 0;
+  bool same = true;
+  size_t n;
+  while (same && (n = std::fread(chunk.data(), 1, chunk.size(), f)) > 0) {
+    same = offset + n <= bytes.size() && std::memcmp(chunk.data(), bytes.data() + offset, n) == 0;
+    offset += n;
+  }
+  same = same && std::ferror(f) == 0 && offset == bytes.size();
+  std::fclose(f);
+  return same;
+}
+
 bool FilesIdentical(const char* a, const char* b, std::string& difference) {
   std::FILE* fa = std::fopen(a, "rb");
   std::FILE* fb = std::fopen(b, "rb");

@@ -25,6 +25,9 @@ long long FileSize(const char* path);
 // where they first differ.
 bool FilesIdentical(const char* a, const char* b, std::string& difference);
 
+// True when the file at `path` holds exactly `bytes`.
+bool FileHolds(const char* path, const std::string& bytes);
+
 // Reads a whole file into `bytes`.
 bool ReadWholeFile(const char* path, std::string& bytes);
 

@@ -39,6 +39,7 @@ struct BenchData {
   long long plyBytes = 0;
   long allocations = 0;
   bool failed = false;
+  bool textDiffers = false;  // an export or printf file unlike the first export
   std::map<int, long> scalingTriangles;
   std::map<int, std::unique_ptr<msModel>> scalingModels;
 };
@@ -72,6 +73,7 @@ void SettleDisk() { sync(); }
 
 void Fail(benchmark::State& state, const std::string& what) {
   data.failed = true;
+  std::fprintf(stderr, "ase-bench: %s\n", what.c_str());
   state.SkipWithError(what.c_str());
 }
 
@@ -90,7 +92,7 @@ ProcessTimes ReadProcessTimes() {
 // One export of a fresh copy of `base` per iteration; the copy, and removing
 // the previous file, are not timed.
 void TimeExport(benchmark::State& state, const msModel& base, const std::string& path,
-                long& allocations, long long& bytes) {
+                bool checkText, long& allocations, long long& bytes) {
   double userSeconds = 0.0;
   double systemSeconds = 0.0;
   for (auto _ : state) {
@@ -110,8 +112,14 @@ void TimeExport(benchmark::State& state, const msModel& base, const std::string&
       return;
     }
     if (result.allocations > allocations) allocations = result.allocations;
+    // Each file is checked and removed at once, so that the page cache holds
+    // no more than the file being written.
+    state.PauseTiming();
+    bytes = bench::FileSize(path.c_str());
+    if (checkText && !bench::FileHolds(path.c_str(), data.fileBytes)) data.textDiffers = true;
+    std::remove(path.c_str());
+    state.ResumeTiming();
   }
-  bytes = bench::FileSize(path.c_str());
   state.SetBytesProcessed(bytes * state.iterations());
   // Where the time went: the export's own work, and the system's in writing.
   state.counters["user-s"] = userSeconds / static_cast<double>(state.iterations());
@@ -119,7 +127,7 @@ void TimeExport(benchmark::State& state, const msModel& base, const std::string&
 }
 
 void BenchExport(benchmark::State& state) {
-  TimeExport(state, *data.model, data.exportPath, data.allocations, data.exportBytes);
+  TimeExport(state, *data.model, data.exportPath, true, data.allocations, data.exportBytes);
 }
 
 void BenchPrintf(benchmark::State& state) {
@@ -132,15 +140,15 @@ void BenchPrintf(benchmark::State& state) {
       Fail(state, "the reference writer failed");
       return;
     }
+    state.PauseTiming();
+    if (!bench::FileHolds(data.referencePath.c_str(), data.fileBytes)) data.textDiffers = true;
+    std::remove(data.referencePath.c_str());
+    state.ResumeTiming();
   }
-  state.SetBytesProcessed(bench::FileSize(data.referencePath.c_str()) * state.iterations());
+  state.SetBytesProcessed(static_cast<long long>(data.fileBytes.size()) * state.iterations());
 }
 
 void BenchFloor(benchmark::State& state) {
-  if (data.fileBytes.empty() && !bench::ReadWholeFile(data.exportPath.c_str(), data.fileBytes)) {
-    Fail(state, "cannot read the exported file");
-    return;
-  }
   for (auto _ : state) {
     state.PauseTiming();
     std::remove(data.floorPath.c_str());
@@ -154,6 +162,9 @@ void BenchFloor(benchmark::State& state) {
       Fail(state, "the floor write failed");
       return;
     }
+    state.PauseTiming();
+    std::remove(data.floorPath.c_str());
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<long long>(data.fileBytes.size()) * state.iterations());
 }
@@ -170,10 +181,16 @@ void BenchAssimp(benchmark::State& state, const char* format, const std::string&
       Fail(state, std::string(format) + " export failed: " + error);
       return;
     }
+    state.PauseTiming();
+    bytes = bench::FileSize(path.c_str());
+    std::remove(path.c_str());
+    // The OBJ exporter writes its materials beside the geometry.
+    if (std::strcmp(format, "obj") == 0) {
+      bytes += bench::FileSize(data.mtlPath.c_str());
+      std::remove(data.mtlPath.c_str());
+    }
+    state.ResumeTiming();
   }
-  bytes = bench::FileSize(path.c_str());
-  // The OBJ exporter writes its materials beside the geometry.
-  if (std::strcmp(format, "obj") == 0) bytes += bench::FileSize(data.mtlPath.c_str());
   state.SetBytesProcessed(bytes * state.iterations());
 }
 
@@ -184,8 +201,7 @@ void BenchScaling(benchmark::State& state, int triangles) {
   data.scalingTriangles[triangles] = bench::CountTriangles(*base);
   long allocations = 0;
   long long bytes = 0;
-  TimeExport(state, *base, data.scalingPath, allocations, bytes);
-  std::remove(data.scalingPath.c_str());
+  TimeExport(state, *base, data.scalingPath, false, allocations, bytes);
   if (allocations > data.allocations) data.allocations = allocations;
   state.counters["triangles"] = static_cast<double>(data.scalingTriangles[triangles]);
 }
@@ -226,6 +242,15 @@ int main(int argc, char** argv) {
 
   data.model = bench::BuildBenchModel(bench::ShapeForTriangles(kTriangles));
   data.scene = bench::BuildAssimpScene(*data.model);
+  // An export made beforehand, untimed: the floor writes its bytes, and
+  // every timed export and printf file must hold the same.
+  const std::string floorSource = directory + "/floor-source.ase";
+  if (!bench::ExportToFile(new msModel(*data.model), floorSource.c_str()).written ||
+      !bench::ReadWholeFile(floorSource.c_str(), data.fileBytes)) {
+    std::fprintf(stderr, "ase-bench: cannot export into %s\n", directory.c_str());
+    return 1;
+  }
+  std::remove(floorSource.c_str());
   std::printf("model: %ld triangles, %ld vertices, %zu meshes\n",
               bench::CountTriangles(*data.model), bench::CountVertices(*data.model),
               data.model->meshes.size());
@@ -251,16 +276,14 @@ int main(int argc, char** argv) {
          2);
   for (int triangles : kScalingTriangles) {
     repeat(benchmark::RegisterBenchmark(ScalingName(triangles).c_str(), BenchScaling, triangles),
-           triangles <= 250000 ? 7 : (triangles <= 1000000 ? 4 : 3));
+           triangles <= 250000 ? 9 : 4);
   }
 
   RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  std::string difference;
-  const bool identical =
-      bench::FilesIdentical(data.exportPath.c_str(), data.referencePath.c_str(), difference);
+  const bool identical = !data.textDiffers;
   std::map<std::string, double>& s = reporter.seconds;
   const double exportSeconds = s["export"];
   const long long floorBytes = static_cast<long long>(data.fileBytes.size());
@@ -270,8 +293,8 @@ int main(int argc, char** argv) {
   std::printf("floor %.1f MB/s\n", MegabytesPerSecond(floorBytes, s["floor"]));
   std::printf("assimp-obj %.1f MB/s\n", MegabytesPerSecond(data.objBytes, s["assimp-obj"]));
   std::printf("assimp-ply %.1f MB/s\n", MegabytesPerSecond(data.plyBytes, s["assimp-ply"]));
-  std::printf("printf file %s the export's%s%s\n", identical ? "identical to" : "differs from",
-              identical ? "" : ": ", difference.c_str());
+  std::printf("every export and printf file %s\n",
+              identical ? "identical to the first export" : "NOT identical to the first export");
 
   const auto perByte = [](double seconds, long long bytes) {
     return bytes > 0 ? seconds / static_cast<double>(bytes) : 0.0;
