@@ -140,8 +140,10 @@ bool LineWriter::Parse(const char* format, size_t readable, ParsedFormat& parsed
   if (length > kMaxParsedLength) return false;
   parsed.pieces[pieceCount++] =
       Piece{static_cast<uint16_t>(start), static_cast<uint16_t>(i - start), '\0'};
-  std::memcpy(parsed.text, format, length);
-  std::memset(parsed.text + length, 0, sizeof parsed.text - length);
+  // All of a short array is kept, for Format to compare as a whole.
+  const size_t kept = readable <= kMaxParsedLength ? readable : length;
+  std::memcpy(parsed.text, format, kept);
+  std::memset(parsed.text + kept, 0, sizeof parsed.text - kept);
   parsed.readable = readable;
   parsed.length = length;
   parsed.placeholders = placeholders;
@@ -153,8 +155,7 @@ bool LineWriter::Parse(const char* format, size_t readable, ParsedFormat& parsed
 // Each piece of text is copied sixteen bytes at a time from the parsed copy,
 // which has room behind it, into the buffer, which has too: the bytes past
 // the piece are overwritten by what follows.
-inline void LineWriter::FormatParsed(const ParsedFormat& parsed, const FormatArg* args,
-                                     size_t count) {
+void LineWriter::FormatParsed(const ParsedFormat& parsed, const FormatArg* args, size_t count) {
   char* out = buffer_ + used_;
   char* const limit = buffer_ + kBufferSize;
   size_t next = 0;

@@ -60,8 +60,20 @@ class LineWriter {
   template <size_t N, typename... Args>
   void Format(const char (&format)[N], const Args&... args) {
     const FormatArg list[] = {FormatArg(args)..., FormatArg(0)};
-    if constexpr (FitsBuffer(N, sizeof...(Args))) {
-      FormatFitting(format, N, list, sizeof...(Args));
+    constexpr size_t kCount = sizeof...(Args);
+    if constexpr (FitsBuffer(N, kCount) && N <= kMaxParsedLength) {
+      // Most lines repeat the format of the line before or the one before
+      // that; their text is compared here, its length known.
+      const ParsedFormat* parsed = &parsed_[lastParsed_];
+      if (parsed->address != format) parsed = &parsed_[previousParsed_];
+      if (parsed->address == format && parsed->readable == N && parsed->placeholders == kCount &&
+          SameBytes<N>(format, parsed->text)) {
+        FormatParsed(*parsed, list, kCount);
+      } else {
+        FormatFitting(format, N, list, kCount);
+      }
+    } else if constexpr (FitsBuffer(N, kCount)) {
+      FormatFitting(format, N, list, kCount);
     } else {
       FormatPieces<false>(format, N, list, sizeof...(Args));
     }
@@ -110,6 +122,26 @@ class LineWriter {
     Piece pieces[kMaxPieces];
     char text[kMaxParsedLength + kSpare];  // the format, then zeros
   };
+
+  // True when the N bytes at `a` and at `b` are the same.
+  template <size_t N>
+  static bool SameBytes(const char* a, const char* b) {
+    uint64_t difference = 0;
+    for (size_t i = 0; i + 8 <= N; i += 8) difference |= Word(a + i) ^ Word(b + i);
+    if constexpr (N % 8 != 0) {
+      if constexpr (N > 8) {
+        difference |= Word(a + N - 8) ^ Word(b + N - 8);
+      } else {
+        for (size_t i = 0; i < N; ++i) difference |= static_cast<uint64_t>(a[i] ^ b[i]);
+      }
+    }
+    return difference == 0;
+  }
+  static uint64_t Word(const char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+  }
 
   // FitsBuffer(readable, count) must hold.
   void FormatFitting(const char* format, size_t readable, const FormatArg* args, size_t count);

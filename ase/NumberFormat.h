@@ -151,7 +151,20 @@ inline uint64_t RoundedMillionths(uint64_t bits) {
   if (e >= 0) return (m << e) * 1000000;  // an integer below 2^40
 
   const unsigned shift = static_cast<unsigned>(-e);
-  if (m >= (uint64_t{1} << 43)) return RoundedMillionthsWide(m, shift);
+  if (m >= (uint64_t{1} << 43)) {
+    // A double of full precision, such as a computed face normal. The
+    // product m * 10^6 is t * 2^32 + low; for a shift of 33 to 64 the
+    // quotient is t >> (shift - 32) and the remainder fits one word.
+    if (shift <= 32 || shift > 64) return RoundedMillionthsWide(m, shift);
+    const uint64_t b = (m & 0xffffffffu) * 1000000;
+    const uint64_t t = (m >> 32) * 1000000 + (b >> 32);
+    const unsigned s = shift - 32;
+    const uint64_t quotient = t >> s;
+    const uint64_t remainder = ((t & ((uint64_t{1} << s) - 1)) << 32) | (b & 0xffffffffu);
+    const uint64_t half = uint64_t{1} << (shift - 1);
+    const bool up = remainder > half || (remainder == half && (quotient & 1) != 0);
+    return quotient + (up ? 1 : 0);
+  }
   // m * 10^6 fits one word with room for adding half.
   const uint64_t product = m * 1000000;
   if (shift >= 64) {
@@ -178,15 +191,19 @@ inline char* FormatFixed6(char* out, double value) {
   uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   const uint64_t magnitudeBits = bits & ~(uint64_t{1} << 63);
-  if (magnitudeBits == 0) {
-    std::memcpy(out, "0.000000", 8);  // either zero
-    return out + 8;
+  constexpr uint64_t kLimitBits = uint64_t{1023 + detail::kExactLimitExponent} << 52;
+  // Zero (which wraps around) and large values in one test.
+  if (magnitudeBits - 1 >= kLimitBits - 1) {
+    if (magnitudeBits == 0) {
+      std::memcpy(out, "0.000000", 8);  // either zero
+      return out + 8;
+    }
+    *out = '-';
+    out += bits >> 63;
+    return detail::FormatLargeFixed6(out, magnitudeBits);
   }
   *out = '-';
   out += bits >> 63;
-  if (magnitudeBits >= (uint64_t{1023 + detail::kExactLimitExponent} << 52)) {
-    return detail::FormatLargeFixed6(out, magnitudeBits);
-  }
   const uint64_t millionths = detail::RoundedMillionths(magnitudeBits);
   if (millionths < 1000000) {
     *out = '0';  // normals, texture coordinates
