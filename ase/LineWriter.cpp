@@ -131,7 +131,7 @@ bool LineWriter::Parse(const char* format, size_t readable, ParsedFormat& parsed
     }
     if (pieceCount + 1 >= kMaxPieces) return false;
     parsed.pieces[pieceCount++] =
-        Piece{static_cast<uint16_t>(start), static_cast<uint16_t>(i - start), conversion};
+        Piece{static_cast<uint8_t>(start), static_cast<uint8_t>(i - start), conversion};
     if (conversion != '%') ++placeholders;
     i += 2;
     start = i;
@@ -139,7 +139,7 @@ bool LineWriter::Parse(const char* format, size_t readable, ParsedFormat& parsed
   const size_t length = i < readable ? i + 1 : i;  // through the NUL
   if (length > kMaxParsedLength) return false;
   parsed.pieces[pieceCount++] =
-      Piece{static_cast<uint16_t>(start), static_cast<uint16_t>(i - start), '\0'};
+      Piece{static_cast<uint8_t>(start), static_cast<uint8_t>(i - start), '\0'};
   // All of a short array is kept, for Format to compare as a whole.
   const size_t kept = readable <= kMaxParsedLength ? readable : length;
   std::memcpy(parsed.text, format, kept);
@@ -171,43 +171,35 @@ void LineWriter::FormatParsed(const ParsedFormat& parsed, const FormatArg* args,
     for (size_t done = 16; done < piece.length; done += 16)
       std::memcpy(out + done, text + done, 16);
     out += piece.length;
-    switch (piece.conversion) {
-      case 'f': {
-        const FormatArg& arg = args[next++];
-        if (arg.kind == FormatArg::Kind::Double) {
-          out = FormatFixed6(out, arg.doubleValue);
-        } else {
-          failed_ = true;
-        }
-        break;
+    // In order of frequency.
+    const char conversion = piece.conversion;
+    if (conversion == 'f') {
+      const FormatArg& arg = args[next++];
+      if (arg.kind == FormatArg::Kind::Double) {
+        out = FormatFixed6(out, arg.doubleValue);
+      } else {
+        failed_ = true;
       }
-      case 'd': {
-        const FormatArg& arg = args[next++];
-        if (arg.kind == FormatArg::Kind::Int) {
-          out = FormatInt(out, arg.intValue);
-        } else {
-          failed_ = true;
-        }
-        break;
+    } else if (conversion == 'd') {
+      const FormatArg& arg = args[next++];
+      if (arg.kind == FormatArg::Kind::Int) {
+        out = FormatInt(out, arg.intValue);
+      } else {
+        failed_ = true;
       }
-      case 's': {
-        const FormatArg& arg = args[next++];
-        if (arg.kind == FormatArg::Kind::Text) {
-          for (const char* t = arg.text != nullptr ? arg.text : ""; *t != '\0'; ++t) {
-            if (out == limit) out = DrainAt(out);
-            *out++ = *t;
-          }
-          makeRoom(parsed.length - piece.offset);
-        } else {
-          failed_ = true;
+    } else if (conversion == 's') {
+      const FormatArg& arg = args[next++];
+      if (arg.kind == FormatArg::Kind::Text) {
+        for (const char* t = arg.text != nullptr ? arg.text : ""; *t != '\0'; ++t) {
+          if (out == limit) out = DrainAt(out);
+          *out++ = *t;
         }
-        break;
+        makeRoom(parsed.length - piece.offset);
+      } else {
+        failed_ = true;
       }
-      case '%':
-        *out++ = '%';
-        break;
-      default:
-        break;
+    } else if (conversion == '%') {
+      *out++ = '%';
     }
   }
   used_ = static_cast<size_t>(out - buffer_);

@@ -106,11 +106,11 @@ class LineWriter {
   // A parsed format: pieces of text, each followed by a placeholder's
   // conversion ('d', 'f', 's', '%'; NUL after the last piece).
   static constexpr size_t kParsedFormats = 16;
-  static constexpr size_t kMaxParsedLength = 160;  // chars, the NUL included
+  static constexpr size_t kMaxParsedLength = 160;  // chars, the NUL included; below 256
   static constexpr size_t kMaxPieces = 16;
   struct Piece {
-    uint16_t offset;
-    uint16_t length;
+    uint8_t offset;
+    uint8_t length;
     char conversion;
   };
   struct ParsedFormat {
