@@ -1,0 +1,26 @@
+#!/bin/sh
+# Runs every fuzzer of a build made with ASE_FUZZERS for SECONDS each and
+# prints how many inputs each executed. Fails when any fuzzer finds a fault;
+# its input is then in BUILD/fuzz/work-NAME/crash-*.
+# usage: fuzz-all.sh BUILD SECONDS
+set -u
+build=$1 seconds=$2
+here=$(cd "$(dirname "$0")" && pwd)
+status=0
+summary=""
+for fuzzer in "$build"/fuzz/*_fuzzer; do
+  name=$(basename "$fuzzer" _fuzzer)
+  log="$build/fuzz/$name.log"
+  echo "fuzzing $name for $seconds s (log: $log)"
+  if sh "$here/run-fuzzer.sh" "$fuzzer" "$here/corpus/$name" "$build/fuzz/work-$name" \
+    "$seconds" >"$log" 2>&1; then
+    result=ok
+  else
+    result=FAULT
+    status=1
+  fi
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  summary="$summary$name: ${runs:-?} executions, $result\n"
+done
+printf "%b" "$summary"
+exit $status
