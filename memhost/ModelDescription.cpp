@@ -84,7 +84,13 @@ std::string ReadString(const json& object, const char* key, const std::string& w
   const json* value = Find(object, key);
   if (value == nullptr) return std::string();
   Expect(value->is_string(), *value, Key(where, key), "a string");
-  return value->get<std::string>();
+  std::string text = value->get<std::string>();
+  // Every text goes into a line of the file, as it is: a line break would
+  // split that line and could forge others.
+  if (text.find_first_of("\r\n") != std::string::npos) {
+    Fail(Key(where, key), "a line break cannot be written in the file");
+  }
+  return text;
 }
 
 long long ReadInteger(const json& value, const std::string& where, long long low, long long high) {
