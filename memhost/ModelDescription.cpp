@@ -123,9 +123,14 @@ int ReadInt(const json& object, const char* key, const std::string& where, int f
 float ToFloat(const json& value, const std::string& where) {
   Expect(value.is_number(), value, where, "a number");
   const double d = value.get<double>();
-  if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) {
+  // Values up to half a unit in the last place beyond FLT_MAX round to it:
+  // FLT_MAX printed with the 9 digits that identify a float (3.40282347e38)
+  // is such a value. The half-way point itself rounds to infinity.
+  const double kRoundsToMax = static_cast<double>(FLT_MAX) + std::ldexp(1.0, 103);
+  if (!std::isfinite(d) || std::fabs(d) >= kRoundsToMax) {
     Fail(where, value.dump() + " is outside single-precision range");
   }
+  if (std::fabs(d) > FLT_MAX) return d < 0 ? -FLT_MAX : FLT_MAX;
   return static_cast<float>(d);
 }
 
