@@ -280,6 +280,21 @@ double TextWidth(cairo_t* cr, const std::string& text) {
 void DrawAxisCross(cairo_t* cr, const View& view, double x, double y, double length,
                    double fontSize) {
   const Vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  // A backdrop keeps the cross legible where the model runs under it.
+  double left = x - length * 0.3 - fontSize, right = x + length * 0.3;
+  double top = y - length * 0.3, bottom = y + length * 0.3 + fontSize * 0.6;
+  for (const Vec3& axis : axes) {
+    const double tipX = x + Dot(axis, view.right) * length;
+    const double tipY = y - Dot(axis, view.up) * length;
+    left = std::min(left, tipX - fontSize);
+    right = std::max(right, tipX + fontSize);
+    top = std::min(top, tipY - fontSize);
+    bottom = std::max(bottom, tipY + fontSize);
+  }
+  cairo_set_source_rgba(cr, kBackground.r, kBackground.g, kBackground.b, 0.85);
+  cairo_rectangle(cr, left, top, right - left, bottom - top);
+  cairo_fill(cr);
+
   cairo_set_font_size(cr, fontSize * 0.85);
   cairo_set_line_width(cr, std::max(1.5, length / 22.0));
   for (int a = 0; a < 3; ++a) {
@@ -318,6 +333,33 @@ void DrawAxisCross(cairo_t* cr, const View& view, double x, double y, double len
   }
 }
 
+// Moves every edge of a screen triangle outward by half a pixel, so that
+// neighbours overlap and no background shows through the antialiased seam
+// between them (a stroke would do the same at many times the cost). The
+// triangle is scaled about its incentre, which lies as far from each edge;
+// no corner moves by more than a pixel and a half, so slivers keep their shape.
+void GrowTriangle(double (&x)[3], double (&y)[3]) {
+  constexpr double kGrowth = 0.5;
+  constexpr double kLongestMove = 1.5;
+  double side[3];
+  for (int c = 0; c < 3; ++c) {
+    side[c] = std::hypot(x[(c + 1) % 3] - x[(c + 2) % 3], y[(c + 1) % 3] - y[(c + 2) % 3]);
+  }
+  const double perimeter = side[0] + side[1] + side[2];
+  const double twiceArea = std::fabs((x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]));
+  if (!(perimeter > 0.0) || !(twiceArea > 0.0)) return;
+  const double inX = (side[0] * x[0] + side[1] * x[1] + side[2] * x[2]) / perimeter;
+  const double inY = (side[0] * y[0] + side[1] * y[1] + side[2] * y[2]) / perimeter;
+  const double inRadius = twiceArea / perimeter;
+  double farthest = 0.0;
+  for (int c = 0; c < 3; ++c) farthest = std::max(farthest, std::hypot(x[c] - inX, y[c] - inY));
+  const double growth = std::min(kGrowth / inRadius, kLongestMove / farthest);
+  for (int c = 0; c < 3; ++c) {
+    x[c] = inX + (x[c] - inX) * (1.0 + growth);
+    y[c] = inY + (y[c] - inY) * (1.0 + growth);
+  }
+}
+
 struct DrawFace {
   double depth;
   size_t face;
@@ -347,8 +389,6 @@ void DrawPanel(cairo_t* cr, const Layout& layout, const PixelRect& rect, const V
   std::stable_sort(order.begin(), order.end(),
                    [](const DrawFace& a, const DrawFace& b) { return a.depth > b.depth; });
   const Vec3 light = Normalize({-0.35, 0.55, 0.76});  // screen right, up, toward the viewer
-  cairo_set_line_width(cr, 0.6);                      // covers the seams between neighbouring fills
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
   for (const DrawFace& item : order) {
     const SceneFace& face = render.faces[item.face];
     const Vec3 normal = FaceNormal(render, face);
@@ -365,12 +405,12 @@ void DrawPanel(cairo_t* cr, const Layout& layout, const PixelRect& rect, const V
     const double shade = 0.55 + 0.45 * std::fabs(Dot(onScreen, light));
     const Rgb tint = TintColour(TintKey(face, options.tintBy));
     cairo_set_source_rgb(cr, tint.r * shade, tint.g * shade, tint.b * shade);
+    GrowTriangle(x, y);
     cairo_move_to(cr, x[0], y[0]);
     cairo_line_to(cr, x[1], y[1]);
     cairo_line_to(cr, x[2], y[2]);
     cairo_close_path(cr);
-    cairo_fill_preserve(cr);
-    cairo_stroke(cr);
+    cairo_fill(cr);
   }
 
   // Collision outlines over everything.
@@ -417,8 +457,7 @@ void DrawLegend(cairo_t* cr, const Layout& layout, const AseScene& scene,
   double x = layout.fontSize * 0.8;
   SetColour(cr, kText);
   std::string text = LegendText(scene, options);
-  text += options.tintBy == TintBy::kMaterialId ? ".  Tint by material id:"
-                                                : ".  Tint by smoothing group:";
+  text += options.tintBy == TintBy::kMaterialId ? ".  Material ids:" : ".  Smoothing groups:";
   DrawText(cr, x, baseline, text);
   x += TextWidth(cr, text) + layout.fontSize * 0.6;
 
@@ -432,7 +471,9 @@ void DrawLegend(cairo_t* cr, const Layout& layout, const AseScene& scene,
   size_t shown = 0;
   const double side = layout.fontSize * 0.9;
   for (const int key : keys) {
-    if (shown == kMostSwatches) {
+    const std::string label = key < 0 ? "none" : std::to_string(key);
+    const double swatchWidth = side + layout.fontSize * 0.25 + TextWidth(cr, label);
+    if (shown == kMostSwatches || x + swatchWidth > layout.width - layout.fontSize * 2.0) {
       SetColour(cr, kText);
       DrawText(cr, x, baseline, "...");
       break;
@@ -444,7 +485,6 @@ void DrawLegend(cairo_t* cr, const Layout& layout, const AseScene& scene,
     cairo_rectangle(cr, x, baseline - side * 0.9, side, side);
     cairo_fill(cr);
     x += side + layout.fontSize * 0.25;
-    const std::string label = key < 0 ? "none" : std::to_string(key);
     SetColour(cr, kText);
     DrawText(cr, x, baseline, label);
     x += TextWidth(cr, label) + layout.fontSize * 0.7;
