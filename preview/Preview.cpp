@@ -434,7 +434,7 @@ void DrawPanel(cairo_t* cr, const Layout& layout, const PixelRect& rect, const V
   DrawText(cr, rect.x + layout.margin * 0.6, rect.y + layout.fontSize * 1.35, view.title);
 
   const double crossLength = std::clamp(std::min(rect.width, rect.height) * 0.08, 16.0, 64.0);
-  DrawAxisCross(cr, view, rect.x + layout.margin * 0.6 + crossLength * 0.35,
+  DrawAxisCross(cr, view, rect.x + layout.margin * 0.6 + crossLength * 0.35 + layout.fontSize * 0.5,
                 rect.y + rect.height - layout.margin * 0.6 - crossLength * 0.35, crossLength,
                 layout.fontSize);
   cairo_restore(cr);
@@ -457,6 +457,10 @@ void DrawLegend(cairo_t* cr, const Layout& layout, const AseScene& scene,
   double x = layout.fontSize * 0.8;
   SetColour(cr, kText);
   std::string text = LegendText(scene, options);
+  if (faces.empty()) {
+    DrawText(cr, x, baseline, text + ".");
+    return;
+  }
   text += options.tintBy == TintBy::kMaterialId ? ".  Material ids:" : ".  Smoothing groups:";
   DrawText(cr, x, baseline, text);
   x += TextWidth(cr, text) + layout.fontSize * 0.6;
