@@ -399,7 +399,7 @@ void DrawPanel(cairo_t* cr, const Layout& layout, const PixelRect& rect, const V
       fit.ToPixels(Project(view, p), x[c], y[c]);
     }
     if (view.perspective) sight = Normalize(At(render, face.corners[0]) - view.eye);
-    // A face seen edge on covers nothing, but its stroke would draw a line.
+    // A face seen edge on covers nothing; grown for the seams, it would show as a line.
     if (std::fabs(Dot(normal, sight)) < 0.02) continue;
     const Vec3 onScreen{Dot(normal, view.right), Dot(normal, view.up), -Dot(normal, view.forward)};
     const double shade = 0.55 + 0.45 * std::fabs(Dot(onScreen, light));

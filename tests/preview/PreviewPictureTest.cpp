@@ -218,10 +218,6 @@ TEST(PreviewPicture, NoPanelIsMirrored) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 TEST(PreviewPicture, NearerFacesHideFartherOnes) {
   // A small tinted plate in front of a large grey one, seen from the front
   // (host z is the file's y, and the front view looks along +y), in either
