@@ -10,11 +10,13 @@
 
 #include "AseExport.h"
 #include "ModelDescription.h"
+#include "Preview.h"
 
 namespace {
 
 const char kUsage[] =
     "usage: ase-export INPUT [-o OUTPUT]\n"
+    "       ase-export INPUT [-o OUTPUT] --preview PNG [--preview-by KEY] [--preview-size WxH]\n"
     "\n"
     "Exports INPUT, a model description (.json), as an ASE file for the\n"
     "engine's static-mesh importer. OUTPUT defaults to INPUT with its\n"
@@ -22,10 +24,15 @@ const char kUsage[] =
     "new file is completely written.\n"
     "\n"
     "  -o, --output OUTPUT   where to write the ASE file\n"
+    "  --preview PNG         also draw the written file into PNG: front, side,\n"
+    "                        top and perspective, in the file's axes (z up)\n"
+    "  --preview-by KEY      tint faces by smoothing (the default) or material\n"
+    "  --preview-size WxH    the picture's size in pixels (default 1200x900)\n"
     "  -h, --help            show this help\n"
     "\n"
     "Exit status: 0 when the file was written, 1 when it was not (bad input,\n"
-    "an empty model, a failed write), 2 for a usage error.\n";
+    "an empty model, a failed write; also when the preview could not be\n"
+    "written, though the ASE file was), 2 for a usage error.\n";
 
 int UsageError(const char* message) {
   std::fprintf(stderr, "ase-export: %s\n%s", message, kUsage);
@@ -97,6 +104,7 @@ class CommandUi final : public ase::ExportUi {
 int main(int argc, char** argv) {
   std::string input;
   std::string output;
+  preview::PreviewRequest preview;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
@@ -108,6 +116,10 @@ int main(int argc, char** argv) {
       if (!output.empty()) return UsageError("more than one output path");
       output = argv[++i];
       if (output.empty()) return UsageError("the output path is empty");
+    } else if (preview::IsPreviewOption(arg)) {
+      if (i + 1 >= argc) return UsageError((arg + " needs a value").c_str());
+      const std::string problem = preview::TakePreviewOption(arg, argv[++i], preview);
+      if (!problem.empty()) return UsageError(problem.c_str());
     } else if (arg.size() > 1 && arg[0] == '-') {
       return UsageError(("unknown option " + arg).c_str());
     } else if (input.empty()) {
@@ -118,11 +130,18 @@ int main(int argc, char** argv) {
   }
   if (input.empty()) return UsageError("no input file");
   if (output.empty()) output = DefaultOutput(input);
+  if (preview.optionSeen && preview.pngPath.empty()) {
+    return UsageError("--preview-by and --preview-size need --preview");
+  }
 
   // The export run takes the path in the host dialog's buffer of 256 chars.
   if (output.size() >= MS_MAX_PATH) return Failure(output, "path longer than 255 characters");
   if (output == input || SameFile(input, output)) {
     return Failure(output, "the output path is the input file");
+  }
+  const std::string& png = preview.pngPath;
+  if (!png.empty() && (png == input || SameFile(png, input))) {
+    return Failure(png, "the preview path is the input file");
   }
 
   if (!EndsWithIgnoringCase(input, ".json")) {
@@ -134,7 +153,16 @@ int main(int argc, char** argv) {
 
   CommandUi ui(input, output);
   const int result = ase::RunExport(model, ui);
-  if (result == 0 && !ui.MessageShown()) return 0;  // written; the run released the model
+  if (result == 0 && !ui.MessageShown()) {  // written; the run released the model
+    // Checked now that the output exists, whatever path spelled it.
+    if (!png.empty() && SameFile(png, output))
+      return Failure(png, "the preview path is the output file");
+    std::string failedPath, reason;
+    if (png.empty() || preview::WritePreview(output, png, preview.options, failedPath, reason)) {
+      return 0;
+    }
+    return Failure(failedPath, reason);
+  }
   msModel_Destroy(model);
   return 1;
 }
