@@ -9,6 +9,7 @@
 #include <string>
 
 #include "AseExport.h"
+#include "CommandImport.h"
 #include "ModelDescription.h"
 #include "Preview.h"
 
@@ -18,12 +19,14 @@ const char kUsage[] =
     "usage: ase-export INPUT [-o OUTPUT]\n"
     "       ase-export INPUT [-o OUTPUT] --preview PNG [--preview-by KEY] [--preview-size WxH]\n"
     "\n"
-    "Exports INPUT, a model description (.json), as an ASE file for the\n"
-    "engine's static-mesh importer. OUTPUT defaults to INPUT with its\n"
-    "extension replaced by .ase; an existing OUTPUT is replaced only once the\n"
-    "new file is completely written.\n"
+    "Exports INPUT, a model description (.json) or a 3D file of any format the\n"
+    "Open Asset Import Library reads (OBJ, glTF, FBX, COLLADA, 3DS, ...), as an\n"
+    "ASE file for the engine's static-mesh importer. OUTPUT defaults to INPUT\n"
+    "with its extension replaced by .ase; an existing OUTPUT is replaced only\n"
+    "once the new file is completely written.\n"
     "\n"
     "  -o, --output OUTPUT   where to write the ASE file\n"
+    "  --formats             list the readable file name extensions\n"
     "  --preview PNG         also draw the written file into PNG: front, side,\n"
     "                        top and perspective, in the file's axes (z up)\n"
     "  --preview-by KEY      tint faces by smoothing (the default) or material\n"
@@ -111,6 +114,10 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     }
+    if (arg == "--formats") {
+      sceneimport::PrintReadableFormats(stdout);
+      return 0;
+    }
     if (arg == "-o" || arg == "--output") {
       if (i + 1 >= argc) return UsageError("-o needs an output path");
       if (!output.empty()) return UsageError("more than one output path");
@@ -144,11 +151,10 @@ int main(int argc, char** argv) {
     return Failure(png, "the preview path is the input file");
   }
 
-  if (!EndsWithIgnoringCase(input, ".json")) {
-    return Failure(input, "unknown file type (expected a .json model description)");
-  }
   std::string error;
-  ModelHandle model = memhost::LoadModelDescription(input, error);
+  ModelHandle model = EndsWithIgnoringCase(input, ".json")
+                          ? memhost::LoadModelDescription(input, error)
+                          : sceneimport::ImportForCommand(input, error);
   if (model == nullptr) return Failure(input, error);
 
   CommandUi ui(input, output);
