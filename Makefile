@@ -15,10 +15,10 @@ FUZZ_SECONDS ?= 120
 all: build
 
 deps:
-	@scripts/deps.sh build
+	@scripts/deps.sh build import preview
 
 deps-test:
-	@scripts/deps.sh build test fuzz
+	@scripts/deps.sh build import preview test fuzz
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
