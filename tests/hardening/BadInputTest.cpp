@@ -66,13 +66,28 @@ std::string OneTriangle(const std::string& vertex, const std::string& triangle) 
 
 enum class Setup { Text, Missing, Directory, Unreadable, Sparse1GiB, LinkToInput };
 
+// A PLY file of 200 bytes whose header claims a billion vertices.
+const char kPlyClaim[] =
+    "ply\nformat ascii 1.0\nelement vertex 1000000000\nproperty float x\nproperty float y\n"
+    "property float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n"
+    "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
+
+// A binary STL file whose triangle count claims a billion triangles.
+std::string StlClaim() {
+  std::string stl(80, ' ');
+  stl += std::string("\x00\xca\x9a\x3b", 4);  // 1,000,000,000 little-endian
+  stl += std::string(50, '\0');
+  return stl;
+}
+
 struct Case {
   const char* what;
   Setup setup;
   std::string contents;  // for Setup::Text and Setup::Unreadable
   std::string output;    // "" for the default output next to the input
   std::string message;   // the whole message after "ase-export: PATH: "
-  bool exact = true;     // false: `message` is a part of it
+  bool exact = true;     // false: parts of the message, separated by '|'
+  const char* inputName = "in.json";
 };
 
 // Runs one case and checks it; returns false (with `skipReason`) when the case
@@ -83,6 +98,25 @@ TEST(BadInput, UnreadableFileAsAUserWithoutRights) {
   const Case unreadable{"unreadable file", Setup::Unreadable, kGood, "", "Permission denied"};
   std::string skipReason;
   if (!Check(unreadable, skipReason)) GTEST_SKIP() << skipReason;
+}
+
+TEST(BadInput, SmallFileClaimingABillionVertices) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "under AddressSanitizer the command runs without its memory cap";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "under AddressSanitizer the command runs without its memory cap";
+#endif
+#endif
+  const Case claim{"PLY claiming a billion vertices",
+                   Setup::Text,
+                   kPlyClaim,
+                   "",
+                   "out of memory",
+                   true,
+                   "in.ply"};
+  std::string skipReason;
+  ASSERT_TRUE(Check(claim, skipReason)) << skipReason;
 }
 
 TEST(BadInput, EachGivesItsMessageAndStatusAndNoOutput) {
@@ -147,6 +181,12 @@ TEST(BadInput, EachGivesItsMessageAndStatusAndNoOutput) {
       {"frame count past int", Setup::Text, R"({"totalFrames": 4294967296})", "",
        "totalFrames: 4294967296 is outside -2147483648..2147483647"},
       {"a 1 GiB file that holds nothing", Setup::Sparse1GiB, "", "", "larger than 64 MiB"},
+      {"3D file of an unknown type", Setup::Text, "solid", "", "unknown file type", true,
+       "in.xyzq"},
+      {"OBJ corner past its vertices", Setup::Text, "v 0 0 0\nf 1 2 3\n", "",
+       "OBJ: vertex index out of range", true, "in.obj"},
+      {"STL claiming a billion triangles", Setup::Text, StlClaim(), "",
+       "Failed to determine STL storage representation", false, "in.stl"},
       {"output in a missing directory", Setup::Text, kGood, "missing/out.ase",
        "The file could not be written! (No such file or directory)"},
       {"output is the input", Setup::Text, kGood, "in.json", "the output path is the input file"},
@@ -161,15 +201,15 @@ TEST(BadInput, EachGivesItsMessageAndStatusAndNoOutput) {
     ASSERT_TRUE(Check(c, skipReason)) << skipReason;
     ++tried;
   }
-  RecordProperty("bad_inputs_tried", tried + 1);  // and the unreadable file
-  std::printf("%d bad inputs tried here, and the unreadable file\n", tried);
+  RecordProperty("bad_inputs_tried", tried + 2);  // and the two tests above
+  std::printf("%d bad inputs tried here, besides the unreadable file and the PLY claim\n", tried);
 }
 
 bool Check(const Case& c, std::string& skipReason) {
   {
     TempDir scratch;  // stderr goes here, outside the directory watched
     TempDir dir;
-    const std::string input = dir.File("in.json");
+    const std::string input = dir.File(c.inputName);
     std::string program = ASE_EXPORT_PATH;
     bool unprivileged = false;
     switch (c.setup) {
