@@ -12,8 +12,11 @@ for fuzzer in "$build"/fuzz/*_fuzzer; do
   name=$(basename "$fuzzer" _fuzzer)
   log="$build/fuzz/$name.log"
   echo "fuzzing $name for $seconds s (log: $log)"
+  options=""
+  [ -f "$here/options/$name" ] && options=$(grep '^-' "$here/options/$name")
+  # shellcheck disable=SC2086 # the options are separate words
   if sh "$here/run-fuzzer.sh" "$fuzzer" "$here/corpus/$name" "$build/fuzz/work-$name" \
-    "$seconds" >"$log" 2>&1; then
+    "$seconds" $options >"$log" 2>&1; then
     result=ok
   else
     result=FAULT
