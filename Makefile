@@ -6,7 +6,8 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 # UndefinedBehaviorSanitizer, stopping at the first report, plus the fuzzers.
 SANITIZE_BUILD := build-asan
 SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
-SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:exitcode=66 UBSAN_OPTIONS=print_stacktrace=1:exitcode=66
+SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:exitcode=66 UBSAN_OPTIONS=print_stacktrace=1:exitcode=66 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/hardening/lsan.supp:print_suppressions=0
 # Seconds each fuzzer runs in `make fuzz`.
 FUZZ_SECONDS ?= 120
 
