@@ -9,6 +9,8 @@
  *                                 MODEL through the test msModelLib.dll and
  *                                 prints what happened (see RunOneExport)
  */
+#include <fcntl.h>
+#include <io.h>
 #include <stdio.h>
 #include <string.h>
 #include <windows.h>
@@ -230,6 +232,8 @@ static int RunOneExport(const char* path, const char* modelPath) {
 }
 
 int main(int argc, char** argv) {
+  /* Lines end in a bare line feed, as the scripts that read them expect. */
+  _setmode(_fileno(stdout), _O_BINARY);
   setvbuf(stdout, NULL, _IONBF, 0);
   if (argc == 3 && strcmp(argv[1], "slots") == 0) return CheckSlots(argv[2]);
   if (argc == 4 && strcmp(argv[1], "export") == 0) return RunOneExport(argv[2], argv[3]);
