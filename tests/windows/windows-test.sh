@@ -5,6 +5,7 @@
 #   module_imports       it imports only Windows system DLLs and msModelLib.dll
 #   slots                the C test host calls the object entry by entry
 #   user_interface       the save dialog's settings and the message texts
+#   output_file          the output file's Windows side: CR LF, replace, failures
 #   save_dialog          an export through the real save dialog, under Xvfb
 #   cancel_dialog        the dialog cancelled: result 0, nothing written
 #   empty_model_warning  a model without meshes: the warning box, no dialog
@@ -186,6 +187,18 @@ user_interface)
   status=$?
   cat "$work/host.out"
   [ $status -eq 0 ] || fail "the user interface checks failed (status $status)"
+  ;;
+
+output_file)
+  fileTests=$ASE_WIN32_DIR/tests/windows/output_file_tests.exe
+  need_module "$fileTests"
+  prepare_wine
+  mkdir "$work/out"
+  (cd "$work" && timeout 120 wine "$fileTests" "$(windows_path "$work/out")") \
+    >"$work/host.out" 2>"$work/host.err"
+  status=$?
+  cat "$work/host.out"
+  [ $status -eq 0 ] || fail "the output file checks failed (status $status)"
   ;;
 
 save_dialog)
