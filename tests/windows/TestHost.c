@@ -56,19 +56,22 @@ static HMODULE LoadPlugIn(const char* path, CreatePlugInFunction* create) {
   return *create != NULL ? module : NULL;
 }
 
-/* Calls every operation `rounds` times and returns how far the stack pointer
- * moved over all of them: a callee that pops too much or too little moves it
- * by a multiple of four each round. */
-static __attribute__((noinline)) long StackDriftOver(void* object, int rounds, int* allRight) {
+/* Calls every operation `rounds` times, a fresh object's deletion included,
+ * and returns how far the stack pointer moved over all of them: a callee that
+ * pops too much or too little moves it by a multiple of four each round. */
+static __attribute__((noinline)) long StackDriftOver(CreatePlugInFunction create, void* object,
+                                                     int rounds, int* allRight) {
   char* before;
   char* after;
   char* title = QueryTitle(object);
   int i;
   __asm__ volatile("movl %%esp, %0" : "=r"(before));
   for (i = 0; i < rounds; ++i) {
+    void* other = create();
     if (QueryKind(object) != 2) *allRight = 0;
     if (QueryTitle(object) != title) *allRight = 0;
     if (RunExport(object, NULL) != -1) *allRight = 0;
+    if (other == NULL || Destroy(other, 1) != other) *allRight = 0;
   }
   __asm__ volatile("movl %%esp, %0" : "=r"(after));
   return (long)(after - before);
@@ -95,7 +98,8 @@ static int CheckSlots(const char* path) {
   Check(QueryTitle(first) == title, "QueryTitle gives the same pointer again");
   Check(RunExport(first, NULL) == -1, "RunExport of a null model is -1");
   Check(QueryKind(first) == 2, "QueryKind is still 2 after an export");
-  Check(StackDriftOver(first, 1000, &allRight) == 0, "the stack pointer stays where it was");
+  Check(StackDriftOver(create, first, 10000, &allRight) == 0,
+        "the stack pointer stays where it was");
   Check(allRight, "every call in a row gives the same results");
   Check(title != NULL && strcmp(title, kTitle) == 0, "the title is unchanged");
 
@@ -108,17 +112,6 @@ static int CheckSlots(const char* path) {
     Check(Destroy(second, 0) == second, "destroying without freeing returns the object");
   }
   Check(Destroy(first, 1) == first, "delete through entry 0 with flags 1 returns the object");
-
-  /* A host that makes and deletes objects over and over. */
-  {
-    int i;
-    int made = 1;
-    for (i = 0; i < 10000 && made; ++i) {
-      void* object = create();
-      made = object != NULL && QueryKind(object) == 2 && Destroy(object, 1) == object;
-    }
-    Check(made, "objects made and deleted in a row");
-  }
 
   Check(FreeLibrary(module) != 0, "FreeLibrary");
   printf("%s\n", failures == 0 ? "all slot checks hold" : "slot checks failed");
