@@ -7,10 +7,10 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 all: build
 
 deps:
-	@scripts/deps.sh build
+	@scripts/deps.sh build import preview
 
 deps-test:
-	@scripts/deps.sh build test
+	@scripts/deps.sh build import preview test
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo

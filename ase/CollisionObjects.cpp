@@ -24,7 +24,8 @@ void WriteCollisionObject(LineWriter& out, MeshHandle mesh, const char* name) {
     unsigned short corners[3] = {};
     msTriangle_GetVertexIndices(msMesh_GetTriangleAt(mesh, t), corners);
     out.Format(
-        "\t\t\t*MESH_FACE %d: A: %d B: %d C: %d AB: 1 BC: 1 CA: 0\t *MESH_SMOOTHING %d \t*MESH_MTLID "
+        "\t\t\t*MESH_FACE %d: A: %d B: %d C: %d AB: 1 BC: 1 CA: 0\t *MESH_SMOOTHING %d "
+        "\t*MESH_MTLID "
         "%d\n",
         t, int{corners[0]}, int{corners[1]}, int{corners[2]}, 0, 0);
   }

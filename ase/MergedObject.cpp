@@ -109,7 +109,8 @@ void WriteMergedObject(LineWriter& out, ModelHandle model, bool& collisionMeshSe
       msTriangle_GetVertexIndices(triangle, corners);
       const unsigned char smoothingGroup = msTriangle_GetSmoothingGroup(triangle);
       out.Format(
-          "\t\t\t*MESH_FACE %d: A: %d B: %d C: %d AB: 1 BC: 1 CA: 0\t *MESH_SMOOTHING %d \t*MESH_MTLID "
+          "\t\t\t*MESH_FACE %d: A: %d B: %d C: %d AB: 1 BC: 1 CA: 0\t *MESH_SMOOTHING %d "
+          "\t*MESH_MTLID "
           "%d\n",
           faceBase + t, corners[0] + vertexBase, corners[1] + vertexBase, corners[2] + vertexBase,
           int{smoothingGroup}, materialIndex);

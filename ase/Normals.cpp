@@ -30,7 +30,8 @@ void WriteMeshNormals(LineWriter& out, MeshHandle mesh, int vertexBase, int face
     unsigned short corners[3] = {};
     msTriangle_GetVertexIndices(msMesh_GetTriangleAt(mesh, t), corners);
     float positions[3][3] = {};
-    for (int c = 0; c < 3; ++c) msVertex_GetVertex(msMesh_GetVertexAt(mesh, corners[c]), positions[c]);
+    for (int c = 0; c < 3; ++c)
+      msVertex_GetVertex(msMesh_GetVertexAt(mesh, corners[c]), positions[c]);
     const FaceNormal n = ComputeFaceNormal(positions[0], positions[1], positions[2]);
     out.Format("\t\t\t*MESH_FACENORMAL %d\t%f\t%f\t%f\n", faceBase + t, n.x, n.y, n.z);
     for (int c = 0; c < 3; ++c) {

@@ -42,8 +42,8 @@ void WriteFileHeader(LineWriter& out, ModelHandle model) {
 int RunExport(ModelHandle model, ExportUi& ui, WriteFaults* faults) {
   if (model == nullptr) return -1;
   if (msModel_GetMeshCount(model) == 0) {
-    ui.ShowMessage(
-        UiMessage{kEmptyModelWarning, kMessageCaption, kMbOk | kMbIconExclamation, nullptr, nullptr});
+    ui.ShowMessage(UiMessage{kEmptyModelWarning, kMessageCaption, kMbOk | kMbIconExclamation,
+                             nullptr, nullptr});
     return 0;
   }
 

@@ -9,23 +9,33 @@
 #include <string>
 
 #include "AseExport.h"
+#include "CommandImport.h"
 #include "ModelDescription.h"
+#include "Preview.h"
 
 namespace {
 
 const char kUsage[] =
     "usage: ase-export INPUT [-o OUTPUT]\n"
+    "       ase-export INPUT [-o OUTPUT] --preview PNG [--preview-by KEY] [--preview-size WxH]\n"
     "\n"
-    "Exports INPUT, a model description (.json), as an ASE file for the\n"
-    "engine's static-mesh importer. OUTPUT defaults to INPUT with its\n"
-    "extension replaced by .ase; an existing OUTPUT is replaced only once the\n"
-    "new file is completely written.\n"
+    "Exports INPUT, a model description (.json) or a 3D file of any format the\n"
+    "Open Asset Import Library reads (OBJ, glTF, FBX, COLLADA, 3DS, ...), as an\n"
+    "ASE file for the engine's static-mesh importer. OUTPUT defaults to INPUT\n"
+    "with its extension replaced by .ase; an existing OUTPUT is replaced only\n"
+    "once the new file is completely written.\n"
     "\n"
     "  -o, --output OUTPUT   where to write the ASE file\n"
+    "  --formats             list the readable file name extensions\n"
+    "  --preview PNG         also draw the written file into PNG: front, side,\n"
+    "                        top and perspective, in the file's axes (z up)\n"
+    "  --preview-by KEY      tint faces by smoothing (the default) or material\n"
+    "  --preview-size WxH    the picture's size in pixels (default 1200x900)\n"
     "  -h, --help            show this help\n"
     "\n"
     "Exit status: 0 when the file was written, 1 when it was not (bad input,\n"
-    "an empty model, a failed write), 2 for a usage error.\n";
+    "an empty model, a failed write; also when the preview could not be\n"
+    "written, though the ASE file was), 2 for a usage error.\n";
 
 int UsageError(const char* message) {
   std::fprintf(stderr, "ase-export: %s\n%s", message, kUsage);
@@ -97,10 +107,15 @@ class CommandUi final : public ase::ExportUi {
 int main(int argc, char** argv) {
   std::string input;
   std::string output;
+  preview::PreviewRequest preview;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
       std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--formats") {
+      sceneimport::PrintReadableFormats(stdout);
       return 0;
     }
     if (arg == "-o" || arg == "--output") {
@@ -108,6 +123,10 @@ int main(int argc, char** argv) {
       if (!output.empty()) return UsageError("more than one output path");
       output = argv[++i];
       if (output.empty()) return UsageError("the output path is empty");
+    } else if (preview::IsPreviewOption(arg)) {
+      if (i + 1 >= argc) return UsageError((arg + " needs a value").c_str());
+      const std::string problem = preview::TakePreviewOption(arg, argv[++i], preview);
+      if (!problem.empty()) return UsageError(problem.c_str());
     } else if (arg.size() > 1 && arg[0] == '-') {
       return UsageError(("unknown option " + arg).c_str());
     } else if (input.empty()) {
@@ -118,23 +137,38 @@ int main(int argc, char** argv) {
   }
   if (input.empty()) return UsageError("no input file");
   if (output.empty()) output = DefaultOutput(input);
+  if (preview.optionSeen && preview.pngPath.empty()) {
+    return UsageError("--preview-by and --preview-size need --preview");
+  }
 
   // The export run takes the path in the host dialog's buffer of 256 chars.
   if (output.size() >= MS_MAX_PATH) return Failure(output, "path longer than 255 characters");
   if (output == input || SameFile(input, output)) {
     return Failure(output, "the output path is the input file");
   }
-
-  if (!EndsWithIgnoringCase(input, ".json")) {
-    return Failure(input, "unknown file type (expected a .json model description)");
+  const std::string& png = preview.pngPath;
+  if (!png.empty() && (png == input || SameFile(png, input))) {
+    return Failure(png, "the preview path is the input file");
   }
+
   std::string error;
-  ModelHandle model = memhost::LoadModelDescription(input, error);
+  ModelHandle model = EndsWithIgnoringCase(input, ".json")
+                          ? memhost::LoadModelDescription(input, error)
+                          : sceneimport::ImportForCommand(input, error);
   if (model == nullptr) return Failure(input, error);
 
   CommandUi ui(input, output);
   const int result = ase::RunExport(model, ui);
-  if (result == 0 && !ui.MessageShown()) return 0;  // written; the run released the model
+  if (result == 0 && !ui.MessageShown()) {  // written; the run released the model
+    // Checked now that the output exists, whatever path spelled it.
+    if (!png.empty() && SameFile(png, output))
+      return Failure(png, "the preview path is the output file");
+    std::string failedPath, reason;
+    if (png.empty() || preview::WritePreview(output, png, preview.options, failedPath, reason)) {
+      return 0;
+    }
+    return Failure(failedPath, reason);
+  }
   msModel_Destroy(model);
   return 1;
 }

@@ -88,16 +88,16 @@ long long ReadInteger(const json& value, const std::string& where, long long low
   if (value.is_number_unsigned()) {
     const auto u = value.get<unsigned long long>();
     if (u > static_cast<unsigned long long>(high)) {
-      Fail(where, std::to_string(u) + " is outside " + std::to_string(low) + ".." +
-                      std::to_string(high));
+      Fail(where,
+           std::to_string(u) + " is outside " + std::to_string(low) + ".." + std::to_string(high));
     }
     n = static_cast<long long>(u);
   } else {
     n = value.get<long long>();
   }
   if (n < low || n > high) {
-    Fail(where, std::to_string(n) + " is outside " + std::to_string(low) + ".." +
-                    std::to_string(high));
+    Fail(where,
+         std::to_string(n) + " is outside " + std::to_string(low) + ".." + std::to_string(high));
   }
   return n;
 }
@@ -230,8 +230,8 @@ msMesh ReadMesh(const json& object, const std::string& where) {
 }
 
 void ReadModel(const json& root, msModel& model) {
-  static const char* const kKeys[] = {"comment",   "fileName",  "totalFrames", "boneCount",
-                                      "materials", "meshes",    nullptr};
+  static const char* const kKeys[] = {"comment",   "fileName", "totalFrames", "boneCount",
+                                      "materials", "meshes",   nullptr};
   Expect(root.is_object(), root, "", "an object at the top");
   CheckKeys(root, "", kKeys);
   model.comment = ReadString(root, "comment", "");

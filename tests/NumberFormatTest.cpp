@@ -1,5 +1,3 @@
-#include "NumberFormat.h"
-
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -10,6 +8,8 @@
 #include <limits>
 #include <random>
 #include <string>
+
+#include "NumberFormat.h"
 
 namespace {
 
@@ -31,20 +31,20 @@ struct FixedCase {
 // Expected texts worked out from the exact binary values.
 const FixedCase kFixedCases[] = {
     {0.0, "0.000000"},
-    {-0.0, "0.000000"},                     // no minus on a zero
-    {-4e-7, "-0.000000"},                   // negative, rounds to zero: keeps its minus
+    {-0.0, "0.000000"},    // no minus on a zero
+    {-4e-7, "-0.000000"},  // negative, rounds to zero: keeps its minus
     {4e-7, "0.000000"},
-    {1.0 / 128, "0.007812"},                // exact tie, rounds to the even 2
-    {3.0 / 128, "0.023438"},                // exact tie, rounds up to the even 8
+    {1.0 / 128, "0.007812"},  // exact tie, rounds to the even 2
+    {3.0 / 128, "0.023438"},  // exact tie, rounds up to the even 8
     {-1.0 / 128, "-0.007812"},
-    {0.5e-6, "0.000000"},                   // just below half a millionth
-    {2.5e-6, "0.000003"},                   // just above its tie
+    {0.5e-6, "0.000000"},  // just below half a millionth
+    {2.5e-6, "0.000003"},  // just above its tie
     {1e-6, "0.000001"},
     {0.1, "0.100000"},
-    {0.9999995, "1.000000"},                // carries into the integer part
+    {0.9999995, "1.000000"},  // carries into the integer part
     {1.5, "1.500000"},
     {-1.5, "-1.500000"},
-    {double{123456.789f}, "123456.789062"}, // the float 123456.7890625: a tie
+    {double{123456.789f}, "123456.789062"},  // the float 123456.7890625: a tie
     {0.2f, "0.200000"},
     {64.0, "64.000000"},
     {1099511627775.999755859375, "1099511627775.999756"},  // just below 2^40
@@ -53,7 +53,7 @@ const FixedCase kFixedCases[] = {
     {3.4e38, "339999999999999996123846586046231871488.000000"},
     {double{FLT_MAX}, "340282346638528859811704183484516925440.000000"},
     {-double{FLT_MAX}, "-340282346638528859811704183484516925440.000000"},
-    {4.9e-324, "0.000000"},                 // smallest denormal
+    {4.9e-324, "0.000000"},  // smallest denormal
     {-4.9e-324, "-0.000000"},
     {double{FLT_MIN}, "0.000000"},
     {std::numeric_limits<double>::infinity(), "inf"},
@@ -86,9 +86,9 @@ TEST(NumberFormat, MatchesExactPrintfAcrossMagnitudes) {
   for (int i = 0; i < 300000; ++i) {
     double value = std::pow(10.0, exponent(random));
     if (coin(random) != 0) value = -value;
-    if (i % 3 == 0) value = static_cast<float>(value);  // as the host's floats arrive
+    if (i % 3 == 0) value = static_cast<float>(value);          // as the host's floats arrive
     if (i % 7 == 0) value = std::round(value * 128.0) / 128.0;  // many exact ties
-    if (value == 0.0) continue;  // the zero case is in the table
+    if (value == 0.0) continue;                                 // the zero case is in the table
     std::snprintf(expected, sizeof expected, "%f", value);
     ASSERT_EQ(Fixed(value), expected) << "value " << value;
   }

@@ -1,0 +1,136 @@
+// The ase-export command as a user runs it: exit status, its one line on
+// stderr, and which files appear.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+using testing_support::FileExists;
+using testing_support::ReadFileOrEmpty;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Outcome RunCommand(const std::vector<std::string>& args, const TempDir& scratch) {
+  const std::string outPath = scratch.File(".stdout");
+  const std::string errPath = scratch.File(".stderr");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv;
+    std::string program = ASE_EXPORT_PATH;
+    argv.push_back(program.data());
+    std::vector<std::string> copies(args);
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileOrEmpty(outPath),
+                  ReadFileOrEmpty(errPath)};
+  unlink(outPath.c_str());
+  unlink(errPath.c_str());
+  return outcome;
+}
+
+const char kOneTriangle[] =
+    R"({"meshes": [{"name": "Tri", "vertices": [{}, {"position": [1, 0, 0]}, {"position": [0, 1, 0]}],
+                     "triangles": [{"corners": [0, 1, 2]}]}]})";
+
+TEST(Command, WritesTheFileNextToTheInputByDefault) {
+  TempDir dir;
+  WriteFile(dir.File("model.v2.json"), kOneTriangle);
+  const Outcome outcome = RunCommand({dir.File("model.v2.json")}, dir);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  const std::string written = ReadFileOrEmpty(dir.File("model.v2.ase"));
+  EXPECT_EQ(written.rfind("*3DSMAX_ASCIIEXPORT\t200\n", 0), 0u);
+  EXPECT_NE(written.find("\t*NODE_NAME \"Tri\"\n"), std::string::npos);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"model.v2.ase", "model.v2.json"}));
+}
+
+TEST(Command, WritesWhereTheOutputOptionSays) {
+  TempDir dir;
+  WriteFile(dir.File("in.JSON"), kOneTriangle);
+  const Outcome outcome = RunCommand({dir.File("in.JSON"), "-o", dir.File("out.txt")}, dir);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"in.JSON", "out.txt"}));
+}
+
+TEST(Command, UsageAndHelp) {
+  TempDir dir;
+  const Outcome help = RunCommand({"--help"}, dir);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: ase-export INPUT [-o OUTPUT]\n", 0), 0u);
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* firstLine;
+  };
+  const Case cases[] = {
+      {{}, "ase-export: no input file"},
+      {{"a.json", "b.json"}, "ase-export: more than one input file"},
+      {{"a.json", "-o"}, "ase-export: -o needs an output path"},
+      {{"a.json", "--frobnicate"}, "ase-export: unknown option --frobnicate"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = RunCommand(c.args, dir);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), c.firstLine);
+  }
+}
+
+TEST(Command, FailuresPrintOneLineAndWriteNothing) {
+  TempDir dir;
+  WriteFile(dir.File("empty-model.json"), "{\"comment\": \"nothing here\"}");
+  WriteFile(dir.File("bad.json"), R"({"meshes": [{"triangles": [{"corners": [0, 1, 2]}]}]})");
+  WriteFile(dir.File("good.json"), kOneTriangle);
+  const std::string missingDir = dir.File("no/such/dir/out.ase");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{dir.File("missing.json")}, dir.File("missing.json") + ": No such file or directory"},
+      {{dir.File("bad.json")},
+       dir.File("bad.json") +
+           ": meshes[0].triangles[0].corners[0]: 0 is not below the mesh's 0 vertices"},
+      {{dir.File("empty-model.json")},
+       dir.File("empty-model.json") + ": The model is empty!  Nothing exported!"},
+      {{dir.File("good.json"), "-o", missingDir},
+       missingDir + ": The file could not be written! (No such file or directory)"},
+      {{dir.File("good.json"), "-o", dir.File("good.json")},
+       dir.File("good.json") + ": the output path is the input file"},
+      {{dir.File("good.json"), "-o", dir.File("./good.json")},
+       dir.File("./good.json") + ": the output path is the input file"},
+      {{dir.File("good.json"), "-o", dir.File(std::string(300, 'x'))},
+       dir.File(std::string(300, 'x')) + ": path longer than 255 characters"},
+  };
+  const std::vector<std::string> before = dir.Entries();
+  for (const Case& c : cases) {
+    const Outcome outcome = RunCommand(c.args, dir);
+    EXPECT_EQ(outcome.status, 1) << c.message;
+    EXPECT_EQ(outcome.err, "ase-export: " + c.message + "\n");
+    EXPECT_EQ(dir.Entries(), before) << c.message;
+  }
+  EXPECT_EQ(ReadFileOrEmpty(dir.File("good.json")), kOneTriangle);
+}
+
+}  // namespace

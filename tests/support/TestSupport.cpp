@@ -1,0 +1,119 @@
+#include "TestSupport.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace testing_support {
+
+bool ScriptedUi::AskTargetPath(char* path, int capacity) {
+  ++timesAsked;
+  pathOnEntry = path;
+  if (cancel_) return false;
+  std::snprintf(path, static_cast<size_t>(capacity), "%s", answer_.c_str());
+  return true;
+}
+
+void ScriptedUi::ShowMessage(const ase::UiMessage& message) {
+  messages.push_back(Shown{message.text, message.caption, message.path ? message.path : "",
+                           message.reason ? message.reason : "", message.style,
+                           message.path != nullptr});
+}
+
+namespace {
+void Record(const char* function, void* context) {
+  auto* recorder = static_cast<HostCallRecorder*>(context);
+  recorder->calls.emplace_back(function);
+  if (recorder->onCall != nullptr) recorder->onCall(recorder->calls.back(), recorder->context);
+}
+}  // namespace
+
+HostCallRecorder::HostCallRecorder() { memhost::SetHostCallHook(Record, this); }
+HostCallRecorder::~HostCallRecorder() { memhost::SetHostCallHook(nullptr, nullptr); }
+
+int HostCallRecorder::Count(const std::string& function) const {
+  return static_cast<int>(std::count(calls.begin(), calls.end(), function));
+}
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/ase-test-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = buffer.data();
+}
+
+TempDir::~TempDir() {
+  const std::string command = "rm -rf '" + path_ + "'";
+  if (std::system(command.c_str()) != 0)
+    std::fprintf(stderr, "could not remove %s\n", path_.c_str());
+}
+
+std::vector<std::string> TempDir::Entries() const {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(path_.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool ReadFile(const std::string& path, std::string& contents) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream text;
+  text << in.rdbuf();
+  contents = text.str();
+  return true;
+}
+
+std::string ReadFileOrEmpty(const std::string& path) {
+  std::string contents;
+  ReadFile(path, contents);
+  return contents;
+}
+
+void WriteFile(const std::string& path, const std::string& contents) {
+  std::ofstream out(path, std::ios::binary);
+  out << contents;
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+bool FileExists(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0;
+}
+
+msModel* NewModelWithMeshes(int meshCount) {
+  auto* model = new msModel;
+  for (int i = 0; i < meshCount; ++i) {
+    msMesh mesh;
+    mesh.name = "Mesh" + std::to_string(i);
+    msVertex a, b, c;
+    b.position[0] = 1.0f;
+    c.position[1] = 1.0f;
+    mesh.vertices = {a, b, c};
+    msTriangle t;
+    t.corners[0] = 0;
+    t.corners[1] = 1;
+    t.corners[2] = 2;
+    mesh.triangles = {t};
+    model->meshes.push_back(mesh);
+  }
+  return model;
+}
+
+}  // namespace testing_support

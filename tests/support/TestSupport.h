@@ -1,0 +1,79 @@
+// Helpers shared by the tests: a scripted UI, a host call recorder, temporary
+// directories and file reading.
+#ifndef TESTS_TEST_SUPPORT_H
+#define TESTS_TEST_SUPPORT_H
+
+#include <string>
+#include <vector>
+
+#include "AseExport.h"
+#include "MemModel.h"
+
+namespace testing_support {
+
+// Answers the save dialog from a script and records what it was asked.
+class ScriptedUi final : public ase::ExportUi {
+ public:
+  explicit ScriptedUi(std::string answer = std::string(), bool cancel = false)
+      : answer_(std::move(answer)), cancel_(cancel) {}
+
+  bool AskTargetPath(char* path, int capacity) override;
+  void ShowMessage(const ase::UiMessage& message) override;
+
+  int timesAsked = 0;
+  std::string pathOnEntry;  // what the buffer held when the dialog was asked
+  struct Shown {
+    std::string text, caption, path, reason;
+    unsigned style;
+    bool hasPath;
+  };
+  std::vector<Shown> messages;
+
+ private:
+  std::string answer_;
+  bool cancel_;
+};
+
+// Records the names of the host calls made while it lives.
+class HostCallRecorder {
+ public:
+  HostCallRecorder();
+  ~HostCallRecorder();
+  HostCallRecorder(const HostCallRecorder&) = delete;
+  HostCallRecorder& operator=(const HostCallRecorder&) = delete;
+
+  int Count(const std::string& function) const;
+  std::vector<std::string> calls;
+  // Called on every recorded call (after it is recorded), if set.
+  void (*onCall)(const std::string& function, void* context) = nullptr;
+  void* context = nullptr;
+};
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  // Names of the entries in the directory, sorted.
+  std::vector<std::string> Entries() const;
+
+ private:
+  std::string path_;
+};
+
+bool ReadFile(const std::string& path, std::string& contents);
+std::string ReadFileOrEmpty(const std::string& path);
+void WriteFile(const std::string& path, const std::string& contents);
+bool FileExists(const std::string& path);
+
+// Builds an in-memory model; the caller releases it (msModel_Destroy).
+msModel* NewModelWithMeshes(int meshCount);
+
+}  // namespace testing_support
+
+#endif  // TESTS_TEST_SUPPORT_H
