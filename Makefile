@@ -40,8 +40,10 @@ win32:
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(WIN32_BUILD) -j $(JOBS)
 
+# Elsewhere a missing tool only skips those tests; in CI they must run.
 deps-windows:
-	@scripts/deps.sh dll wine || echo "make: the Windows plug-in's tests will be skipped"
+	@scripts/deps.sh dll wine || { [ "$${CI:-}" != true ] || exit 1; \
+	  echo "make: the Windows plug-in's tests will be skipped"; }
 
 clean:
 	rm -rf $(BUILD)
