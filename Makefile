@@ -11,7 +11,7 @@ SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:exitcode=66 UBSAN_OPTIONS=print_stac
 # Seconds each fuzzer runs in `make fuzz`.
 FUZZ_SECONDS ?= 120
 
-.PHONY: all deps deps-test build run check sanitize-build sanitize fuzz clean
+.PHONY: all deps deps-test build run check sanitize-build sanitize fuzz clean dll win32 deps-windows
 
 all: build
 
@@ -30,8 +30,11 @@ run: build
 	./$(BUILD)/ase-export samples/sample.json -o $(BUILD)/sample.ase
 	@echo "Wrote $(BUILD)/sample.ase"
 
-# The whole test suite, then again under the sanitizers.
-check: deps-test build
+# The whole test suite, then again under the sanitizers. The plug-in module's
+# tests run under Wine; where the cross compiler or Wine cannot be installed
+# they report themselves skipped.
+check: deps-test build deps-windows
+	@if command -v i686-w64-mingw32-g++ >/dev/null 2>&1; then $(MAKE) --no-print-directory win32; fi
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory sanitize
 
@@ -42,12 +45,33 @@ sanitize-build: deps-test
 	  "-DCMAKE_CXX_FLAGS=$(SANITIZE_FLAGS) -fsanitize=fuzzer-no-link" -DASE_FUZZERS=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 
+# The plug-in module's tests run the cross-built module under Wine, which no
+# sanitizer reaches: they run in the first pass only.
 sanitize: sanitize-build
-	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -E '^windows\.'
+
 
 # Each fuzzer for FUZZ_SECONDS; prints the executions of each.
 fuzz: sanitize-build
 	$(SANITIZE_ENV) fuzz/fuzz-all.sh $(SANITIZE_BUILD) $(FUZZ_SECONDS)
+
+# The Windows plug-in module: $(WIN32_BUILD)/msASEKWExporter.dll, cross-built
+# with mingw-w64, beside the Windows programs of its tests.
+WIN32_BUILD := $(BUILD)/win32
+
+dll: win32
+	@echo "Built $(WIN32_BUILD)/msASEKWExporter.dll"
+
+win32:
+	@scripts/deps.sh dll
+	cmake -S . -B $(WIN32_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(WIN32_BUILD) -j $(JOBS)
+
+# Elsewhere a missing tool only skips those tests; in CI they must run.
+deps-windows:
+	@scripts/deps.sh dll wine || { [ "$${CI:-}" != true ] || exit 1; \
+	  echo "make: the Windows plug-in's tests will be skipped"; }
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

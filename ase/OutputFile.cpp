@@ -96,6 +96,11 @@ bool OutputFile::Open(const char* path) {
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return Fail(EISDIR);
   }
+  // A read-only target cannot be opened for writing, so it is not replaced
+  // either (renaming onto it succeeds in some file systems).
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return Fail(EACCES);
+  }
   char directory[kMaxPath];
   size_t n = 0;
   for (size_t i = 0; path[i] != '\0'; ++i) {
