@@ -23,7 +23,14 @@ for fuzzer in "$build"/fuzz/*_fuzzer; do
     status=1
   fi
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  summary="$summary$name: ${runs:-?} executions, $result\n"
+  extra=""
+  if [ -z "$runs" ]; then
+    # Fork mode: the parent's last progress line counts every job's inputs.
+    last=$(grep -E '^#[0-9]+: ' "$log" | tail -1)
+    runs=$(echo "$last" | sed -n 's/^#\([0-9]*\):.*/\1/p')
+    extra=" (out of memory/time/crashed: $(echo "$last" | sed -n 's/.*oom\/timeout\/crash: \([0-9/]*\).*/\1/p'))"
+  fi
+  summary="$summary$name: ${runs:-?} executions$extra, $result\n"
 done
 printf "%b" "$summary"
 exit $status
