@@ -6,6 +6,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -144,6 +145,11 @@ bool OutputFile::Open(const char* path) {
   }
   if (exists && S_ISDIR(status.st_mode)) return Fail(EISDIR);
   if (exists && !S_ISREG(status.st_mode)) direct_ = true;
+  // Renaming over a file needs no write permission on it: refuse a target the
+  // user may not write, as opening it for writing would.
+  if (exists && !direct_ && faccessat(AT_FDCWD, target_, W_OK, AT_EACCESS) != 0) {
+    return Fail(errno);
+  }
 
   if (direct_) {
     errno = 0;

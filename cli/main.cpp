@@ -2,6 +2,7 @@
 // static-mesh importer, through the same export run as the plug-in. It plays
 // the host's part: it builds the model, answers the save dialog with the
 // output path and prints what the plug-in would show in a message box.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -70,6 +71,35 @@ bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ASE_EXPORT_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ASE_EXPORT_UNDER_ASAN 1
+#endif
+#endif
+
+// Caps the address space before a 3D file is read. The import library
+// allocates what a file's header claims: a 150-byte PLY file that claims a
+// billion vertices took 12 GB and went on growing. With the cap such a claim
+// fails as out of memory, while any real file, up to a few hundred times its
+// size in memory, still reads. (AddressSanitizer reserves terabytes of
+// address space for itself, so its builds go without.)
+void CapMemoryForImport(const std::string& input) {
+#ifndef ASE_EXPORT_UNDER_ASAN
+  struct stat status;
+  if (stat(input.c_str(), &status) != 0 || status.st_size < 0) return;
+  const rlim_t cap = (rlim_t{2} << 30) + rlim_t{256} * static_cast<rlim_t>(status.st_size);
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_AS, &limit) != 0) return;
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur <= cap) return;
+  limit.rlim_cur = cap;
+  setrlimit(RLIMIT_AS, &limit);
+#else
+  (void)input;
+#endif
 }
 
 // Answers the save dialog with the output path; prints messages to stderr.
@@ -152,9 +182,10 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
-  ModelHandle model = EndsWithIgnoringCase(input, ".json")
-                          ? memhost::LoadModelDescription(input, error)
-                          : sceneimport::ImportForCommand(input, error);
+  const bool description = EndsWithIgnoringCase(input, ".json");
+  if (!description) CapMemoryForImport(input);
+  ModelHandle model = description ? memhost::LoadModelDescription(input, error)
+                                  : sceneimport::ImportForCommand(input, error);
   if (model == nullptr) return Failure(input, error);
 
   CommandUi ui(input, output);

@@ -316,6 +316,8 @@ ModelHandle ConvertScene(const Assimp::Importer& importer, const aiScene* scene,
                          ImportProgress* progress) {
   if (scene == nullptr) {
     error = OneLine(importer.GetErrorString());
+    // The library catches its own allocation failures and reports them so.
+    if (error == "std::bad_alloc") error = "out of memory";
     return nullptr;
   }
   notes = ImportNotes();
