@@ -2,10 +2,14 @@
 // static-mesh importer, through the same export run as the plug-in. It plays
 // the host's part: it builds the model, answers the save dialog with the
 // output path and prints what the plug-in would show in a message box.
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -28,6 +32,8 @@ const char kUsage[] =
     "\n"
     "  -o, --output OUTPUT   where to write the ASE file\n"
     "  --formats             list the readable file name extensions\n"
+    "  --time-limit SECONDS  processor time allowed for reading a 3D file\n"
+    "                        (default: 60, plus 10 per MiB of the file)\n"
     "  --preview PNG         also draw the written file into PNG: front, side,\n"
     "                        top and perspective, in the file's axes (z up)\n"
     "  --preview-by KEY      tint faces by smoothing (the default) or material\n"
@@ -102,6 +108,47 @@ void CapMemoryForImport(const std::string& input) {
 #endif
 }
 
+// Bounds the processor time of reading a 3D file. The import library can loop
+// for ever on a damaged file (a PLY file with a stray byte after its header
+// did); the command then stops with its one-line message instead of hanging.
+// Real files read at megabytes a second: the bound is by default a minute
+// plus ten seconds per MiB. Nothing has been written when it strikes.
+char timeoutMessage[MS_MAX_PATH + 128];
+size_t timeoutMessageLength = 0;
+struct rlimit timeBeforeImport;
+bool importTimeLimited = false;
+
+void StopAtTimeLimit(int) {
+  const ssize_t ignored = write(2, timeoutMessage, timeoutMessageLength);
+  (void)ignored;
+  _exit(1);
+}
+
+void LimitImportTime(const std::string& input, unsigned long seconds) {
+  struct stat status;
+  if (stat(input.c_str(), &status) != 0 || status.st_size < 0) return;
+  if (seconds == 0) seconds = 60 + 10 * (static_cast<unsigned long>(status.st_size) >> 20);
+  const int n = std::snprintf(timeoutMessage, sizeof timeoutMessage,
+                              "ase-export: %s: the file could not be read within %llu seconds\n",
+                              input.c_str(), static_cast<unsigned long long>(seconds));
+  const rlim_t limitSeconds = seconds;
+  timeoutMessageLength = n > 0 ? std::min(static_cast<size_t>(n), sizeof timeoutMessage - 1) : 0;
+  if (getrlimit(RLIMIT_CPU, &timeBeforeImport) != 0) return;
+  if (timeBeforeImport.rlim_cur != RLIM_INFINITY && timeBeforeImport.rlim_cur <= limitSeconds) {
+    return;
+  }
+  struct rlimit limit = timeBeforeImport;
+  limit.rlim_cur = limitSeconds;
+  signal(SIGXCPU, StopAtTimeLimit);
+  importTimeLimited = setrlimit(RLIMIT_CPU, &limit) == 0;
+}
+
+void EndImportTimeLimit() {
+  if (!importTimeLimited) return;
+  setrlimit(RLIMIT_CPU, &timeBeforeImport);
+  signal(SIGXCPU, SIG_DFL);
+}
+
 // Answers the save dialog with the output path; prints messages to stderr.
 class CommandUi final : public ase::ExportUi {
  public:
@@ -138,6 +185,7 @@ int main(int argc, char** argv) {
   std::string input;
   std::string output;
   preview::PreviewRequest preview;
+  unsigned long importSeconds = 0;  // 0: by the file's size
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
@@ -153,6 +201,14 @@ int main(int argc, char** argv) {
       if (!output.empty()) return UsageError("more than one output path");
       output = argv[++i];
       if (output.empty()) return UsageError("the output path is empty");
+    } else if (arg == "--time-limit") {
+      if (i + 1 >= argc) return UsageError("--time-limit needs a number of seconds");
+      char* end = nullptr;
+      const char* value = argv[++i];
+      importSeconds = std::strtoul(value, &end, 10);
+      if (end == value || *end != '\0' || importSeconds == 0 || importSeconds > 1000000) {
+        return UsageError("--time-limit takes a whole number of seconds from 1 to 1000000");
+      }
     } else if (preview::IsPreviewOption(arg)) {
       if (i + 1 >= argc) return UsageError((arg + " needs a value").c_str());
       const std::string problem = preview::TakePreviewOption(arg, argv[++i], preview);
@@ -183,9 +239,13 @@ int main(int argc, char** argv) {
 
   std::string error;
   const bool description = EndsWithIgnoringCase(input, ".json");
-  if (!description) CapMemoryForImport(input);
+  if (!description) {
+    CapMemoryForImport(input);
+    LimitImportTime(input, importSeconds);
+  }
   ModelHandle model = description ? memhost::LoadModelDescription(input, error)
                                   : sceneimport::ImportForCommand(input, error);
+  if (!description) EndImportTimeLimit();
   if (model == nullptr) return Failure(input, error);
 
   CommandUi ui(input, output);

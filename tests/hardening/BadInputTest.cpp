@@ -119,6 +119,23 @@ TEST(BadInput, SmallFileClaimingABillionVertices) {
   ASSERT_TRUE(Check(claim, skipReason)) << skipReason;
 }
 
+// The import library loops for ever on this damaged PLY file (a stray byte
+// after its header); the command gives up within its time limit.
+TEST(BadInput, FileTheImportLibraryNeverFinishesReading) {
+  std::string ply;
+  ASSERT_TRUE(testing_support::ReadFile(
+      std::string(SOURCE_DIR) + "/fuzz/findings/import-ply-endless-loop.ply", ply));
+  TempDir dir;
+  const std::string input = dir.File("in.ply");
+  WriteFile(input, ply);
+  const Outcome outcome =
+      RunCommand(ASE_EXPORT_PATH, {input, "--time-limit", "2"}, dir.File("stderr.txt"));
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err,
+            "ase-export: " + input + ": the file could not be read within 2 seconds\n");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"in.ply"});
+}
+
 TEST(BadInput, EachGivesItsMessageAndStatusAndNoOutput) {
   const Case cases[] = {
       {"missing file", Setup::Missing, "", "", "No such file or directory"},
