@@ -2,15 +2,24 @@
 BUILD := build
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps deps-test build run check bench clean
+# The second pass of the tests: clang with AddressSanitizer and
+# UndefinedBehaviorSanitizer, stopping at the first report, plus the fuzzers.
+SANITIZE_BUILD := build-asan
+SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:exitcode=66 UBSAN_OPTIONS=print_stacktrace=1:exitcode=66 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/hardening/lsan.supp:print_suppressions=0
+# Seconds each fuzzer runs in `make fuzz`.
+FUZZ_SECONDS ?= 120
+
+.PHONY: all deps deps-test build run check sanitize-build sanitize fuzz bench clean dll win32 deps-windows
 
 all: build
 
 deps:
-	@scripts/deps.sh build
+	@scripts/deps.sh build import preview
 
 deps-test:
-	@scripts/deps.sh build test
+	@scripts/deps.sh build import preview test fuzz
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -21,9 +30,48 @@ run: build
 	./$(BUILD)/ase-export samples/sample.json -o $(BUILD)/sample.ase
 	@echo "Wrote $(BUILD)/sample.ase"
 
-# The whole test suite.
-check: deps-test build
+# The whole test suite, then again under the sanitizers. The plug-in module's
+# tests run under Wine; where the cross compiler or Wine cannot be installed
+# they report themselves skipped.
+check: deps-test build deps-windows
+	@if command -v i686-w64-mingw32-g++ >/dev/null 2>&1; then $(MAKE) --no-print-directory win32; fi
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory sanitize
+
+sanitize-build: deps-test
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  "-DCMAKE_C_FLAGS=$(SANITIZE_FLAGS)" \
+	  "-DCMAKE_CXX_FLAGS=$(SANITIZE_FLAGS) -fsanitize=fuzzer-no-link" -DASE_FUZZERS=ON
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+
+# The plug-in module's tests run the cross-built module under Wine, which no
+# sanitizer reaches: they run in the first pass only.
+sanitize: sanitize-build
+	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -E '^windows\.'
+
+
+# Each fuzzer for FUZZ_SECONDS; prints the executions of each.
+fuzz: sanitize-build
+	$(SANITIZE_ENV) fuzz/fuzz-all.sh $(SANITIZE_BUILD) $(FUZZ_SECONDS)
+
+# The Windows plug-in module: $(WIN32_BUILD)/msASEKWExporter.dll, cross-built
+# with mingw-w64, beside the Windows programs of its tests.
+WIN32_BUILD := $(BUILD)/win32
+
+dll: win32
+	@echo "Built $(WIN32_BUILD)/msASEKWExporter.dll"
+
+win32:
+	@scripts/deps.sh dll
+	cmake -S . -B $(WIN32_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(WIN32_BUILD) -j $(JOBS)
+
+# Elsewhere a missing tool only skips those tests; in CI they must run.
+deps-windows:
+	@scripts/deps.sh dll wine || { [ "$${CI:-}" != true ] || exit 1; \
+	  echo "make: the Windows plug-in's tests will be skipped"; }
 
 # Export speed against its peers, measured in one run (takes a few minutes;
 # writes some gigabytes under $(BUILD)/bench-output and removes them again).
@@ -34,4 +82,4 @@ bench:
 	./$(BUILD)/ase-bench --out-dir $(BUILD)/bench-output
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD)

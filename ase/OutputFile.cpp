@@ -104,6 +104,11 @@ bool OutputFile::Open(const char* path) {
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return Fail(EISDIR);
   }
+  // A read-only target cannot be opened for writing, so it is not replaced
+  // either (renaming onto it succeeds in some file systems).
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return Fail(EACCES);
+  }
   char directory[kMaxPath];
   size_t n = 0;
   for (size_t i = 0; path[i] != '\0'; ++i) {
@@ -170,6 +175,11 @@ bool OutputFile::Open(const char* path) {
   }
   if (exists && S_ISDIR(status.st_mode)) return Fail(EISDIR);
   if (exists && !S_ISREG(status.st_mode)) direct_ = true;
+  // Renaming over a file needs no write permission on it: refuse a target the
+  // user may not write, as opening it for writing would.
+  if (exists && !direct_ && faccessat(AT_FDCWD, target_, W_OK, AT_EACCESS) != 0) {
+    return Fail(errno);
+  }
 
   if (direct_) {
     fd_ = open(target_, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

@@ -2,6 +2,26 @@
 
 #include <stddef.h>
 
+/* A sanitizer's runtime defines malloc itself. */
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define BENCH_MALLOC_TAKEN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#define BENCH_MALLOC_TAKEN 1
+#endif
+#endif
+
+#ifdef BENCH_MALLOC_TAKEN
+
+int bench_AllocationsCounted(void) { return 0; }
+void bench_StartCountingAllocations(void) {}
+long bench_StopCountingAllocations(void) { return 0; }
+
+#else
+
+int bench_AllocationsCounted(void) { return 1; }
+
 /* glibc's allocator under its own names. */
 extern void* __libc_malloc(size_t size);
 extern void* __libc_calloc(size_t count, size_t size);
@@ -61,3 +81,5 @@ int posix_memalign(void** block, size_t alignment, size_t size) {
 }
 
 void free(void* block) { __libc_free(block); }
+
+#endif /* BENCH_MALLOC_TAKEN */

@@ -8,6 +8,9 @@
 extern "C" {
 #endif
 
+/* Nonzero when allocations are counted: not in a build whose sanitizer
+ * brings its own malloc. */
+int bench_AllocationsCounted(void);
 /* Starts counting from zero. */
 void bench_StartCountingAllocations(void);
 /* Stops counting and returns the allocations made since the start. */

@@ -19,6 +19,7 @@ std::string OutputPath(const char* name) {
 }
 
 TEST(AllocationCounter, CountsOperatorNewAndTheCLibrary) {
+  if (!bench_AllocationsCounted()) GTEST_SKIP() << "the sanitizer's runtime owns malloc here";
   bench_StartCountingAllocations();
   std::unique_ptr<int> number(new int(7));
   EXPECT_EQ(bench_StopCountingAllocations(), 1);
@@ -69,7 +70,9 @@ TEST(BenchSmoke, ExportMatchesReferenceAndAllocatesNothing) {
     ASSERT_TRUE(bench::WriteReferenceAse(model, reference.c_str()));
     const bench::ExportResult result = bench::ExportToFile(model, exported.c_str());  // frees it
     ASSERT_TRUE(result.written);
-    EXPECT_EQ(result.allocations, 0);
+    if (bench_AllocationsCounted()) {
+      EXPECT_EQ(result.allocations, 0);
+    }
     std::string difference;
     EXPECT_TRUE(bench::FilesIdentical(exported.c_str(), reference.c_str(), difference))
         << difference;

@@ -2,30 +2,47 @@
 // static-mesh importer, through the same export run as the plug-in. It plays
 // the host's part: it builds the model, answers the save dialog with the
 // output path and prints what the plug-in would show in a message box.
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "AseExport.h"
+#include "CommandImport.h"
 #include "ModelDescription.h"
+#include "Preview.h"
 
 namespace {
 
 const char kUsage[] =
     "usage: ase-export INPUT [-o OUTPUT]\n"
+    "       ase-export INPUT [-o OUTPUT] --preview PNG [--preview-by KEY] [--preview-size WxH]\n"
     "\n"
-    "Exports INPUT, a model description (.json), as an ASE file for the\n"
-    "engine's static-mesh importer. OUTPUT defaults to INPUT with its\n"
-    "extension replaced by .ase; an existing OUTPUT is replaced only once the\n"
-    "new file is completely written.\n"
+    "Exports INPUT, a model description (.json) or a 3D file of any format the\n"
+    "Open Asset Import Library reads (OBJ, glTF, FBX, COLLADA, 3DS, ...), as an\n"
+    "ASE file for the engine's static-mesh importer. OUTPUT defaults to INPUT\n"
+    "with its extension replaced by .ase; an existing OUTPUT is replaced only\n"
+    "once the new file is completely written.\n"
     "\n"
     "  -o, --output OUTPUT   where to write the ASE file\n"
+    "  --formats             list the readable file name extensions\n"
+    "  --time-limit SECONDS  processor time allowed for reading a 3D file\n"
+    "                        (default: 60, plus 10 per MiB of the file)\n"
+    "  --preview PNG         also draw the written file into PNG: front, side,\n"
+    "                        top and perspective, in the file's axes (z up)\n"
+    "  --preview-by KEY      tint faces by smoothing (the default) or material\n"
+    "  --preview-size WxH    the picture's size in pixels (default 1200x900)\n"
     "  -h, --help            show this help\n"
     "\n"
     "Exit status: 0 when the file was written, 1 when it was not (bad input,\n"
-    "an empty model, a failed write), 2 for a usage error.\n";
+    "an empty model, a failed write; also when the preview could not be\n"
+    "written, though the ASE file was), 2 for a usage error.\n";
 
 int UsageError(const char* message) {
   std::fprintf(stderr, "ase-export: %s\n%s", message, kUsage);
@@ -60,6 +77,76 @@ bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ASE_EXPORT_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ASE_EXPORT_UNDER_ASAN 1
+#endif
+#endif
+
+// Caps the address space before a 3D file is read. The import library
+// allocates what a file's header claims: a 150-byte PLY file that claims a
+// billion vertices took 12 GB and went on growing. With the cap such a claim
+// fails as out of memory, while any real file, up to a few hundred times its
+// size in memory, still reads. (AddressSanitizer reserves terabytes of
+// address space for itself, so its builds go without.)
+void CapMemoryForImport(const std::string& input) {
+#ifndef ASE_EXPORT_UNDER_ASAN
+  struct stat status;
+  if (stat(input.c_str(), &status) != 0 || status.st_size < 0) return;
+  const rlim_t cap = (rlim_t{2} << 30) + rlim_t{256} * static_cast<rlim_t>(status.st_size);
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_AS, &limit) != 0) return;
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur <= cap) return;
+  limit.rlim_cur = cap;
+  setrlimit(RLIMIT_AS, &limit);
+#else
+  (void)input;
+#endif
+}
+
+// Bounds the processor time of reading a 3D file. The import library can loop
+// for ever on a damaged file (a PLY file with a stray byte after its header
+// did); the command then stops with its one-line message instead of hanging.
+// Real files read at megabytes a second: the bound is by default a minute
+// plus ten seconds per MiB. Nothing has been written when it strikes.
+char timeoutMessage[MS_MAX_PATH + 128];
+size_t timeoutMessageLength = 0;
+struct rlimit timeBeforeImport;
+bool importTimeLimited = false;
+
+void StopAtTimeLimit(int) {
+  const ssize_t ignored = write(2, timeoutMessage, timeoutMessageLength);
+  (void)ignored;
+  _exit(1);
+}
+
+void LimitImportTime(const std::string& input, unsigned long seconds) {
+  struct stat status;
+  if (stat(input.c_str(), &status) != 0 || status.st_size < 0) return;
+  if (seconds == 0) seconds = 60 + 10 * (static_cast<unsigned long>(status.st_size) >> 20);
+  const int n = std::snprintf(timeoutMessage, sizeof timeoutMessage,
+                              "ase-export: %s: the file could not be read within %llu seconds\n",
+                              input.c_str(), static_cast<unsigned long long>(seconds));
+  const rlim_t limitSeconds = seconds;
+  timeoutMessageLength = n > 0 ? std::min(static_cast<size_t>(n), sizeof timeoutMessage - 1) : 0;
+  if (getrlimit(RLIMIT_CPU, &timeBeforeImport) != 0) return;
+  if (timeBeforeImport.rlim_cur != RLIM_INFINITY && timeBeforeImport.rlim_cur <= limitSeconds) {
+    return;
+  }
+  struct rlimit limit = timeBeforeImport;
+  limit.rlim_cur = limitSeconds;
+  signal(SIGXCPU, StopAtTimeLimit);
+  importTimeLimited = setrlimit(RLIMIT_CPU, &limit) == 0;
+}
+
+void EndImportTimeLimit() {
+  if (!importTimeLimited) return;
+  setrlimit(RLIMIT_CPU, &timeBeforeImport);
+  signal(SIGXCPU, SIG_DFL);
 }
 
 // Answers the save dialog with the output path; prints messages to stderr.
@@ -97,10 +184,16 @@ class CommandUi final : public ase::ExportUi {
 int main(int argc, char** argv) {
   std::string input;
   std::string output;
+  preview::PreviewRequest preview;
+  unsigned long importSeconds = 0;  // 0: by the file's size
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
       std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--formats") {
+      sceneimport::PrintReadableFormats(stdout);
       return 0;
     }
     if (arg == "-o" || arg == "--output") {
@@ -108,6 +201,18 @@ int main(int argc, char** argv) {
       if (!output.empty()) return UsageError("more than one output path");
       output = argv[++i];
       if (output.empty()) return UsageError("the output path is empty");
+    } else if (arg == "--time-limit") {
+      if (i + 1 >= argc) return UsageError("--time-limit needs a number of seconds");
+      char* end = nullptr;
+      const char* value = argv[++i];
+      importSeconds = std::strtoul(value, &end, 10);
+      if (end == value || *end != '\0' || importSeconds == 0 || importSeconds > 1000000) {
+        return UsageError("--time-limit takes a whole number of seconds from 1 to 1000000");
+      }
+    } else if (preview::IsPreviewOption(arg)) {
+      if (i + 1 >= argc) return UsageError((arg + " needs a value").c_str());
+      const std::string problem = preview::TakePreviewOption(arg, argv[++i], preview);
+      if (!problem.empty()) return UsageError(problem.c_str());
     } else if (arg.size() > 1 && arg[0] == '-') {
       return UsageError(("unknown option " + arg).c_str());
     } else if (input.empty()) {
@@ -118,23 +223,43 @@ int main(int argc, char** argv) {
   }
   if (input.empty()) return UsageError("no input file");
   if (output.empty()) output = DefaultOutput(input);
+  if (preview.optionSeen && preview.pngPath.empty()) {
+    return UsageError("--preview-by and --preview-size need --preview");
+  }
 
   // The export run takes the path in the host dialog's buffer of 256 chars.
   if (output.size() >= MS_MAX_PATH) return Failure(output, "path longer than 255 characters");
   if (output == input || SameFile(input, output)) {
     return Failure(output, "the output path is the input file");
   }
-
-  if (!EndsWithIgnoringCase(input, ".json")) {
-    return Failure(input, "unknown file type (expected a .json model description)");
+  const std::string& png = preview.pngPath;
+  if (!png.empty() && (png == input || SameFile(png, input))) {
+    return Failure(png, "the preview path is the input file");
   }
+
   std::string error;
-  ModelHandle model = memhost::LoadModelDescription(input, error);
+  const bool description = EndsWithIgnoringCase(input, ".json");
+  if (!description) {
+    CapMemoryForImport(input);
+    LimitImportTime(input, importSeconds);
+  }
+  ModelHandle model = description ? memhost::LoadModelDescription(input, error)
+                                  : sceneimport::ImportForCommand(input, error);
+  if (!description) EndImportTimeLimit();
   if (model == nullptr) return Failure(input, error);
 
   CommandUi ui(input, output);
   const int result = ase::RunExport(model, ui);
-  if (result == 0 && !ui.MessageShown()) return 0;  // written; the run released the model
+  if (result == 0 && !ui.MessageShown()) {  // written; the run released the model
+    // Checked now that the output exists, whatever path spelled it.
+    if (!png.empty() && SameFile(png, output))
+      return Failure(png, "the preview path is the output file");
+    std::string failedPath, reason;
+    if (png.empty() || preview::WritePreview(output, png, preview.options, failedPath, reason)) {
+      return 0;
+    }
+    return Failure(failedPath, reason);
+  }
   msModel_Destroy(model);
   return 1;
 }

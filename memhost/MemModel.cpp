@@ -18,6 +18,11 @@ T* At(std::vector<T>& items, int index) {
   return &items[static_cast<size_t>(index)];
 }
 
+template <typename T>
+int Reported(const std::optional<int>& reported, const std::vector<T>& items) {
+  return reported.has_value() ? *reported : static_cast<int>(items.size());
+}
+
 // Copies `text` into `buffer` of `capacity` chars, truncated and terminated.
 void CopyText(const std::string& text, char* buffer, int capacity) {
   if (buffer == nullptr || capacity <= 0) return;
@@ -58,7 +63,7 @@ extern "C" {
 
 int msModel_GetMeshCount(ModelHandle model) {
   Note("msModel_GetMeshCount");
-  return model != nullptr ? static_cast<int>(model->meshes.size()) : 0;
+  return model != nullptr ? Reported(model->reportedMeshCount, model->meshes) : 0;
 }
 
 MeshHandle msModel_GetMeshAt(ModelHandle model, int index) {
@@ -68,7 +73,7 @@ MeshHandle msModel_GetMeshAt(ModelHandle model, int index) {
 
 int msModel_GetMaterialCount(ModelHandle model) {
   Note("msModel_GetMaterialCount");
-  return model != nullptr ? static_cast<int>(model->materials.size()) : 0;
+  return model != nullptr ? Reported(model->reportedMaterialCount, model->materials) : 0;
 }
 
 MaterialHandle msModel_GetMaterialAt(ModelHandle model, int index) {
@@ -108,12 +113,12 @@ void msMesh_GetName(MeshHandle mesh, char* name, int capacity) {
 
 int msMesh_GetVertexCount(MeshHandle mesh) {
   Note("msMesh_GetVertexCount");
-  return mesh != nullptr ? static_cast<int>(mesh->vertices.size()) : 0;
+  return mesh != nullptr ? Reported(mesh->reportedVertexCount, mesh->vertices) : 0;
 }
 
 int msMesh_GetTriangleCount(MeshHandle mesh) {
   Note("msMesh_GetTriangleCount");
-  return mesh != nullptr ? static_cast<int>(mesh->triangles.size()) : 0;
+  return mesh != nullptr ? Reported(mesh->reportedTriangleCount, mesh->triangles) : 0;
 }
 
 int msMesh_GetMaterialIndex(MeshHandle mesh) {

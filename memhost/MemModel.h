@@ -3,11 +3,13 @@
 // the test build of msModelLib.dll link it in place of the host's library.
 //
 // Every function answers a null handle or an out-of-range index safely: a
-// null handle, zero counts and zero-filled outputs. Texts are truncated to the
+// null handle, zero counts and zero-filled outputs. A model can be made to
+// report counts other than its real ones (the `reported...` members). Texts are truncated to the
 // caller's capacity and always NUL-terminated.
 #ifndef MEMHOST_MEM_MODEL_H
 #define MEMHOST_MEM_MODEL_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,10 @@ struct msMesh {
   int materialIndex = -1;
   std::vector<msVertex> vertices;
   std::vector<msTriangle> triangles;
+  // When set, the counts the library reports instead of the real ones, as a
+  // faulty host might: indices past the real items then give null handles.
+  std::optional<int> reportedVertexCount;
+  std::optional<int> reportedTriangleCount;
 };
 
 struct msMaterial {
@@ -50,6 +56,9 @@ struct msModel {
   int boneCount = 0;
   std::vector<msMaterial> materials;
   std::vector<msMesh> meshes;
+  // As for a mesh: counts reported instead of the real ones, when set.
+  std::optional<int> reportedMaterialCount;
+  std::optional<int> reportedMeshCount;
 };
 
 namespace memhost {

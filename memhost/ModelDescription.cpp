@@ -1,5 +1,7 @@
 #include "ModelDescription.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -18,11 +20,14 @@ namespace {
 using nlohmann::json;
 
 // Deepest nesting a description needs is 5 (meshes, mesh, vertices, vertex,
-// position); anything far deeper is not a model and is refused before it
-// can use up the stack.
+// position); anything far deeper is not a model and is refused before it is
+// parsed.
 constexpr int kMaxDepth = 16;
-// Largest description file read.
-constexpr long long kMaxFileSize = 1LL << 31;
+// Largest description file read. Parsed, a description takes up to about 45
+// times its text (an array of empty vertex objects, 3 bytes each), so this
+// keeps a hostile file below 3 GiB; a model of half a million fully
+// described vertices fits.
+constexpr long long kMaxFileSize = 64LL << 20;
 
 struct Fault : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -79,7 +84,13 @@ std::string ReadString(const json& object, const char* key, const std::string& w
   const json* value = Find(object, key);
   if (value == nullptr) return std::string();
   Expect(value->is_string(), *value, Key(where, key), "a string");
-  return value->get<std::string>();
+  std::string text = value->get<std::string>();
+  // Every text goes into a line of the file, as it is: a line break would
+  // split that line and could forge others.
+  if (text.find_first_of("\r\n") != std::string::npos) {
+    Fail(Key(where, key), "a line break cannot be written in the file");
+  }
+  return text;
 }
 
 long long ReadInteger(const json& value, const std::string& where, long long low, long long high) {
@@ -112,9 +123,14 @@ int ReadInt(const json& object, const char* key, const std::string& where, int f
 float ToFloat(const json& value, const std::string& where) {
   Expect(value.is_number(), value, where, "a number");
   const double d = value.get<double>();
-  if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) {
+  // Values up to half a unit in the last place beyond FLT_MAX round to it:
+  // FLT_MAX printed with the 9 digits that identify a float (3.40282347e38)
+  // is such a value. The half-way point itself rounds to infinity.
+  const double kRoundsToMax = static_cast<double>(FLT_MAX) + std::ldexp(1.0, 103);
+  if (!std::isfinite(d) || std::fabs(d) >= kRoundsToMax) {
     Fail(where, value.dump() + " is outside single-precision range");
   }
+  if (std::fabs(d) > FLT_MAX) return d < 0 ? -FLT_MAX : FLT_MAX;
   return static_cast<float>(d);
 }
 
@@ -252,6 +268,34 @@ void ReadModel(const json& root, msModel& model) {
   }
 }
 
+// Deepest nesting of arrays and objects in `text`, counting brackets outside
+// strings. Exact for well-formed JSON; for malformed text the parser reports
+// the fault unless this already found it too deep. One linear pass: a depth
+// limit in nlohmann's parse callback would make every closing object scan
+// its parent array, which is quadratic in the array's length.
+int NestingDepth(const std::string& text) {
+  int depth = 0;
+  int deepest = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > deepest) deepest = depth;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 // nlohmann's messages begin with "[json.exception.parse_error.101] ".
 std::string Plain(const char* message) {
   const char* text = message;
@@ -267,13 +311,10 @@ std::string Plain(const char* message) {
 ModelHandle ParseModelDescription(const std::string& text, std::string& error) {
   error.clear();
   try {
-    const json::parser_callback_t limitDepth = [](int depth, json::parse_event_t, json&) {
-      if (depth > kMaxDepth) {
-        throw Fault("nested deeper than " + std::to_string(kMaxDepth) + " levels");
-      }
-      return true;
-    };
-    const json root = json::parse(text, limitDepth);
+    if (NestingDepth(text) > kMaxDepth) {
+      Fail("", "nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    }
+    const json root = json::parse(text);
     auto model = std::make_unique<msModel>();
     ReadModel(root, *model);
     return model.release();
@@ -291,6 +332,15 @@ ModelHandle LoadModelDescription(const std::string& path, std::string& error) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
     error = std::strerror(errno);
+    return nullptr;
+  }
+  // Refused by its size before anything is read; the count below also
+  // catches a file that grows while it is read.
+  struct stat status;
+  if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) &&
+      status.st_size > kMaxFileSize) {
+    std::fclose(file);
+    error = "larger than " + std::to_string(kMaxFileSize >> 20) + " MiB";
     return nullptr;
   }
   std::string text;

@@ -1,0 +1,33 @@
+// Any bytes given to the model description loader give a model or an error
+// message, never a crash; a model that loads exports into a well-formed file.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "FuzzExport.h"
+#include "ModelDescription.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  std::string error;
+  ModelHandle model = memhost::ParseModelDescription(text, error);
+  if (model == nullptr) {
+    if (error.empty()) {
+      std::fprintf(stderr, "no model and no error message\n");
+      std::abort();
+    }
+    return 0;
+  }
+  if (!error.empty()) {
+    std::fprintf(stderr, "a model together with the error \"%s\"\n", error.c_str());
+    std::abort();
+  }
+  // The loader refuses corners out of range, so every check applies.
+  if (msModel_GetMeshCount(model) > 0) {
+    fuzzing::RequireWellFormed(fuzzing::ExportToText(model), hardening::AseCheckOptions{});
+  }
+  msModel_Destroy(model);
+  return 0;
+}

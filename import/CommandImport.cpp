@@ -1,0 +1,79 @@
+#include "CommandImport.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "SceneImport.h"
+
+namespace sceneimport {
+namespace {
+
+// Rewrites one line on the terminal with the stage and its percentage. Quiet
+// for the first half second, so quick imports show nothing, and at most ten
+// times a second after that.
+class TerminalProgress final : public ImportProgress {
+ public:
+  explicit TerminalProgress(const std::string& path)
+      : path_(path), start_(Clock::now()), lastShown_(start_) {}
+
+  void Report(const char* stage, float fraction) override {
+    const Clock::time_point now = Clock::now();
+    if (now - start_ < std::chrono::milliseconds(500)) return;
+    if (shown_ && now - lastShown_ < std::chrono::milliseconds(100)) return;
+    lastShown_ = now;
+    shown_ = true;
+    if (fraction >= 0.0f) {
+      const int percent = static_cast<int>(std::min(fraction, 1.0f) * 100.0f);
+      std::fprintf(stderr, "\r\033[Kase-export: %s: %s %d%%", path_.c_str(), stage, percent);
+    } else {
+      std::fprintf(stderr, "\r\033[Kase-export: %s: %s", path_.c_str(), stage);
+    }
+    std::fflush(stderr);
+  }
+
+  // Takes the line away again, if one was shown.
+  void Clear() {
+    if (shown_) std::fputs("\r\033[K", stderr);
+    shown_ = false;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  const std::string& path_;
+  const Clock::time_point start_;
+  Clock::time_point lastShown_;
+  bool shown_ = false;
+};
+
+}  // namespace
+
+ModelHandle ImportForCommand(const std::string& path, std::string& error) {
+  ImportNotes notes;
+  ModelHandle model;
+  if (isatty(STDERR_FILENO)) {
+    TerminalProgress progress(path);
+    model = ImportSceneFile(path, notes, error, &progress);
+    progress.Clear();
+  } else {
+    model = ImportSceneFile(path, notes, error);
+  }
+  if (model != nullptr) {
+    for (const std::string& line : notes.Summary()) {
+      std::fprintf(stderr, "ase-export: %s: warning: %s\n", path.c_str(), line.c_str());
+    }
+  }
+  return model;
+}
+
+void PrintReadableFormats(std::FILE* out) {
+  std::vector<std::string> extensions = ReadableExtensions();
+  extensions.push_back("json");
+  std::sort(extensions.begin(), extensions.end());
+  extensions.erase(std::unique(extensions.begin(), extensions.end()), extensions.end());
+  for (const std::string& extension : extensions) std::fprintf(out, "%s\n", extension.c_str());
+}
+
+}  // namespace sceneimport

@@ -1,0 +1,23 @@
+// A 3D file read for the ase-export command: a progress line on stderr while
+// a long import runs (only when stderr is a terminal), then one warning line
+// per kind of change the conversion had to make.
+#ifndef IMPORT_COMMAND_IMPORT_H
+#define IMPORT_COMMAND_IMPORT_H
+
+#include <cstdio>
+#include <string>
+
+#include "msModelLib.h"
+
+namespace sceneimport {
+
+// As ImportSceneFile; the warnings read "ase-export: PATH: warning: ...".
+ModelHandle ImportForCommand(const std::string& path, std::string& error);
+
+// Writes the readable file name extensions to `out`, one a line, lower case
+// and without dots, together with "json" for model descriptions.
+void PrintReadableFormats(std::FILE* out);
+
+}  // namespace sceneimport
+
+#endif  // IMPORT_COMMAND_IMPORT_H

@@ -1,0 +1,66 @@
+// 3D files of any format the Open Asset Import Library reads, turned into an
+// in-memory host model that the export run takes like the host's own.
+#ifndef IMPORT_SCENE_IMPORT_H
+#define IMPORT_SCENE_IMPORT_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "msModelLib.h"
+
+namespace sceneimport {
+
+// What the conversion left out or had to change. Nothing here stops an
+// export; the command prints Summary() as warnings.
+struct ImportNotes {
+  long long droppedPoints = 0;  // point primitives: the host holds triangles only
+  long long droppedLines = 0;   // line primitives
+  // Materials whose diffuse texture is stored inside the file: the host can
+  // only name a texture file, so these get an empty texture name.
+  std::vector<std::string> embeddedTextureMaterials;
+  int longMeshNames = 0;           // longer than the host's 31 characters
+  int longMaterialNames = 0;       // likewise
+  int longTexturePaths = 0;        // longer than the host's 255 characters
+  int namesWithBadCharacters = 0;  // quotes or control characters, replaced by '_'
+  int sharedSmoothingGroups = 0;   // patches that share a group with a neighbour
+
+  // One line per kind of change, without a trailing newline; empty when
+  // nothing was changed.
+  std::vector<std::string> Summary() const;
+};
+
+// Told how far an import has got, from time to time. `stage` is "reading",
+// "processing" or "converting"; `fraction` runs from 0 to 1, or is negative
+// where the library cannot tell.
+class ImportProgress {
+ public:
+  virtual void Report(const char* stage, float fraction) = 0;
+
+ protected:
+  ~ImportProgress() = default;
+};
+
+// Reads the file at `path`. On success returns a new model (the caller
+// releases it with msModel_Destroy) and fills `notes`. On failure returns
+// null and sets `error` to one line saying why: the file cannot be read, its
+// type is unknown, the library cannot make sense of it, or it holds no
+// triangles. Never throws.
+ModelHandle ImportSceneFile(const std::string& path, ImportNotes& notes, std::string& error,
+                            ImportProgress* progress = nullptr);
+
+// The same for a file held in memory: `size` bytes at `data` (not kept
+// after the call), `formatHint` the file name extension without its dot
+// ("obj", "glb", ...), or "" to let the library guess from the contents. A
+// file that refers to others (an OBJ's material library, a glTF's buffers
+// outside it) reads without them.
+ModelHandle ImportSceneBuffer(const void* data, size_t size, const char* formatHint,
+                              ImportNotes& notes, std::string& error);
+
+// The file name extensions the library reads, lower case, without dots,
+// sorted.
+std::vector<std::string> ReadableExtensions();
+
+}  // namespace sceneimport
+
+#endif  // IMPORT_SCENE_IMPORT_H

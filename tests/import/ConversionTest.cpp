@@ -1,0 +1,364 @@
+// 3D files into host models: names, materials, placement, texture
+// coordinates, bones, smoothing groups, what is dropped and what fails.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Fixtures.h"
+#include "MemModel.h"
+#include "SceneImport.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using sceneimport::ImportNotes;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+struct ModelDeleter {
+  void operator()(msModel* model) const { msModel_Destroy(model); }
+};
+using Model = std::unique_ptr<msModel, ModelDeleter>;
+
+Model Import(const std::string& path, ImportNotes& notes) {
+  std::string error;
+  Model model(sceneimport::ImportSceneFile(path, notes, error));
+  EXPECT_NE(model, nullptr) << path << ": " << error;
+  EXPECT_EQ(error, "");
+  return model;
+}
+
+struct Vec {
+  double x, y, z;
+};
+
+Vec At(const float* p) { return Vec{p[0], p[1], p[2]}; }
+Vec Minus(Vec a, Vec b) { return Vec{a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec Cross(Vec a, Vec b) {
+  return Vec{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec Unit(Vec a) {
+  const double length = std::sqrt(Dot(a, a));
+  return Vec{a.x / length, a.y / length, a.z / length};
+}
+
+::testing::AssertionResult Near(Vec actual, Vec expected) {
+  const Vec d = Minus(actual, expected);
+  if (std::sqrt(Dot(d, d)) < 1e-5) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not (" << expected.x
+         << ", " << expected.y << ", " << expected.z << ")";
+}
+
+const msVertex& CornerVertex(const msMesh& mesh, size_t triangle, int k) {
+  return mesh.vertices[mesh.triangles[triangle].corners[k]];
+}
+
+// The geometric normal of a triangle, from its corners in their order.
+Vec FaceNormal(const msMesh& mesh, size_t t) {
+  const Vec a = At(CornerVertex(mesh, t, 0).position);
+  const Vec b = At(CornerVertex(mesh, t, 1).position);
+  const Vec c = At(CornerVertex(mesh, t, 2).position);
+  return Unit(Cross(Minus(b, a), Minus(c, a)));
+}
+
+TEST(Conversion, ObjWithMaterialLibrary) {
+  TempDir dir;
+  WriteFile(dir.File("shop.obj"), import_fixtures::kShopObj);
+  WriteFile(dir.File("shop.mtl"), import_fixtures::kShopMtl);
+  ImportNotes notes;
+  const Model model = Import(dir.File("shop.obj"), notes);
+  ASSERT_NE(model, nullptr);
+
+  // One host mesh per material of an object, named after the object.
+  ASSERT_EQ(model->meshes.size(), 3u);
+  const msMesh& steel = model->meshes[0];
+  const msMesh& glass = model->meshes[1];
+  const msMesh& crate = model->meshes[2];
+  EXPECT_EQ(steel.name, "Hull");
+  EXPECT_EQ(glass.name, "Hull");
+  EXPECT_EQ(crate.name, "MCDBX_Crate");
+  EXPECT_EQ(steel.triangles.size(), 2u);  // the quads, cut in two
+  EXPECT_EQ(glass.triangles.size(), 2u);
+  EXPECT_EQ(crate.triangles.size(), 1u);
+  EXPECT_EQ(steel.vertices.size(), 4u);
+
+  // Only the materials in use, in the library's order.
+  ASSERT_EQ(model->materials.size(), 2u);
+  EXPECT_EQ(steel.materialIndex, 0);
+  EXPECT_EQ(glass.materialIndex, 1);
+  EXPECT_EQ(crate.materialIndex, 0);
+  const msMaterial& m0 = model->materials[0];
+  EXPECT_EQ(m0.name, "Steel");
+  EXPECT_TRUE(Near(At(m0.ambient), {0.1, 0.2, 0.3}));
+  EXPECT_TRUE(Near(At(m0.diffuse), {0.4, 0.5, 0.6}));
+  EXPECT_TRUE(Near(At(m0.specular), {0.7, 0.8, 0.9}));
+  EXPECT_FLOAT_EQ(m0.shininess, 64.0f);
+  EXPECT_FLOAT_EQ(m0.transparency, 0.5f);  // the file's opacity
+  EXPECT_EQ(m0.diffuseTexture, "textures/steel_plate.png");
+  const msMaterial& m1 = model->materials[1];
+  EXPECT_EQ(m1.name, "Glass");
+  EXPECT_TRUE(Near(At(m1.diffuse), {0.9, 0.9, 1.0}));
+  EXPECT_FLOAT_EQ(m1.transparency, 0.25f);
+  EXPECT_EQ(m1.diffuseTexture, "glass.tga");
+
+  // Positions as in the file; v turned over (0.25 in the file is 0.75 here).
+  const Vec corners[4] = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}};
+  const float texCoords[4][2] = {{0, 1}, {1, 1}, {1, 0.75f}, {0, 0.75f}};
+  for (int c = 0; c < 4; ++c) {
+    bool found = false;
+    for (const msVertex& vertex : steel.vertices) {
+      if (!Near(At(vertex.position), corners[c])) continue;
+      found = true;
+      EXPECT_FLOAT_EQ(vertex.texCoords[0], texCoords[c][0]);
+      EXPECT_FLOAT_EQ(vertex.texCoords[1], texCoords[c][1]);
+      EXPECT_TRUE(Near(At(vertex.normal), {0, 0, 1}));
+      EXPECT_EQ(vertex.boneIndex, -1);
+    }
+    EXPECT_TRUE(found) << "corner " << c;
+  }
+  EXPECT_TRUE(Near(At(crate.vertices[1].position), {6, 0, 0}));
+  EXPECT_EQ(model->boneCount, 0);
+
+  EXPECT_EQ(notes.droppedPoints, 1);
+  EXPECT_EQ(notes.droppedLines, 1);
+  EXPECT_EQ(notes.Summary(),
+            std::vector<std::string>{"dropped 1 point and 1 line: only triangles are exported"});
+}
+
+TEST(Conversion, GltfNodesArePlacedAndSkinned) {
+  TempDir dir;
+  WriteFile(dir.File("scene.gltf"), import_fixtures::GltfScene());
+  ImportNotes notes;
+  const Model model = Import(dir.File("scene.gltf"), notes);
+  ASSERT_NE(model, nullptr);
+
+  const double r3 = 1 / std::sqrt(3.0);
+  struct Expected {
+    const char* name;
+    Vec corners[3];
+    Vec normal;
+    int materialIndex;
+  };
+  const Expected expected[] = {
+      // Scaled by (2,1,1): the normal follows the inverse transpose.
+      {"Placed", {{12, 20, 30}, {10, 21, 30}, {10, 20, 31}}, {1 / 3.0, 2 / 3.0, 2 / 3.0}, 0},
+      {"Turned", {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}, {r3, r3, -r3}, 0},
+      // A child: its parent's turn after its own lift.
+      {"Lifted", {{0, 5, -1}, {0, 6, 0}, {1, 5, 0}}, {r3, r3, -r3}, 0},
+      // Mirrored: corners reversed, so that the face still looks outwards.
+      {"Mirror", {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {-r3, r3, r3}, 0},
+      {"MCDBX_Box", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {r3, r3, r3}, 0},
+      // The node has no name: the mesh's own.
+      {"MCDCX_Hull", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {r3, r3, r3}, 1},
+      {"Body", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {r3, r3, r3}, 0},
+  };
+  ASSERT_EQ(model->meshes.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    const Expected& e = expected[i];
+    const msMesh& mesh = model->meshes[i];
+    EXPECT_EQ(mesh.name, e.name);
+    EXPECT_EQ(mesh.materialIndex, e.materialIndex) << e.name;
+    ASSERT_EQ(mesh.triangles.size(), 1u) << e.name;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_TRUE(Near(At(CornerVertex(mesh, 0, k).position), e.corners[k])) << e.name << k;
+      EXPECT_TRUE(Near(At(CornerVertex(mesh, 0, k).normal), e.normal)) << e.name << k;
+    }
+    EXPECT_TRUE(Near(FaceNormal(mesh, 0), e.normal)) << e.name;
+  }
+
+  // glTF's v runs downwards already, as the host's does.
+  const msMesh& placed = model->meshes[0];
+  const float texCoords[3][2] = {{0, 0.1f}, {1, 0.1f}, {0, 0.6f}};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(CornerVertex(placed, 0, k).texCoords[0], texCoords[k][0], 1e-6) << k;
+    EXPECT_NEAR(CornerVertex(placed, 0, k).texCoords[1], texCoords[k][1], 1e-6) << k;
+  }
+
+  // Bones by first appearance: Root 0, Arm 1; each vertex its heaviest.
+  EXPECT_EQ(model->boneCount, 2);
+  const msMesh& body = model->meshes[6];
+  const int bones[3] = {1, 0, -1};
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(CornerVertex(body, 0, k).boneIndex, bones[k]) << k;
+  EXPECT_EQ(CornerVertex(placed, 0, 0).boneIndex, -1);
+
+  ASSERT_EQ(model->materials.size(), 2u);
+  const msMaterial& paint = model->materials[0];
+  EXPECT_EQ(paint.name, "Paint");
+  EXPECT_TRUE(Near(At(paint.diffuse), {0.2, 0.4, 0.6}));
+  EXPECT_FLOAT_EQ(paint.transparency, 0.5f);
+  EXPECT_EQ(paint.diffuseTexture, "paint.png");
+  EXPECT_EQ(model->materials[1].name, "Decal");
+  EXPECT_EQ(model->materials[1].diffuseTexture, "");  // embedded
+  EXPECT_EQ(notes.embeddedTextureMaterials, std::vector<std::string>{"Decal"});
+  EXPECT_EQ(notes.Summary(), std::vector<std::string>{
+                                 "material \"Decal\": its diffuse texture is embedded in the file; "
+                                 "no texture name written"});
+}
+
+TEST(Conversion, SmoothingGroupsKeepHardEdgesAndSmoothSurfaces) {
+  struct Case {
+    const char* file;
+    std::string text;
+    bool box;  // else a sphere: one group
+  };
+  const Case cases[] = {
+      {"box.obj", import_fixtures::CubeObj(true), true},
+      // Normals made up for a box still leave its edges hard.
+      {"bare-box.obj", import_fixtures::CubeObj(false), true},
+      {"ball.obj", import_fixtures::SphereObj(8, 12, true), false},
+      {"bare-ball.obj", import_fixtures::SphereObj(8, 12, false), false},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    WriteFile(dir.File(c.file), c.text);
+    ImportNotes notes;
+    const Model model = Import(dir.File(c.file), notes);
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->meshes.size(), 1u) << c.file;
+    const msMesh& mesh = model->meshes[0];
+    EXPECT_EQ(mesh.triangles.size(), c.box ? 12u : 8u * 12u * 2u - 2u * 12u) << c.file;
+    for (size_t i = 0; i < mesh.triangles.size(); ++i) {
+      const int group = mesh.triangles[i].smoothingGroup;
+      EXPECT_GE(group, 1) << c.file;
+      EXPECT_LE(group, 32) << c.file;
+      for (size_t j = 0; j < i && c.box; ++j) {
+        // Triangles of one side share a group; sides that meet do not.
+        const double cosine = Dot(FaceNormal(mesh, i), FaceNormal(mesh, j));
+        const int other = mesh.triangles[j].smoothingGroup;
+        if (cosine > 0.99) {
+          EXPECT_EQ(group, other) << c.file << " " << i << " " << j;
+        }
+        if (std::fabs(cosine) < 0.01) {
+          EXPECT_NE(group, other) << c.file << " " << i << " " << j;
+        }
+      }
+      if (!c.box) {
+        EXPECT_EQ(group, mesh.triangles[0].smoothingGroup) << c.file << " " << i;
+      }
+    }
+    EXPECT_EQ(notes.sharedSmoothingGroups, 0) << c.file;
+  }
+}
+
+TEST(Conversion, MeshesOverTheCornerIndexRangeAreSplit) {
+  TempDir dir;
+  const int triangles = 22000;  // 66000 vertices, none shared
+  WriteFile(dir.File("sand.obj"), import_fixtures::LooseTrianglesObj(triangles));
+  ImportNotes notes;
+  const Model model = Import(dir.File("sand.obj"), notes);
+  ASSERT_NE(model, nullptr);
+  EXPECT_GE(model->meshes.size(), 2u);
+  size_t total = 0;
+  for (const msMesh& mesh : model->meshes) {
+    EXPECT_EQ(mesh.name, "Sand");
+    EXPECT_LE(mesh.vertices.size(), 65536u);
+    for (const msTriangle& triangle : mesh.triangles) {
+      for (unsigned short k : triangle.corners) ASSERT_LT(k, mesh.vertices.size());
+    }
+    total += mesh.triangles.size();
+  }
+  EXPECT_EQ(total, static_cast<size_t>(triangles));
+}
+
+TEST(Conversion, NamesTheHostCannotKeepAreReported) {
+  TempDir dir;
+  const std::string longCollision = "MCDSP_" + std::string(40, 'x');
+  WriteFile(dir.File("names.obj"),
+            "mtllib names.mtl\n"
+            "v 0 0 0\nv 1 0 0\nv 0 1 0\n"
+            "o " +
+                longCollision + "\nusemtl " + std::string(32, 'm') +
+                "\nf 1 2 3\n"
+                "o Say\"when\"\nusemtl Plain\nf 1 3 2\n");
+  WriteFile(dir.File("names.mtl"), "newmtl " + std::string(32, 'm') + "\nmap_Kd " +
+                                       std::string(300, 't') + ".png\nnewmtl Plain\n");
+  ImportNotes notes;
+  const Model model = Import(dir.File("names.obj"), notes);
+  ASSERT_NE(model, nullptr);
+  ASSERT_EQ(model->meshes.size(), 2u);
+  EXPECT_EQ(model->meshes[0].name, longCollision);  // the host cuts it when asked
+  EXPECT_EQ(model->meshes[1].name, "Say_when_");
+  EXPECT_EQ(notes.Summary(),
+            (std::vector<std::string>{
+                "1 mesh name is longer than 31 characters and cut to 31 (collision prefixes stay)",
+                "1 material name is longer than 31 characters and cut to 31",
+                "1 texture path is longer than 255 characters and cut to 255",
+                "1 name or path holds quotes or control characters, written as '_'"}));
+}
+
+TEST(Conversion, FilesThatCannotBeExported) {
+  TempDir dir;
+  WriteFile(dir.File("strokes.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2\nl 2 3\np 1\n");
+  WriteFile(dir.File("empty.obj"), "");
+  WriteFile(dir.File("model.xyz"), "v 0 0 0\n");
+  WriteFile(dir.File("noextension"), "v 0 0 0\n");
+  WriteFile(dir.File("broken.gltf"), "{\"asset\": {\"version\": \"2.0\"}, \"meshes\": [");
+  WriteFile(dir.File("broken.glb"), std::string("glTF\x02\0\0\0\xff\xff\xff\x7f", 12));
+  struct Case {
+    std::string file;
+    const char* error;  // null: the library's own message
+  };
+  const Case cases[] = {
+      {"missing.obj", "No such file or directory"},
+      {".", "Is a directory"},
+      {"model.xyz", "unknown file type"},
+      {"noextension", "unknown file type"},
+      {"strokes.obj", "the file holds no triangles"},
+      {"empty.obj", nullptr},
+      {"broken.gltf", nullptr},
+      {"broken.glb", nullptr},
+  };
+  for (const Case& c : cases) {
+    ImportNotes notes;
+    std::string error;
+    ModelHandle model = sceneimport::ImportSceneFile(dir.File(c.file), notes, error);
+    EXPECT_EQ(model, nullptr) << c.file;
+    msModel_Destroy(model);
+    if (c.error != nullptr) {
+      EXPECT_EQ(error, c.error) << c.file;
+    } else {
+      EXPECT_FALSE(error.empty()) << c.file;
+      EXPECT_EQ(error.find('\n'), std::string::npos) << c.file << ": " << error;
+    }
+  }
+}
+
+TEST(Conversion, FilesHeldInMemory) {
+  struct Case {
+    std::string bytes;
+    const char* hint;
+    size_t meshes;  // 0: fails
+  };
+  const Case cases[] = {
+      {import_fixtures::CubeObj(true), "obj", 1},
+      {import_fixtures::GltfScene(), "gltf", 7},
+      {import_fixtures::CubeObj(true), "", 1},  // found by its contents
+      {"v 0 0 0\nl 1 1\n", "obj", 0},
+      {std::string("glTF\x02\0\0\0\x10\0\0\0JSON", 16), "glb", 0},
+      {"", "obj", 0},
+  };
+  for (const Case& c : cases) {
+    ImportNotes notes;
+    std::string error;
+    const Model model(
+        sceneimport::ImportSceneBuffer(c.bytes.data(), c.bytes.size(), c.hint, notes, error));
+    if (c.meshes == 0) {
+      EXPECT_EQ(model, nullptr) << c.hint;
+      EXPECT_FALSE(error.empty()) << c.hint;
+    } else {
+      ASSERT_NE(model, nullptr) << c.hint << ": " << error;
+      EXPECT_EQ(model->meshes.size(), c.meshes) << c.hint;
+    }
+  }
+  ImportNotes notes;
+  std::string error;
+  EXPECT_EQ(sceneimport::ImportSceneBuffer(nullptr, 0, "obj", notes, error), nullptr);
+  EXPECT_EQ(error, "the file is empty");
+}
+
+}  // namespace

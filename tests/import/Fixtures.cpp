@@ -1,0 +1,245 @@
+#include "Fixtures.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <vector>
+
+namespace import_fixtures {
+
+const char kShopObj[] =
+    "mtllib shop.mtl\n"
+    "o Hull\n"
+    "v 0 0 0\nv 2 0 0\nv 2 1 0\nv 0 1 0\nv 2 0 -3\nv 2 1 -3\n"
+    "vt 0 0\nvt 1 0\nvt 1 0.25\nvt 0 0.25\n"
+    "vn 0 0 1\nvn 1 0 0\n"
+    "usemtl Steel\n"
+    "f 1/1/1 2/2/1 3/3/1 4/4/1\n"
+    "usemtl Glass\n"
+    "f 2/1/2 5/2/2 6/3/2 3/4/2\n"
+    "l 1 5\n"
+    "p 6\n"
+    "o MCDBX_Crate\n"
+    "v 5 0 0\nv 6 0 0\nv 6 1 0\n"
+    "usemtl Steel\n"
+    "f 7 8 9\n";
+
+const char kShopMtl[] =
+    "newmtl Steel\n"
+    "Ka 0.1 0.2 0.3\nKd 0.4 0.5 0.6\nKs 0.7 0.8 0.9\nNs 64\nd 0.5\n"
+    "map_Kd textures/steel_plate.png\n"
+    "newmtl Glass\n"
+    "Kd 0.9 0.9 1\nd 0.25\n"
+    "map_Kd glass.tga\n"
+    "newmtl Unused\n"
+    "Kd 1 0 0\n";
+
+namespace {
+
+std::string Base64(const std::vector<uint8_t>& bytes) {
+  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t group = uint32_t{bytes[i]} << 16;
+    if (i + 1 < bytes.size()) group |= uint32_t{bytes[i + 1]} << 8;
+    if (i + 2 < bytes.size()) group |= bytes[i + 2];
+    text += digits[(group >> 18) & 63];
+    text += digits[(group >> 12) & 63];
+    text += i + 1 < bytes.size() ? digits[(group >> 6) & 63] : '=';
+    text += i + 2 < bytes.size() ? digits[group & 63] : '=';
+  }
+  return text;
+}
+
+class Buffer {
+ public:
+  // Appends the values and returns where they start.
+  size_t Floats(std::initializer_list<float> values) {
+    const size_t start = bytes_.size();
+    for (float value : values) {
+      uint8_t raw[4];
+      std::memcpy(raw, &value, 4);
+      bytes_.insert(bytes_.end(), raw, raw + 4);
+    }
+    return start;
+  }
+  size_t Bytes(std::initializer_list<uint8_t> values) {
+    const size_t start = bytes_.size();
+    bytes_.insert(bytes_.end(), values);
+    return start;
+  }
+  void AlignTo4() {
+    while (bytes_.size() % 4 != 0) bytes_.push_back(0);
+  }
+  size_t Size() const { return bytes_.size(); }
+  std::string DataUri() const { return "data:application/octet-stream;base64," + Base64(bytes_); }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+}  // namespace
+
+std::string GltfScene() {
+  using nlohmann::json;
+  Buffer buffer;
+  json views = json::array();
+  auto view = [&](size_t offset, json extra = json::object()) {
+    extra["buffer"] = 0;
+    extra["byteOffset"] = offset;
+    extra["byteLength"] = buffer.Size() - offset;
+    views.push_back(extra);
+    return views.size() - 1;
+  };
+  const size_t positions = view(buffer.Floats({1, 0, 0, 0, 1, 0, 0, 0, 1}));
+  const float n = 1.0f / std::sqrt(3.0f);
+  const size_t normals = view(buffer.Floats({n, n, n, n, n, n, n, n, n}));
+  const size_t texCoords = view(buffer.Floats({0, 0.1f, 1, 0.1f, 0, 0.6f}));
+  const size_t indices = view(buffer.Bytes({0, 0, 1, 0, 2, 0}), {{"target", 34963}});
+  buffer.AlignTo4();
+  const size_t joints = view(buffer.Bytes({0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  const size_t weights = view(buffer.Floats({0.25f, 0.75f, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
+  const size_t image = view(buffer.Bytes({0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}));
+  const size_t inverseBind =
+      view(buffer.Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0,  0, 1,  //
+                          1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1, 0, 1}));
+
+  const float s = std::sqrt(0.5f);
+  json gltf = {
+      {"asset", {{"version", "2.0"}}},
+      {"buffers", {{{"byteLength", buffer.Size()}, {"uri", buffer.DataUri()}}}},
+      {"bufferViews", views},
+      {"accessors",
+       {{{"bufferView", positions},
+         {"componentType", 5126},
+         {"count", 3},
+         {"type", "VEC3"},
+         {"min", {0, 0, 0}},
+         {"max", {1, 1, 1}}},
+        {{"bufferView", normals}, {"componentType", 5126}, {"count", 3}, {"type", "VEC3"}},
+        {{"bufferView", texCoords}, {"componentType", 5126}, {"count", 3}, {"type", "VEC2"}},
+        {{"bufferView", indices}, {"componentType", 5123}, {"count", 3}, {"type", "SCALAR"}},
+        {{"bufferView", joints}, {"componentType", 5121}, {"count", 3}, {"type", "VEC4"}},
+        {{"bufferView", weights}, {"componentType", 5126}, {"count", 3}, {"type", "VEC4"}},
+        {{"bufferView", inverseBind}, {"componentType", 5126}, {"count", 2}, {"type", "MAT4"}}}},
+      {"images", {{{"uri", "paint.png"}}, {{"bufferView", image}, {"mimeType", "image/png"}}}},
+      {"textures", {{{"source", 0}}, {{"source", 1}}}},
+      {"materials",
+       {{{"name", "Paint"},
+         {"alphaMode", "BLEND"},
+         {"pbrMetallicRoughness",
+          {{"baseColorFactor", {0.2, 0.4, 0.6, 0.5}}, {"baseColorTexture", {{"index", 0}}}}}},
+        {{"name", "Decal"}, {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 1}}}}}}}},
+      {"meshes",
+       {{{"name", "Tri"},
+         {"primitives",
+          {{{"attributes", {{"POSITION", 0}, {"NORMAL", 1}, {"TEXCOORD_0", 2}}},
+            {"indices", 3},
+            {"material", 0}}}}},
+        {{"name", "MCDCX_Hull"},
+         {"primitives",
+          {{{"attributes", {{"POSITION", 0}, {"NORMAL", 1}, {"TEXCOORD_0", 2}}},
+            {"indices", 3},
+            {"material", 1}}}}},
+        {{"name", "Skinned"},
+         {"primitives",
+          {{{"attributes", {{"POSITION", 0}, {"NORMAL", 1}, {"JOINTS_0", 4}, {"WEIGHTS_0", 5}}},
+            {"indices", 3},
+            {"material", 0}}}}}}},
+      {"nodes",
+       {{{"name", "Placed"}, {"translation", {10, 20, 30}}, {"scale", {2, 1, 1}}, {"mesh", 0}},
+        {{"name", "Turned"}, {"rotation", {0, s, 0, s}}, {"mesh", 0}, {"children", {2}}},
+        {{"name", "Lifted"}, {"translation", {0, 5, 0}}, {"mesh", 0}},
+        {{"name", "Mirror"}, {"scale", {-1, 1, 1}}, {"mesh", 0}},
+        {{"name", "MCDBX_Box"}, {"mesh", 0}},
+        {{"mesh", 1}},
+        {{"name", "Body"}, {"mesh", 2}, {"skin", 0}},
+        {{"name", "Root"}, {"children", {8}}},
+        {{"name", "Arm"}, {"translation", {0, 1, 0}}}}},
+      {"skins", {{{"joints", {7, 8}}, {"inverseBindMatrices", 6}}}},
+      {"scenes", {{{"nodes", {0, 1, 3, 4, 5, 6, 7}}}}},
+      {"scene", 0},
+  };
+  return gltf.dump(1);
+}
+
+std::string CubeObj(bool withNormals) {
+  std::ostringstream obj;
+  obj << "o Box\n";
+  for (int i = 0; i < 8; ++i) {
+    obj << "v " << (i & 1 ? 1 : -1) << ' ' << (i & 2 ? 1 : -1) << ' ' << (i & 4 ? 1 : -1) << '\n';
+  }
+  // Sides -x, +x, -y, +y, -z, +z, counter-clockwise seen from outside.
+  const int sides[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4},
+                           {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+  const char* normals[6] = {"-1 0 0", "1 0 0", "0 -1 0", "0 1 0", "0 0 -1", "0 0 1"};
+  for (const char* normal : normals) obj << "vn " << normal << '\n';
+  for (int s = 0; s < 6; ++s) {
+    obj << 'f';
+    for (int k = 0; k < 4; ++k) {
+      obj << ' ' << sides[s][k] + 1;
+      if (withNormals) obj << "//" << s + 1;
+    }
+    obj << '\n';
+  }
+  return obj.str();
+}
+
+std::string SphereObj(int rings, int segments, bool withNormals) {
+  std::ostringstream obj;
+  obj.precision(9);
+  obj << "o Ball\n";
+  const double pi = std::acos(-1.0);
+  // Rows of segments + 1 vertices from pole to pole; the last column sits
+  // where the first does, with other texture coordinates: the seam.
+  for (int r = 0; r <= rings; ++r) {
+    for (int c = 0; c <= segments; ++c) {
+      const double theta = pi * r / rings;
+      const double phi = 2 * pi * (c % segments) / segments;
+      const bool pole = r == 0 || r == rings;
+      const double x = pole ? 0.0 : std::sin(theta) * std::cos(phi);
+      const double y = r == 0 ? 1.0 : r == rings ? -1.0 : std::cos(theta);
+      const double z = pole ? 0.0 : std::sin(theta) * std::sin(phi);
+      const float p[3] = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+      obj << "v " << p[0] << ' ' << p[1] << ' ' << p[2] << '\n';
+      obj << "vt " << static_cast<double>(c) / segments << ' '
+          << 1.0 - static_cast<double>(r) / rings << '\n';
+      if (withNormals) obj << "vn " << p[0] << ' ' << p[1] << ' ' << p[2] << '\n';
+    }
+  }
+  auto corner = [&](int r, int c) {
+    const int index = r * (segments + 1) + c + 1;
+    std::string text = std::to_string(index) + "/" + std::to_string(index);
+    if (withNormals) text += "/" + std::to_string(index);
+    return text;
+  };
+  for (int r = 0; r < rings; ++r) {
+    for (int c = 0; c < segments; ++c) {
+      if (r == 0) {
+        obj << "f " << corner(0, c) << ' ' << corner(1, c + 1) << ' ' << corner(1, c) << '\n';
+      } else if (r == rings - 1) {
+        obj << "f " << corner(r, c) << ' ' << corner(r, c + 1) << ' ' << corner(r + 1, c) << '\n';
+      } else {
+        obj << "f " << corner(r, c) << ' ' << corner(r, c + 1) << ' ' << corner(r + 1, c + 1) << ' '
+            << corner(r + 1, c) << '\n';
+      }
+    }
+  }
+  return obj.str();
+}
+
+std::string LooseTrianglesObj(int count) {
+  std::ostringstream obj;
+  obj << "o Sand\n";
+  for (int t = 0; t < count; ++t) {
+    obj << "v " << t << " 0 0\nv " << t << " 1 0\nv " << t << " 0 1\n";
+  }
+  for (int t = 0; t < count; ++t) {
+    obj << "f " << 3 * t + 1 << ' ' << 3 * t + 2 << ' ' << 3 * t + 3 << '\n';
+  }
+  return obj.str();
+}
+
+}  // namespace import_fixtures

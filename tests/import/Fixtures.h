@@ -1,0 +1,52 @@
+// Small 3D files for the import tests, made on the spot.
+#ifndef TESTS_IMPORT_FIXTURES_H
+#define TESTS_IMPORT_FIXTURES_H
+
+#include <string>
+
+namespace import_fixtures {
+
+// An OBJ that names shop.mtl: object "Hull", a quad in material Steel and a
+// quad in material Glass, plus one line and one point; object "MCDBX_Crate",
+// one triangle in Steel without normals. The library file also defines an
+// unused material.
+//
+//   Hull, Steel:  (0,0,0) (2,0,0) (2,1,0) (0,1,0), normal (0,0,1),
+//                 texture (0,0) (1,0) (1,0.25) (0,0.25)
+//   Hull, Glass:  (2,0,0) (2,0,-3) (2,1,-3) (2,1,0), normal (1,0,0)
+//   MCDBX_Crate:  (5,0,0) (6,0,0) (6,1,0)
+extern const char kShopObj[];
+extern const char kShopMtl[];
+
+// A glTF file with its buffer inline. Mesh "Tri" is the triangle (1,0,0)
+// (0,1,0) (0,0,1) with normal (1,1,1)/sqrt(3) and texture coordinates
+// (0,0.1) (1,0.1) (0,0.6) as the file writes them, in material "Paint"
+// (diffuse 0.2 0.4 0.6, alpha 0.5, texture "paint.png"). Nodes, in order:
+//   "Placed":  translation (10,20,30), scale (2,1,1), Tri
+//   "Turned":  rotation 90 degrees about y, Tri; its child "Lifted":
+//              translation (0,5,0), Tri
+//   "Mirror":  scale (-1,1,1), Tri
+//   "MCDBX_Box": Tri
+//   a node without a name, holding mesh "MCDCX_Hull" (Tri's triangle in
+//              material "Decal", whose texture is embedded in the file)
+//   "Body":    mesh "Skinned", skinned to the joints "Root" and "Arm" (the
+//              nodes after it, "Arm" a child of "Root"): vertex 0 weighs
+//              0.25 on Root and 0.75 on Arm, vertex 1 is all Root, vertex 2
+//              has no weights.
+std::string GltfScene();
+
+// An OBJ cube from -1 to 1 with one normal per side (hard edges), object
+// "Box". Without normals when `withNormals` is false.
+std::string CubeObj(bool withNormals);
+
+// An OBJ UV sphere of radius 1 with `rings` x `segments` quads (triangles
+// at the poles) and a texture seam; vertex normals are the unit positions
+// when `withNormals`, else none. Object "Ball".
+std::string SphereObj(int rings, int segments, bool withNormals);
+
+// An OBJ of `count` triangles that share no corner, object "Sand".
+std::string LooseTrianglesObj(int count);
+
+}  // namespace import_fixtures
+
+#endif  // TESTS_IMPORT_FIXTURES_H

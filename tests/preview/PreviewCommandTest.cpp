@@ -1,0 +1,186 @@
+// ase-export --preview as a user runs it, and the legend and sample that
+// keep large models quick.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "PictureSupport.h"
+#include "Preview.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using picture_support::BoxMesh;
+using picture_support::LoadPng;
+using picture_support::Model;
+using picture_support::Picture;
+using testing_support::ReadFileOrEmpty;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+struct Outcome {
+  int status;
+  std::string err;
+};
+
+Outcome RunCommand(std::vector<std::string> args, const TempDir& scratch) {
+  const std::string errPath = scratch.File(".stderr");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(err, 2);
+    std::string program = ASE_EXPORT_PATH;
+    std::vector<char*> argv{program.data()};
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileOrEmpty(errPath)};
+  unlink(errPath.c_str());
+  return outcome;
+}
+
+const std::string kCube = Model(BoxMesh("Cube", {0, 0, 0}, {1, 1, 1}, 1, 0, true));
+
+TEST(PreviewCommand, WritesThePictureBesideTheExport) {
+  TempDir dir;
+  WriteFile(dir.File("cube.json"), kCube);
+  Outcome outcome = RunCommand({dir.File("cube.json"), "--preview", dir.File("cube.png")}, dir);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"cube.ase", "cube.json", "cube.png"}));
+  const Picture standard = LoadPng(dir.File("cube.png"));
+  ASSERT_TRUE(standard.Valid());
+  EXPECT_EQ(standard.Width(), 1200);
+  EXPECT_EQ(standard.Height(), 900);
+
+  outcome = RunCommand({dir.File("cube.json"), "-o", dir.File("other.ase"), "--preview-size",
+                        "640x480", "--preview-by", "material", "--preview", dir.File("small.png")},
+                       dir);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  const Picture small = LoadPng(dir.File("small.png"));
+  ASSERT_TRUE(small.Valid());
+  EXPECT_EQ(small.Width(), 640);
+  EXPECT_EQ(small.Height(), 480);
+}
+
+TEST(PreviewCommand, AnUnwritablePreviewFailsAfterTheExport) {
+  TempDir dir;
+  WriteFile(dir.File("cube.json"), kCube);
+  ASSERT_EQ(RunCommand({dir.File("cube.json"), "-o", dir.File("plain.ase")}, dir).status, 0);
+
+  const std::string png = dir.File("no/such/dir/cube.png");
+  const Outcome outcome = RunCommand({dir.File("cube.json"), "--preview", png}, dir);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "ase-export: " + png +
+                             ": the preview could not be written (No such file or directory)\n");
+  // The export itself is whole: the same bytes as without a preview.
+  EXPECT_EQ(ReadFileOrEmpty(dir.File("cube.ase")), ReadFileOrEmpty(dir.File("plain.ase")));
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"cube.ase", "cube.json", "plain.ase"}));
+}
+
+TEST(PreviewCommand, APreviewPathThatIsTheInputOrTheOutputIsRefused) {
+  TempDir dir;
+  WriteFile(dir.File("cube.json"), kCube);
+  Outcome outcome = RunCommand({dir.File("cube.json"), "--preview", dir.File("./cube.json")}, dir);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err,
+            "ase-export: " + dir.File("./cube.json") + ": the preview path is the input file\n");
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"cube.json"}));
+
+  // Spelled differently from the output: found once the export is written,
+  // which it then keeps.
+  outcome = RunCommand({dir.File("cube.json"), "--preview", dir.File("./cube.ase")}, dir);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err,
+            "ase-export: " + dir.File("./cube.ase") + ": the preview path is the output file\n");
+  EXPECT_EQ(ReadFileOrEmpty(dir.File("cube.ase")).rfind("*3DSMAX_ASCIIEXPORT\t200\n", 0), 0u);
+}
+
+TEST(PreviewCommand, BadPreviewOptionsAreUsageErrors) {
+  TempDir dir;
+  struct Case {
+    std::vector<std::string> args;
+    const char* firstLine;
+  };
+  const Case cases[] = {
+      {{"a.json", "--preview"}, "ase-export: --preview needs a value"},
+      {{"a.json", "--preview", ""}, "ase-export: the preview path is empty"},
+      {{"a.json", "--preview", "a.png", "--preview", "b.png"},
+       "ase-export: more than one preview path"},
+      {{"a.json", "--preview", "a.png", "--preview-by", "colour"},
+       "ase-export: --preview-by takes smoothing or material, not 'colour'"},
+      {{"a.json", "--preview-by", "material"},
+       "ase-export: --preview-by and --preview-size need --preview"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = RunCommand(c.args, dir);
+    EXPECT_EQ(outcome.status, 2) << c.firstLine;
+    EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), c.firstLine);
+  }
+  for (const char* size : {"800", "800x", "x600", "199x600", "800x8193", "+800x600", "800 x600",
+                           "99999999999x600", "800x600x2"}) {
+    const Outcome outcome =
+        RunCommand({"a.json", "--preview", "a.png", "--preview-size", size}, dir);
+    EXPECT_EQ(outcome.status, 2) << size;
+    EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')),
+              std::string("ase-export: --preview-size takes WxH with sides of 200 to 8192 pixels, "
+                          "not '") +
+                  size + "'");
+  }
+  int width = 0, height = 0;
+  EXPECT_TRUE(preview::ParsePreviewSize("200X8192", width, height));
+  EXPECT_EQ(width, 200);
+  EXPECT_EQ(height, 8192);
+}
+
+TEST(PreviewLegend, CountsAndTheSample) {
+  preview::AseScene scene;
+  scene.materialCount = 1;
+  scene.renderObject.vertices.assign(3, preview::ScenePoint{0, 0, 0});
+  scene.renderObject.faces.assign(1, preview::SceneFace{{0, 1, 2}, 0, 0});
+  scene.collisionObjects.resize(1);
+  preview::PreviewOptions options;
+  EXPECT_EQ(preview::LegendText(scene, options),
+            "3 vertices, 1 face, 1 material, 1 collision object");
+
+  scene.renderObject.vertices.resize(1);
+  scene.renderObject.faces.assign(5, preview::SceneFace{{0, 0, 0}, 0, 0});
+  scene.materialCount = 0;
+  scene.collisionObjects.resize(2);
+  options.faceLimit = 5;
+  EXPECT_EQ(preview::LegendText(scene, options),
+            "1 vertex, 5 faces, 0 materials, 2 collision objects");
+  options.faceLimit = 4;
+  EXPECT_EQ(
+      preview::LegendText(scene, options),
+      "1 vertex, 5 faces, 0 materials, 2 collision objects; a uniform sample of 4 faces drawn");
+}
+
+TEST(PreviewLegend, TheSampleSpreadsOverAllFaces) {
+  EXPECT_EQ(preview::SampleFaces(4, 10), (std::vector<size_t>{0, 1, 2, 3}));
+  EXPECT_EQ(preview::SampleFaces(10, 4), (std::vector<size_t>{0, 2, 5, 7}));
+  for (const size_t count : {1001u, 1000000u, 3000017u}) {
+    const std::vector<size_t> sample = preview::SampleFaces(count, 1000);
+    ASSERT_EQ(sample.size(), 1000u);
+    for (size_t i = 1; i < sample.size(); ++i) {
+      ASSERT_LT(sample[i - 1], sample[i]);
+      // Even steps: no gap more than one face wider than the mean.
+      ASSERT_LE(sample[i] - sample[i - 1], count / 1000 + 1);
+    }
+    EXPECT_EQ(sample.front(), 0u);
+    EXPECT_GE(sample.back(), count - count / 1000 - 1);
+    EXPECT_LT(sample.back(), count);
+  }
+}
+
+}  // namespace

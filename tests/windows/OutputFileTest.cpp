@@ -1,0 +1,131 @@
+// The Windows side of the output file: text-mode line ends, replacing the
+// target only once it is completely written, and leaving it as it was on
+// every failure. Runs in a scratch directory given as the only argument;
+// exit 0 when every check holds.
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "OutputFile.h"
+
+namespace {
+
+int failures = 0;
+
+void Check(bool holds, const std::string& what) {
+  if (!holds) {
+    std::printf("FAILED: %s\n", what.c_str());
+    ++failures;
+  }
+}
+
+std::string ReadAll(const std::string& path) {
+  std::string bytes;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return "<missing>";
+  char buffer[256];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+  std::fclose(file);
+  return bytes;
+}
+
+void WriteAll(const std::string& path, const char* bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::fputs(bytes, file);
+  std::fclose(file);
+}
+
+// The names in `directory`, sorted by the system, separated by blanks.
+std::string Listing(const std::string& directory) {
+  std::string names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((directory + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (std::strcmp(found.cFileName, ".") != 0 && std::strcmp(found.cFileName, "..") != 0) {
+      names += std::string(names.empty() ? "" : " ") + found.cFileName;
+    }
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
+}
+
+bool Export(const std::string& path, const char* text, ase::WriteFaults* faults = nullptr) {
+  ase::OutputFile file(faults);
+  if (!file.Open(path.c_str())) return false;
+  if (!file.Write(text, std::strlen(text))) return false;
+  return file.Commit();
+}
+
+class FailAt final : public ase::WriteFaults {
+ public:
+  explicit FailAt(ase::WritePoint point) : point_(point) {}
+  int Inject(ase::WritePoint point) override { return point == point_ ? ENOSPC : 0; }
+
+ private:
+  ase::WritePoint point_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  const std::string dir = argv[1];
+  const std::string target = dir + "\\model.ase";
+
+  Check(Export(target, "*3DSMAX_ASCIIEXPORT\t200\n}\n"), "a new file is written");
+  Check(ReadAll(target) == "*3DSMAX_ASCIIEXPORT\t200\r\n}\r\n", "every line ends in CR LF");
+  Check(Listing(dir) == "model.ase", "no temporary file is left: " + Listing(dir));
+
+  Check(Export(target, "x\n"), "an existing file is replaced");
+  Check(ReadAll(target) == "x\r\n", "the replaced file holds the new text alone");
+
+  struct {
+    ase::WritePoint point;
+    const char* name;
+  } const points[] = {{ase::WritePoint::Open, "open"},
+                      {ase::WritePoint::Write, "write"},
+                      {ase::WritePoint::Close, "close"},
+                      {ase::WritePoint::Replace, "replace"}};
+  for (const auto& p : points) {
+    FailAt fault(p.point);
+    Check(!Export(target, "partial\n", &fault), std::string("a failed ") + p.name + " fails");
+    Check(ReadAll(target) == "x\r\n", std::string("a failed ") + p.name + " leaves the target");
+    Check(Listing(dir) == "model.ase",
+          std::string("a failed ") + p.name + " leaves no temporary file: " + Listing(dir));
+  }
+
+  {
+    ase::OutputFile file;
+    Check(!file.Open(dir.c_str()), "a directory is not opened as the target");
+    Check(file.Reason()[0] != '\0', "a directory as the target gives a reason");
+  }
+  {
+    ase::OutputFile file;
+    Check(!file.Open((dir + "\\missing\\model.ase").c_str()),
+          "a target in a missing directory is not opened");
+    Check(file.Reason()[0] != '\0', "a missing directory gives a reason");
+  }
+  Check(Listing(dir) == "model.ase", "failed opens leave nothing behind: " + Listing(dir));
+
+  // A read-only target cannot be replaced: the export fails and it stays.
+  const std::string readOnly = dir + "\\locked.ase";
+  WriteAll(readOnly, "kept\n");
+  SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+  {
+    ase::OutputFile file;
+    const bool written = file.Open(readOnly.c_str()) && file.Write("new\n", 4) && file.Commit();
+    Check(!written, "a read-only target is not replaced");
+    Check(file.Reason()[0] != '\0', "a read-only target gives a reason");
+  }
+  Check(ReadAll(readOnly) == "kept\n", "the read-only target keeps its bytes");
+  Check(Listing(dir) == "locked.ase model.ase", "nothing left beside it: " + Listing(dir));
+  SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+  std::printf("%s\n", failures == 0 ? "all output file checks hold" : "checks failed");
+  return failures == 0 ? 0 : 1;
+}

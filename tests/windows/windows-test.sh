@@ -1,0 +1,262 @@
+#!/bin/sh
+# One test of the Windows plug-in module, run by ctest (see CMakeLists.txt).
+# usage: windows-test.sh CASE
+#   module_exports       the module exports CreatePlugIn alone, at ordinal 1
+#   module_imports       it imports only Windows system DLLs and msModelLib.dll
+#   slots                the C test host calls the object entry by entry
+#   user_interface       the save dialog's settings and the message texts
+#   output_file          the output file's Windows side: CR LF, replace, failures
+#   save_dialog          an export through the real save dialog, under Xvfb
+#   cancel_dialog        the dialog cancelled: result 0, nothing written
+#   empty_model_warning  a model without meshes: the warning box, no dialog
+# Environment (set by ctest): ASE_WIN32_DIR (the cross build), ASE_EXPORT (the
+# Linux command), ASE_SOURCE_DIR, ASE_TEST_DIR (scratch space), WINEPREFIX.
+# Exit status 0 passed, 1 failed, 77 skipped because a tool is missing.
+set -u
+
+testCase=$1
+dll=$ASE_WIN32_DIR/msASEKWExporter.dll
+testHost=$ASE_WIN32_DIR/tests/windows/testhost.exe
+work=$ASE_TEST_DIR/$testCase
+dialogTitle="Export ASE format for Kestrow Static Mesh by Quenlin"
+messageCaption="ASE for Kestrow Exporter"
+xvfbPid=""
+hostPid=""
+
+skip() {
+  echo "SKIPPED: $*"
+  exit 77
+}
+
+fail() {
+  echo "FAILED: $*"
+  for log in "$work"/host.out "$work"/host.err; do
+    [ -s "$log" ] && { echo "--- $log"; cat "$log"; }
+  done
+  exit 1
+}
+
+need() {
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
+  done
+}
+
+# The module is built by `make dll` wherever the cross compiler is installed.
+need_module() {
+  need i686-w64-mingw32-g++
+  for file in "$@"; do
+    [ -f "$file" ] || fail "$file is missing: build it with make dll"
+  done
+}
+
+cleanup() {
+  [ -n "$hostPid" ] && kill "$hostPid" 2>/dev/null
+  if [ -n "${WINEPREFIX:-}" ] && command -v wineserver >/dev/null 2>&1; then
+    timeout 60 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null
+  fi
+  [ -n "$xvfbPid" ] && kill "$xvfbPid" 2>/dev/null
+}
+
+# A quiet Wine with a 32-bit prefix of its own, made on first use.
+prepare_wine() {
+  need wine wineserver timeout
+  export WINEDEBUG=-all WINEARCH=win32 WINEDLLOVERRIDES="mscoree,mshtml="
+  unset DISPLAY
+  trap cleanup EXIT
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Making the Wine prefix $WINEPREFIX"
+    timeout 600 wineboot -i >"$ASE_TEST_DIR/wineboot.log" 2>&1 ||
+      fail "wineboot failed (see $ASE_TEST_DIR/wineboot.log)"
+    timeout 120 wineserver -w
+  fi
+}
+
+start_display() {
+  need Xvfb xdotool
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
+  xvfbPid=$!
+  tries=0
+  until [ -s "$work/display" ]; do
+    tries=$((tries + 1))
+    [ $tries -le 300 ] || fail "Xvfb did not start (see $work/xvfb.log)"
+    sleep 0.1
+  done
+  DISPLAY=:$(head -n 1 "$work/display")
+  export DISPLAY
+}
+
+# Runs one export of the model description $1 in the test host, in the
+# background; what it prints goes to host.out.
+start_export() {
+  (cd "$work" && exec timeout 300 wine "$testHost" export "$dll" "$1") \
+    >"$work/host.out" 2>"$work/host.err" &
+  hostPid=$!
+}
+
+host_running() { kill -0 "$hostPid" 2>/dev/null; }
+
+# Waits until the test host prints the line $1 (its window watcher does as
+# soon as the window is built).
+wait_for_line() {
+  tries=0
+  until grep -qxF "$1" "$work/host.out"; do
+    host_running || fail "the export ended without showing: $1"
+    tries=$((tries + 1))
+    [ $tries -le 1200 ] || fail "not shown within two minutes: $1"
+    sleep 0.1
+  done
+}
+
+# Prints the X window id of the window titled $1 and gives it the focus.
+focus_window() {
+  window=$(timeout 60 xdotool search --sync --name "^$1\$" | head -n 1)
+  [ -n "$window" ] || fail "no window titled \"$1\""
+  xdotool windowfocus --sync "$window" || fail "cannot focus \"$1\""
+}
+
+# Waits for the test host to end and checks its result and how often the
+# model was destroyed.
+finish_export() {
+  wait "$hostPid"
+  status=$?
+  hostPid=""
+  [ $status -ne 124 ] || fail "the export did not end within five minutes"
+  [ $status -eq 0 ] || fail "the test host failed with status $status"
+  grep -qxF "RunExport $1" "$work/host.out" || fail "RunExport did not return $1"
+  grep -qxF "msModel_Destroy $2" "$work/host.out" ||
+    fail "msModel_Destroy was not called $2 time(s)"
+}
+
+windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
+
+rm -rf "$work"
+mkdir -p "$work"
+
+case $testCase in
+module_exports)
+  need_module "$dll"
+  need i686-w64-mingw32-objdump
+  i686-w64-mingw32-objdump -p "$dll" >"$work/objdump.txt" || fail "objdump -p failed"
+  # Address table entries ("[ 0] +base[ 1] ...") give the ordinals; the name
+  # table's entries the names.
+  ordinals=$(sed -n 's/^[[:space:]]*\[ *[0-9]*\] +base\[ *\([0-9]*\)\].*/\1/p' "$work/objdump.txt" |
+    tr '\n' ' ')
+  names=$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^[[:space:]]*\[ *[0-9]*\] \(.*\)$/\1/p' \
+    "$work/objdump.txt" | tr '\n' ' ')
+  [ "$ordinals" = "1 " ] || fail "exported ordinals are \"$ordinals\", not 1 alone"
+  [ "$names" = "CreatePlugIn " ] || fail "exported names are \"$names\", not CreatePlugIn alone"
+  grep -q "^Name[[:space:]].* msASEKWExporter.dll\$" "$work/objdump.txt" ||
+    fail "the module does not name itself msASEKWExporter.dll"
+  ;;
+
+module_imports)
+  need_module "$dll"
+  need i686-w64-mingw32-objdump
+  i686-w64-mingw32-objdump -p "$dll" >"$work/objdump.txt" || fail "objdump -p failed"
+  dlls=$(sed -n 's/^[[:space:]]*DLL Name: //p' "$work/objdump.txt" | tr 'A-Z' 'a-z' | sort |
+    tr '\n' ' ')
+  expected="comdlg32.dll kernel32.dll msmodellib.dll msvcrt.dll user32.dll "
+  [ "$dlls" = "$expected" ] || fail "imported DLLs are \"$dlls\", expected \"$expected\""
+  # Every function taken from msModelLib.dll is one of the host library's,
+  # by its plain name.
+  sed -n '/DLL Name: msModelLib.dll/,/^$/p' "$work/objdump.txt" |
+    awk 'NF == 3 && $2 ~ /^[0-9]+$/ { print $3 }' | sort >"$work/host-imports.txt"
+  sed -n 's/^[[:space:]]*\(ms[A-Za-z]*_[A-Za-z]*\)[[:space:]]*$/\1/p' \
+    "$ASE_SOURCE_DIR/host/msModelLib.def" | sort >"$work/host-functions.txt"
+  [ -s "$work/host-imports.txt" ] || fail "no functions imported from msModelLib.dll"
+  unknown=$(comm -23 "$work/host-imports.txt" "$work/host-functions.txt" | tr '\n' ' ')
+  [ -z "$unknown" ] || fail "imports from msModelLib.dll that it does not have: $unknown"
+  ;;
+
+slots)
+  need_module "$dll" "$testHost"
+  prepare_wine
+  (cd "$work" && timeout 120 wine "$testHost" slots "$dll") >"$work/host.out" 2>"$work/host.err"
+  status=$?
+  cat "$work/host.out"
+  [ $status -eq 0 ] || fail "the slot checks failed (status $status)"
+  ;;
+
+user_interface)
+  uiTests=$ASE_WIN32_DIR/tests/windows/windows_ui_tests.exe
+  need_module "$uiTests"
+  prepare_wine
+  (cd "$work" && timeout 120 wine "$uiTests") >"$work/host.out" 2>"$work/host.err"
+  status=$?
+  cat "$work/host.out"
+  [ $status -eq 0 ] || fail "the user interface checks failed (status $status)"
+  ;;
+
+output_file)
+  fileTests=$ASE_WIN32_DIR/tests/windows/output_file_tests.exe
+  need_module "$fileTests"
+  prepare_wine
+  mkdir "$work/out"
+  (cd "$work" && timeout 120 wine "$fileTests" "$(windows_path "$work/out")") \
+    >"$work/host.out" 2>"$work/host.err"
+  status=$?
+  cat "$work/host.out"
+  [ $status -eq 0 ] || fail "the output file checks failed (status $status)"
+  ;;
+
+save_dialog)
+  need_module "$dll" "$testHost"
+  prepare_wine
+  start_display
+  model=$ASE_SOURCE_DIR/samples/sample.json
+  "$ASE_EXPORT" "$model" -o "$work/linux.ase" || fail "ase-export failed"
+  sed 's/$/\r/' "$work/linux.ase" >"$work/expected.ase"
+  mkdir "$work/out"
+  target=$(windows_path "$work/out/sample.ase")
+  [ ${#target} -lt 256 ] || skip "the build directory's path is too long for the dialog"
+
+  start_export "$model"
+  wait_for_line "window $dialogTitle"
+  focus_window "$dialogTitle"
+  xdotool type --delay 10 "$target"
+  xdotool key Return
+  finish_export 0 1
+  [ -f "$work/out/sample.ase" ] || fail "the file chosen in the dialog was not written"
+  cmp "$work/expected.ase" "$work/out/sample.ase" ||
+    fail "the file differs from ase-export's output with CR LF line ends"
+  [ "$(ls -A "$work/out")" = "sample.ase" ] || fail "other files were left beside it"
+  ;;
+
+cancel_dialog)
+  need_module "$dll" "$testHost"
+  prepare_wine
+  start_display
+  mkdir "$work/out"
+  start_export "$ASE_SOURCE_DIR/samples/sample.json"
+  wait_for_line "window $dialogTitle"
+  focus_window "$dialogTitle"
+  # A name typed and then given up.
+  xdotool type --delay 10 "$(windows_path "$work/out/sample.ase")"
+  xdotool key Escape
+  finish_export 0 0
+  [ -z "$(ls -A "$work/out")" ] || fail "cancelling wrote: $(ls -A "$work/out")"
+  ;;
+
+empty_model_warning)
+  need_module "$dll" "$testHost"
+  prepare_wine
+  start_display
+  start_export "$ASE_SOURCE_DIR/tests/windows/empty.json"
+  wait_for_line "window $messageCaption"
+  wait_for_line "text The model is empty!  Nothing exported!"
+  focus_window "$messageCaption"
+  xdotool key Return
+  finish_export 0 0
+  if grep -qxF "window $dialogTitle" "$work/host.out"; then
+    fail "the save dialog was shown for an empty model"
+  fi
+  ;;
+
+*)
+  echo "windows-test.sh: unknown case $testCase" >&2
+  exit 2
+  ;;
+esac
+echo "passed: $testCase"
