@@ -11,7 +11,7 @@ SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:exitcode=66 UBSAN_OPTIONS=print_stac
 # Seconds each fuzzer runs in `make fuzz`.
 FUZZ_SECONDS ?= 120
 
-.PHONY: all deps deps-test build run check sanitize-build sanitize fuzz clean dll win32 deps-windows
+.PHONY: all deps deps-test build run check sanitize-build sanitize fuzz bench clean dll win32 deps-windows
 
 all: build
 
@@ -72,6 +72,14 @@ win32:
 deps-windows:
 	@scripts/deps.sh dll wine || { [ "$${CI:-}" != true ] || exit 1; \
 	  echo "make: the Windows plug-in's tests will be skipped"; }
+
+# Export speed against its peers, measured in one run (takes a few minutes;
+# writes some gigabytes under $(BUILD)/bench-output and removes them again).
+bench:
+	@scripts/deps.sh build test bench import
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS) --target ase-bench
+	./$(BUILD)/ase-bench --out-dir $(BUILD)/bench-output
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

@@ -4,8 +4,10 @@ namespace ase {
 namespace {
 
 // Writes one face line per render-mesh triangle: face number, then the three
-// corners renumbered onto the merged vertex list. `format` takes four ints.
-void WriteCornerFaces(LineWriter& out, ModelHandle model, const char* format) {
+// corners renumbered onto the merged vertex list. `format` takes four ints;
+// passed as the array it is, so that the writer need not measure it.
+template <size_t N>
+void WriteCornerFaces(LineWriter& out, ModelHandle model, const char (&format)[N]) {
   char name[MS_MAX_NAME];
   int vertexBase = 0;
   int faceBase = 0;

@@ -1,8 +1,14 @@
 // Number text of the ASE file, the same bytes on every platform.
+//
+// The common cases (ints, and values below 2^32 / 10^6 whose mantissa has at
+// most 43 significant bits, which takes in every float) are written by the
+// inline code here; the rest is in NumberFormat.cpp.
 #ifndef ASE_NUMBER_FORMAT_H
 #define ASE_NUMBER_FORMAT_H
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace ase {
 
@@ -13,7 +19,7 @@ constexpr size_t kMaxFixedLength = 320;
 
 // Writes `value` in decimal as "%d" does and returns the end of the text.
 // `out` must have room for kMaxIntLength chars; no terminator is written.
-char* FormatInt(char* out, int value);
+inline char* FormatInt(char* out, int value);
 
 // Writes `value` as "%f" does: fixed notation, six decimals, correctly
 // rounded with an exact tie going to the even neighbour (1/128 gives
@@ -21,7 +27,195 @@ char* FormatInt(char* out, int value);
 // value keeps its minus, also when it rounds to zero ("-0.000000").
 // Not-a-number is "nan" or "-nan" and infinities "inf" or "-inf".
 // `out` must have room for kMaxFixedLength chars; no terminator is written.
-char* FormatFixed6(char* out, double value);
+inline char* FormatFixed6(char* out, double value);
+
+namespace detail {
+
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline void WritePair(char* out, uint32_t pair) { std::memcpy(out, kDigitPairs + pair * 2, 2); }
+
+// Writes the four digits of `value` (below 10^4), leading zeros included.
+inline void WriteFour(char* out, uint32_t value) {
+  const uint32_t high = value / 100;
+  WritePair(out, high);
+  WritePair(out + 2, value - high * 100);
+}
+
+// Writes `value` (below 10^4) without leading zeros and returns the end.
+inline char* WriteUpToFour(char* out, uint32_t value) {
+  if (value < 100) {
+    if (value < 10) {
+      *out = static_cast<char>('0' + value);
+      return out + 1;
+    }
+    WritePair(out, value);
+    return out + 2;
+  }
+  const uint32_t high = value / 100;
+  const uint32_t low = value - high * 100;
+  if (value < 1000) {
+    *out = static_cast<char>('0' + high);
+    WritePair(out + 1, low);
+    return out + 3;
+  }
+  WritePair(out, high);
+  WritePair(out + 2, low);
+  return out + 4;
+}
+
+// Writes `value` without leading zeros and returns the end. Consecutive
+// numbers mostly have the same length, so the branches are well predicted.
+inline char* WriteUnsigned32(char* out, uint32_t value) {
+  if (value < 10000) return WriteUpToFour(out, value);
+  if (value < 1000000) {
+    // Five or six digits, as pairs from fixed point (see WriteFraction).
+    uint64_t fixed = uint64_t{value} * 429497u;
+    const uint32_t high = static_cast<uint32_t>(fixed >> 32);
+    if (high < 10) {
+      *out++ = static_cast<char>('0' + high);
+    } else {
+      WritePair(out, high);
+      out += 2;
+    }
+    fixed = (fixed & 0xffffffffu) * 100;
+    WritePair(out, static_cast<uint32_t>(fixed >> 32));
+    fixed = (fixed & 0xffffffffu) * 100;
+    WritePair(out + 2, static_cast<uint32_t>(fixed >> 32));
+    return out + 4;
+  }
+  if (value < 100000000) {
+    const uint32_t high = value / 10000;
+    out = WriteUpToFour(out, high);
+    WriteFour(out, value - high * 10000);
+    return out + 4;
+  }
+  const uint32_t high = value / 100000000;  // at most 42
+  out = WriteUpToFour(out, high);
+  const uint32_t low = value - high * 100000000;
+  const uint32_t lowHigh = low / 10000;
+  WriteFour(out, lowHigh);
+  WriteFour(out + 4, low - lowHigh * 10000);
+  return out + 8;
+}
+
+// Writes "." and the six decimals of `fraction` (below 10^6). One multiply
+// turns the fraction into fixed point with 32 fraction bits (the constant is
+// 2^32 / 10^4 rounded up, exact for every fraction: see the tests); each
+// digit pair is then the integer part, after a multiply by 100 of the rest.
+inline char* WriteFraction(char* out, uint32_t fraction) {
+  out[0] = '.';
+  uint64_t fixed = uint64_t{fraction} * 429497u;
+  WritePair(out + 1, static_cast<uint32_t>(fixed >> 32));
+  fixed = (fixed & 0xffffffffu) * 100;
+  WritePair(out + 3, static_cast<uint32_t>(fixed >> 32));
+  fixed = (fixed & 0xffffffffu) * 100;
+  WritePair(out + 5, static_cast<uint32_t>(fixed >> 32));
+  return out + 7;
+}
+
+// Below 2^40 a value times 10^6 stays below 2^60 and is rounded exactly in
+// integer arithmetic; larger values go through the standard library.
+constexpr int kExactLimitExponent = 40;
+
+// `magnitudeBits`: the bits of a positive, finite double of at least 2^40.
+char* FormatLargeFixed6(char* out, uint64_t magnitudeBits);
+
+// m * 2^-shift * 10^6 rounded to an integer, ties to even, for an odd
+// m below 2^53 and a shift above 0, in two words.
+uint64_t RoundedMillionthsWide(uint64_t m, unsigned shift);
+
+// Writes millionths of at least 2^32 as "integer.dddddd".
+char* WriteMillionthsWide(char* out, uint64_t millionths);
+
+// `bits`: a positive, finite, nonzero double below 2^40. Returns the value
+// times 10^6, rounded to an integer with a tie going to the even one.
+inline uint64_t RoundedMillionths(uint64_t bits) {
+  // The value is m * 2^e with an integer m below 2^53.
+  const int biasedExponent = static_cast<int>(bits >> 52);
+  uint64_t m = bits & ((uint64_t{1} << 52) - 1);
+  int e;
+  if (biasedExponent == 0) {
+    e = -1074;  // subnormal
+  } else {
+    m |= uint64_t{1} << 52;
+    e = biasedExponent - 1075;
+  }
+  // With its trailing zero bits dropped, m of a float has 24 bits at most.
+  const int trailingZeros = __builtin_ctzll(m);
+  m >>= trailingZeros;
+  e += trailingZeros;
+  if (e >= 0) return (m << e) * 1000000;  // an integer below 2^40
+
+  const unsigned shift = static_cast<unsigned>(-e);
+  if (m >= (uint64_t{1} << 43)) {
+    // A double of full precision, such as a computed face normal. The
+    // product m * 10^6 is t * 2^32 + low; for a shift of 33 to 64 the
+    // quotient is t >> (shift - 32) and the remainder fits one word.
+    if (shift <= 32 || shift > 64) return RoundedMillionthsWide(m, shift);
+    const uint64_t b = (m & 0xffffffffu) * 1000000;
+    const uint64_t t = (m >> 32) * 1000000 + (b >> 32);
+    const unsigned s = shift - 32;
+    const uint64_t quotient = t >> s;
+    const uint64_t remainder = ((t & ((uint64_t{1} << s) - 1)) << 32) | (b & 0xffffffffu);
+    const uint64_t half = uint64_t{1} << (shift - 1);
+    const bool up = remainder > half || (remainder == half && (quotient & 1) != 0);
+    return quotient + (up ? 1 : 0);
+  }
+  // m * 10^6 fits one word with room for adding half.
+  const uint64_t product = m * 1000000;
+  if (shift >= 64) {
+    // The quotient is 0; the product is below 2^63, half is 2^(shift - 1).
+    return 0;
+  }
+  // Adding half, less one unless the quotient is odd, rounds a tie to even.
+  const uint64_t half = uint64_t{1} << (shift - 1);
+  return (product + half - 1 + ((product >> shift) & 1)) >> shift;
+}
+
+}  // namespace detail
+
+inline char* FormatInt(char* out, int value) {
+  uint32_t magnitude = static_cast<uint32_t>(value);
+  if (value < 0) {
+    *out++ = '-';
+    magnitude = 0u - magnitude;
+  }
+  return detail::WriteUnsigned32(out, magnitude);
+}
+
+inline char* FormatFixed6(char* out, double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const uint64_t magnitudeBits = bits & ~(uint64_t{1} << 63);
+  constexpr uint64_t kLimitBits = uint64_t{1023 + detail::kExactLimitExponent} << 52;
+  // Zero (which wraps around) and large values in one test.
+  if (magnitudeBits - 1 >= kLimitBits - 1) {
+    if (magnitudeBits == 0) {
+      std::memcpy(out, "0.000000", 8);  // either zero
+      return out + 8;
+    }
+    *out = '-';
+    out += bits >> 63;
+    return detail::FormatLargeFixed6(out, magnitudeBits);
+  }
+  *out = '-';
+  out += bits >> 63;
+  const uint64_t millionths = detail::RoundedMillionths(magnitudeBits);
+  if (millionths < 1000000) {
+    *out = '0';  // normals, texture coordinates
+    return detail::WriteFraction(out + 1, static_cast<uint32_t>(millionths));
+  }
+  if (millionths > 0xffffffffu) return detail::WriteMillionthsWide(out, millionths);
+  // 32-bit arithmetic from here: a 64-bit division is a library call on
+  // 32-bit targets.
+  const uint32_t small = static_cast<uint32_t>(millionths);
+  const uint32_t integer = small / 1000000;
+  return detail::WriteFraction(detail::WriteUnsigned32(out, integer), small - integer * 1000000);
+}
 
 }  // namespace ase
 

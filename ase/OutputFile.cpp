@@ -47,10 +47,7 @@ bool OutputFile::Fail(int error) {
 }
 
 void OutputFile::Discard() {
-  if (file_ != nullptr) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
+  if (IsOpen()) CloseFile();
   if (temporary_[0] != '\0') {
     std::remove(temporary_);
     temporary_[0] = '\0';
@@ -58,21 +55,17 @@ void OutputFile::Discard() {
 }
 
 bool OutputFile::Write(const char* data, size_t size) {
-  if (file_ == nullptr) return false;
+  if (!IsOpen()) return false;
   if (const int error = Injected(WritePoint::Write)) return Fail(error);
-  errno = 0;
-  if (std::fwrite(data, 1, size, file_) != size) return Fail(errno != 0 ? errno : EIO);
-  return true;
+  return WriteAll(data, size);
 }
 
 bool OutputFile::Commit() {
-  if (file_ == nullptr) return false;
-  std::FILE* file = file_;
-  file_ = nullptr;
+  if (!IsOpen()) return false;
   const int injectedClose = Injected(WritePoint::Close);
-  errno = 0;
-  if (std::fclose(file) != 0 || injectedClose != 0) {
-    return Fail(injectedClose != 0 ? injectedClose : (errno != 0 ? errno : EIO));
+  const int closeError = CloseFile();
+  if (closeError != 0 || injectedClose != 0) {
+    return Fail(injectedClose != 0 ? injectedClose : closeError);
   }
   if (direct_) return true;
   if (const int error = Injected(WritePoint::Replace)) return Fail(error);
@@ -88,6 +81,21 @@ bool OutputFile::Commit() {
 }
 
 #ifdef _WIN32
+
+bool OutputFile::IsOpen() const { return file_ != nullptr; }
+
+bool OutputFile::WriteAll(const char* data, size_t size) {
+  errno = 0;
+  if (std::fwrite(data, 1, size, file_) != size) return Fail(errno != 0 ? errno : EIO);
+  return true;
+}
+
+int OutputFile::CloseFile() {
+  std::FILE* file = file_;
+  file_ = nullptr;
+  errno = 0;
+  return std::fclose(file) == 0 ? 0 : (errno != 0 ? errno : EIO);
+}
 
 bool OutputFile::Open(const char* path) {
   if (const int error = Injected(WritePoint::Open)) return Fail(error);
@@ -127,6 +135,28 @@ bool OutputFile::Open(const char* path) {
 
 #else
 
+bool OutputFile::IsOpen() const { return fd_ >= 0; }
+
+bool OutputFile::WriteAll(const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd_, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Fail(errno);
+    }
+    if (n == 0) return Fail(EIO);
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+int OutputFile::CloseFile() {
+  const int fd = fd_;
+  fd_ = -1;
+  return ::close(fd) == 0 ? 0 : (errno != 0 ? errno : EIO);
+}
+
 bool OutputFile::Open(const char* path) {
   if (const int error = Injected(WritePoint::Open)) return Fail(error);
   if (!CopyPath(target_, path)) return Fail(ENAMETOOLONG);
@@ -152,10 +182,8 @@ bool OutputFile::Open(const char* path) {
   }
 
   if (direct_) {
-    errno = 0;
-    file_ = std::fopen(target_, "w");
-    if (file_ == nullptr) return Fail(errno != 0 ? errno : EIO);
-    std::setvbuf(file_, nullptr, _IONBF, 0);
+    fd_ = open(target_, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) return Fail(errno);
     return true;
   }
 
@@ -179,18 +207,8 @@ bool OutputFile::Open(const char* path) {
     umask(mask);
     mode = 0666 & ~mask;
   }
-  if (fchmod(fd, mode) != 0) {
-    const int error = errno;
-    close(fd);
-    return Fail(error);
-  }
-  file_ = fdopen(fd, "w");
-  if (file_ == nullptr) {
-    const int error = errno;
-    close(fd);
-    return Fail(error);
-  }
-  std::setvbuf(file_, nullptr, _IONBF, 0);
+  fd_ = fd;
+  if (fchmod(fd, mode) != 0) return Fail(errno);
   return true;
 }
 

@@ -50,9 +50,18 @@ class OutputFile final : public OutputSink {
   bool Fail(int error);
   int Injected(WritePoint point) { return faults_ != nullptr ? faults_->Inject(point) : 0; }
   void Discard();
+  bool IsOpen() const;
+  // Writes all of `data` to the open file, or fails with the system's reason.
+  bool WriteAll(const char* data, size_t size);
+  // Closes the open file; the system's error number, or 0.
+  int CloseFile();
 
   WriteFaults* faults_;
-  std::FILE* file_ = nullptr;
+#ifdef _WIN32
+  std::FILE* file_ = nullptr;  // text mode, unbuffered: the writer buffers
+#else
+  int fd_ = -1;  // written directly: no stdio stream, nothing on the heap
+#endif
   bool direct_ = false;  // writing the target itself, not a temporary file
   char target_[kMaxPath] = "";
   char temporary_[kMaxPath] = "";
