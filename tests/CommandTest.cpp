@@ -17,37 +17,11 @@ using testing_support::ReadFileOrEmpty;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
+using Outcome = testing_support::ProgramOutcome;
 
 Outcome RunCommand(const std::vector<std::string>& args, const TempDir& scratch) {
-  const std::string outPath = scratch.File(".stdout");
-  const std::string errPath = scratch.File(".stderr");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(out, 1);
-    dup2(err, 2);
-    std::vector<char*> argv;
-    std::string program = ASE_EXPORT_PATH;
-    argv.push_back(program.data());
-    std::vector<std::string> copies(args);
-    for (std::string& arg : copies) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileOrEmpty(outPath),
-                  ReadFileOrEmpty(errPath)};
-  unlink(outPath.c_str());
-  unlink(errPath.c_str());
-  return outcome;
+  return testing_support::RunProgram(ASE_EXPORT_PATH, args, scratch.File(".stdout"),
+                                     scratch.File(".stderr"));
 }
 
 const char kOneTriangle[] =

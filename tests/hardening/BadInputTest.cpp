@@ -20,37 +20,12 @@ using testing_support::ReadFileOrEmpty;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-struct Outcome {
-  int status = -1;
-  std::string err;
-};
+using Outcome = testing_support::ProgramOutcome;
 
 // Runs the command with `args` and returns its exit status and stderr.
 Outcome RunCommand(const std::string& program, const std::vector<std::string>& args,
                    const std::string& errPath) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(err, 2);
-    std::vector<std::string> copies;
-    copies.push_back(program);
-    copies.insert(copies.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : copies) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  Outcome outcome;
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  outcome.err = ReadFileOrEmpty(errPath);
-  unlink(errPath.c_str());
-  return outcome;
+  return testing_support::RunProgram(program, args, "", errPath);
 }
 
 const char kGood[] =

@@ -18,33 +18,13 @@ using testing_support::ReadFileOrEmpty;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
+using Outcome = testing_support::ProgramOutcome;
 
 // Runs the command with stdout and stderr going to files (so stderr is not
 // a terminal, and no progress line shows).
 Outcome RunCommand(const std::vector<std::string>& args, const std::string& scratch) {
-  const std::string outPath = scratch + "/stdout";
-  const std::string errPath = scratch + "/stderr";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-    dup2(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-    std::vector<std::string> copies(args);
-    std::string program = ASE_EXPORT_PATH;
-    std::vector<char*> argv{program.data()};
-    for (std::string& arg : copies) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileOrEmpty(outPath),
-                 ReadFileOrEmpty(errPath)};
+  return testing_support::RunProgram(ASE_EXPORT_PATH, args, scratch + "/stdout",
+                                     scratch + "/stderr");
 }
 
 TEST(ImportCommand, ExportsAnObjAndSaysWhatItDropped) {

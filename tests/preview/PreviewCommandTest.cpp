@@ -22,31 +22,10 @@ using testing_support::ReadFileOrEmpty;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-struct Outcome {
-  int status;
-  std::string err;
-};
+using Outcome = testing_support::ProgramOutcome;
 
-Outcome RunCommand(std::vector<std::string> args, const TempDir& scratch) {
-  const std::string errPath = scratch.File(".stderr");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(err, 2);
-    std::string program = ASE_EXPORT_PATH;
-    std::vector<char*> argv{program.data()};
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileOrEmpty(errPath)};
-  unlink(errPath.c_str());
-  return outcome;
+Outcome RunCommand(const std::vector<std::string>& args, const TempDir& scratch) {
+  return testing_support::RunProgram(ASE_EXPORT_PATH, args, "", scratch.File(".stderr"));
 }
 
 const std::string kCube = Model(BoxMesh("Cube", {0, 0, 0}, {1, 1, 1}, 1, 0, true));

@@ -71,6 +71,19 @@ std::string ReadFileOrEmpty(const std::string& path);
 void WriteFile(const std::string& path, const std::string& contents);
 bool FileExists(const std::string& path);
 
+struct ProgramOutcome {
+  int status = -1;  // the exit status, -1 when killed by a signal
+  std::string out;
+  std::string err;
+};
+
+// Runs `program` with `args` and waits for it. Standard input is /dev/null;
+// standard output and error go to the files `outPath` and `errPath` (so
+// neither is a terminal), which are read back and removed. An empty
+// `outPath` sends standard output to /dev/null.
+ProgramOutcome RunProgram(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& outPath, const std::string& errPath);
+
 // Builds an in-memory model; the caller releases it (msModel_Destroy).
 msModel* NewModelWithMeshes(int meshCount);
 
