@@ -12,19 +12,12 @@
 #include <string>
 
 #include "NumberFormat.h"
+#include "support/TestSupport.h"
 
 namespace {
 
-std::string Fixed(double value) {
-  char buffer[ase::kMaxFixedLength];
-  return std::string(buffer, ase::FormatFixed6(buffer, value));
-}
-
-std::string Int(int value) {
-  char buffer[ase::kMaxIntLength];
-  return std::string(buffer, ase::FormatInt(buffer, value));
-}
-
+std::string Fixed(double value) { return testing_support::FixedText(value); }
+std::string Int(int value) { return testing_support::IntText(value); }
 std::string Printf(const char* format, double value) {
   char text[400];
   std::snprintf(text, sizeof text, format, value);

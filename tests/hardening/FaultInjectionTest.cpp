@@ -2,7 +2,6 @@
 // directory that disappears, a target that is a directory, and directories
 // and files without write permission: each time -1, the message, the old
 // target byte-identical and no file left behind.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +22,7 @@
 
 namespace {
 
+using testing_support::DirectoryEntries;
 using testing_support::FileExists;
 using testing_support::HostCallRecorder;
 using testing_support::NewModelWithMeshes;
@@ -30,20 +30,6 @@ using testing_support::ReadFileOrEmpty;
 using testing_support::ScriptedUi;
 using testing_support::TempDir;
 using testing_support::WriteFile;
-
-// Names in `directory`, sorted.
-std::vector<std::string> EntriesOf(const std::string& directory) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(directory.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 const char kOldTarget[] = "the target as it was before the export\n";
 
@@ -206,7 +192,7 @@ TEST(FaultInjection, TargetDirectoryThatDisappears) {
     EXPECT_EQ(dir.Entries(),
               FileExists(sub) ? std::vector<std::string>{"sub"} : std::vector<std::string>{});
     if (FileExists(sub)) {
-      EXPECT_TRUE(EntriesOf(sub).empty());
+      EXPECT_TRUE(DirectoryEntries(sub).empty());
     }
     msModel_Destroy(model);
   }
@@ -276,7 +262,7 @@ TEST(FaultInjection, NoWritePermission) {
       EXPECT_EQ(ReadFileOrEmpty(path), kOldTarget);
     }
     // No temporary file left beside the target.
-    EXPECT_EQ(EntriesOf(sub),
+    EXPECT_EQ(DirectoryEntries(sub),
               c.targetExists ? std::vector<std::string>{"out.ase"} : std::vector<std::string>{});
   }
 }

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "NumberFormat.h"
+
 namespace testing_support {
 
 bool ScriptedUi::AskTargetPath(char* path, int capacity) {
@@ -60,9 +62,11 @@ TempDir::~TempDir() {
     std::fprintf(stderr, "could not remove %s\n", path_.c_str());
 }
 
-std::vector<std::string> TempDir::Entries() const {
+std::vector<std::string> TempDir::Entries() const { return DirectoryEntries(path_); }
+
+std::vector<std::string> DirectoryEntries(const std::string& directory) {
   std::vector<std::string> names;
-  if (DIR* dir = opendir(path_.c_str())) {
+  if (DIR* dir = opendir(directory.c_str())) {
     while (dirent* entry = readdir(dir)) {
       const std::string name = entry->d_name;
       if (name != "." && name != "..") names.push_back(name);
@@ -71,6 +75,16 @@ std::vector<std::string> TempDir::Entries() const {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::string FixedText(double value) {
+  char buffer[ase::kMaxFixedLength];
+  return std::string(buffer, ase::FormatFixed6(buffer, value));
+}
+
+std::string IntText(int value) {
+  char buffer[ase::kMaxIntLength];
+  return std::string(buffer, ase::FormatInt(buffer, value));
 }
 
 bool ReadFile(const std::string& path, std::string& contents) {

@@ -66,6 +66,13 @@ class TempDir {
   std::string path_;
 };
 
+// Names of the entries in `directory`, sorted ("." and ".." left out).
+std::vector<std::string> DirectoryEntries(const std::string& directory);
+
+// The file's text of a number, from the export's own formatter.
+std::string FixedText(double value);
+std::string IntText(int value);
+
 bool ReadFile(const std::string& path, std::string& contents);
 std::string ReadFileOrEmpty(const std::string& path);
 void WriteFile(const std::string& path, const std::string& contents);
