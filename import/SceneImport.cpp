@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <assimp/IOStream.hpp>
+#include <assimp/IOSystem.hpp>
 #include <assimp/Importer.hpp>
 #include <assimp/ProgressHandler.hpp>
 #include <cerrno>
@@ -63,6 +65,17 @@ class ProgressRelay final : public Assimp::ProgressHandler {
     to_.Report(stage, steps > 0 ? static_cast<float>(step) / static_cast<float>(steps) : -1.0f);
   }
   ImportProgress& to_;
+};
+
+// Opens no file. A file read from memory has no directory of its own, so a
+// file it names (an OBJ's material library, a glTF buffer) would otherwise be
+// looked up from the working directory, or read from wherever its path points.
+class NoFiles final : public Assimp::IOSystem {
+ public:
+  bool Exists(const char*) const override { return false; }
+  char getOsSeparator() const override { return '/'; }
+  Assimp::IOStream* Open(const char*, const char*) override { return nullptr; }
+  void Close(Assimp::IOStream* stream) override { delete stream; }
 };
 
 // One placement of a mesh in the scene: the library's mesh, where its node
@@ -431,6 +444,9 @@ ModelHandle ImportSceneBuffer(const void* data, size_t size, const char* formatH
     }
     Assimp::Importer importer;
     Configure(importer);
+    // The library reads the buffer itself through a reader of its own, and
+    // asks this one for any other file.
+    importer.SetIOHandler(new NoFiles);
     const aiScene* scene = importer.ReadFileFromMemory(data, size, kPostProcessing,
                                                        formatHint != nullptr ? formatHint : "");
     return ConvertScene(importer, scene, "", notes, error, nullptr);

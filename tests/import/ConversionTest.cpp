@@ -361,4 +361,47 @@ TEST(Conversion, FilesHeldInMemory) {
   EXPECT_EQ(error, "the file is empty");
 }
 
+// A file held in memory has no directory: the files it names are not read
+// from the disk, whatever path they give. The same files read from the disk
+// are found, so the fixture would show it if they were.
+TEST(Conversion, FilesHeldInMemoryReadNoOtherFile) {
+  const TempDir dir;
+  const char triangle[36] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '\x80', '\x3f', 0, 0,
+                             0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '\x80', '\x3f', 0, 0};
+  WriteFile(dir.File("tri.bin"), std::string(triangle, sizeof triangle));
+  WriteFile(dir.File("red.mtl"), "newmtl Red\nKd 1 0 0\n");
+  const std::string gltf =
+      R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],)"
+      R"("nodes":[{"mesh":0}],"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],)"
+      R"("accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3",)"
+      R"("min":[0,0,0],"max":[1,1,0]}],"bufferViews":[{"buffer":0,"byteLength":36}],)"
+      R"("buffers":[{"byteLength":36,"uri":")" +
+      dir.File("tri.bin") + R"("}]})";
+  const std::string obj =
+      "mtllib " + dir.File("red.mtl") + "\nusemtl Red\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+  WriteFile(dir.File("tri.gltf"), gltf);
+  WriteFile(dir.File("tri.obj"), obj);
+
+  ImportNotes notes;
+  std::string error;
+  const Model fromDisk(sceneimport::ImportSceneFile(dir.File("tri.gltf"), notes, error));
+  ASSERT_NE(fromDisk, nullptr) << error;
+  EXPECT_EQ(fromDisk->meshes.size(), 1u);
+  const Model fromMemory(
+      sceneimport::ImportSceneBuffer(gltf.data(), gltf.size(), "gltf", notes, error));
+  EXPECT_EQ(fromMemory, nullptr);
+  EXPECT_FALSE(error.empty());
+
+  const Model objFromDisk(sceneimport::ImportSceneFile(dir.File("tri.obj"), notes, error));
+  ASSERT_NE(objFromDisk, nullptr) << error;
+  ASSERT_EQ(objFromDisk->materials.size(), 1u);
+  EXPECT_EQ(objFromDisk->materials[0].diffuse[0], 1.0f);
+  const Model objFromMemory(
+      sceneimport::ImportSceneBuffer(obj.data(), obj.size(), "obj", notes, error));
+  ASSERT_NE(objFromMemory, nullptr) << error;
+  for (const auto& material : objFromMemory->materials) {
+    EXPECT_NE(material.diffuse[0], 1.0f) << "the material library was read";
+  }
+}
+
 }  // namespace
