@@ -3,28 +3,100 @@
 # directory under the build, never into the repository's corpus; a failing
 # input is left there as crash-*, leak-*, oom-* or timeout-*.
 # usage: run-fuzzer.sh FUZZER CORPUS WORKDIR SECONDS [LIBFUZZER-OPTION...]
+#
 # With -ignore_ooms=1 or -ignore_timeouts=1 among the options (fork mode),
 # inputs that ran out of memory or time are reported but do not fail the run.
+# An allocation the sanitizer's allocator cannot serve (a file claiming
+# billions of elements, more than the machine's memory) ends the process as
+# a crash, not as the fuzzer's out-of-memory: each crash-* input is therefore
+# run again alone, and one whose report is an out-of-memory counts as one.
+# On a fault, the report's main lines and the input itself are printed last.
 set -u
 fuzzer=$1 corpus=$2 work=$3 seconds=$4
 shift 4
+limits="-timeout=10 -rss_limit_mb=2048"
+# -detect_leaks=0 stops the fuzzer's own check after each input; the
+# sanitizer's check at the end of each process (each job, in fork mode) goes
+# off too.
+case " $* " in
+  *" -detect_leaks=0 "*)
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+    export ASAN_OPTIONS
+    ;;
+esac
 rm -rf "$work"
 mkdir -p "$work/new"
-"$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+# shellcheck disable=SC2086 # the limits are separate words
+"$fuzzer" -max_total_time="$seconds" $limits -max_len=8192 -print_funcs=0 \
   -print_final_stats=1 -artifact_prefix="$work/" "$@" "$work/new" "$corpus"
 status=$?
-[ "$status" -eq 0 ] && exit 0
+
 ignored=""
 case " $* " in *" -ignore_ooms=1 "*) ignored="$ignored oom" ;; esac
 case " $* " in *" -ignore_timeouts=1 "*) ignored="$ignored timeout" ;; esac
+
+# The kind of fault an input shows when run alone: oom, timeout, none (it
+# passes) or crash. Its report is left in $work/replay-NAME.log.
+replay_kind() {
+  log="$work/replay-$(basename "$1").log"
+  # shellcheck disable=SC2086
+  "$fuzzer" $limits "$1" >"$log" 2>&1 && { echo none; return; }
+  if grep -Eq '^SUMMARY: (AddressSanitizer: (out-of-memory|allocation-size-too-big|rss-limit-exceeded)|libFuzzer: out-of-memory)' "$log"; then
+    echo oom
+  elif grep -q '^SUMMARY: libFuzzer: timeout' "$log"; then
+    echo timeout
+  else
+    echo crash
+  fi
+}
+
+# The first fault is told in full; the others by their input's name.
+report_fault() {
+  artifact=$1 log=$2
+  echo "fault found: $artifact"
+  [ "$faults" -gt 0 ] && return
+  if [ -f "$log" ]; then
+    echo "its report:"
+    grep -E 'ERROR:|SUMMARY:|runtime error:|^ *#[0-9]+ |^(no model|malformed export|the line writer)' "$log" | head -n 30
+  fi
+  if [ "$(wc -c <"$artifact")" -le 4096 ]; then
+    echo "the input, in base64:"
+    base64 "$artifact"
+  fi
+}
+
+faults=0
+found=0
 for artifact in "$work"/*-*; do
-  [ -e "$artifact" ] || continue
-  kind=$(basename "$artifact" | sed 's/-.*//')
+  [ -f "$artifact" ] || continue
+  name=$(basename "$artifact")
+  case "$name" in replay-*) continue ;; esac
+  found=1
+  kind=${name%%-*}
+  log=""
+  case "$kind" in
+    slow) echo "slow input (not a fault): $artifact"; continue ;;
+    crash)
+      kind=$(replay_kind "$artifact")
+      log="$work/replay-$name.log"
+      # A crash that does not come back alone is still a crash.
+      [ "$kind" = none ] && kind=crash
+      ;;
+  esac
   case " $ignored " in
     *" $kind "*) echo "passed over ($kind): $artifact" ;;
-    *) echo "fault found: $artifact"; exit "$status" ;;
+    *)
+      report_fault "$artifact" "$log"
+      faults=$((faults + 1))
+      ;;
   esac
 done
+
+if [ "$faults" -gt 0 ]; then
+  echo "$faults faulty inputs in $work"
+  exit 1
+fi
+[ "$status" -eq 0 ] && exit 0
 # Only inputs of the kinds passed over: not a fault of this project.
-[ -n "$ignored" ] && ls "$work"/*-* >/dev/null 2>&1 && exit 0
+[ "$found" -eq 1 ] && [ -n "$ignored" ] && exit 0
 exit "$status"

@@ -1,0 +1,28 @@
+// A fuzz target that fails, on every input, the way FUZZ_PROBE names:
+// run-fuzzer-test.sh uses it to check which failures run-fuzzer.sh passes
+// over and which it reports.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+// Keeps the blocks from being optimised away.
+char* volatile g_block;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const char* probe = std::getenv("FUZZ_PROBE");
+  if (probe == nullptr || size == 0) return 0;
+  if (std::strcmp(probe, "huge-allocation") == 0) {
+    // More than the sanitizer's allocator serves on any machine, as a file
+    // claiming billions of elements asks of the import library.
+    volatile size_t bytes = size_t{1} << 41;
+    g_block = new char[bytes];
+    g_block[0] = static_cast<char>(data[0]);
+    delete[] g_block;
+  } else if (std::strcmp(probe, "overflow") == 0) {
+    g_block = new char[size];
+    g_block[size] = static_cast<char>(data[0]);  // one past the end
+    delete[] g_block;
+  }
+  return 0;
+}
