@@ -149,6 +149,31 @@ void EndImportTimeLimit() {
   signal(SIGXCPU, SIG_DFL);
 }
 
+// The import library stops the process with abort() when one of its own
+// checks fails on a damaged file (its triangulation's did on a PLY file with a
+// stray byte). While it reads, such a stop ends the command with its one-line
+// message and status 1, like any file that cannot be read: nothing has been
+// written yet.
+char abortMessage[MS_MAX_PATH + 128];
+size_t abortMessageLength = 0;
+
+void StopAtLibraryAbort(int) {
+  const ssize_t ignored = write(2, abortMessage, abortMessageLength);
+  (void)ignored;
+  _exit(1);
+}
+
+void CatchImportAbort(const std::string& input) {
+  const int n = std::snprintf(abortMessage, sizeof abortMessage,
+                              "ase-export: %s: the import library stopped on a failed check of "
+                              "its own\n",
+                              input.c_str());
+  abortMessageLength = n > 0 ? std::min(static_cast<size_t>(n), sizeof abortMessage - 1) : 0;
+  signal(SIGABRT, StopAtLibraryAbort);
+}
+
+void EndCatchImportAbort() { signal(SIGABRT, SIG_DFL); }
+
 // Answers the save dialog with the output path; prints messages to stderr.
 class CommandUi final : public ase::ExportUi {
  public:
@@ -242,10 +267,14 @@ int main(int argc, char** argv) {
   if (!description) {
     CapMemoryForImport(input);
     LimitImportTime(input, importSeconds);
+    CatchImportAbort(input);
   }
   ModelHandle model = description ? memhost::LoadModelDescription(input, error)
                                   : sceneimport::ImportForCommand(input, error);
-  if (!description) EndImportTimeLimit();
+  if (!description) {
+    EndCatchImportAbort();
+    EndImportTimeLimit();
+  }
   if (model == nullptr) return Failure(input, error);
 
   CommandUi ui(input, output);
