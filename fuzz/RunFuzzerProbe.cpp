@@ -3,6 +3,7 @@
 // over and which it reports.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,6 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_block = new char[bytes];
     g_block[0] = static_cast<char>(data[0]);
     delete[] g_block;
+  } else if (std::strcmp(probe, "abort") == 0) {
+    // As a library does when one of its own checks fails.
+    std::fputs("probe-check failed\n", stderr);
+    std::abort();
   } else if (std::strcmp(probe, "overflow") == 0) {
     g_block = new char[size];
     g_block[size] = static_cast<char>(data[0]);  // one past the end

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Checks run-fuzzer.sh with a target that fails on purpose: an allocation no
 # allocator serves is passed over as out of memory where the options allow
-# it and is a fault where they do not, and a heap overflow is always a fault,
+# it and is a fault where they do not; an abort is passed over only when its
+# report holds the text given; and a heap overflow is always a fault,
 # reported with its input.
 # usage: run-fuzzer-test.sh PROBE RUN-FUZZER
 set -u
@@ -30,10 +31,19 @@ grep -q '^fault found: ' "$tmp/strict.log" ||
   fail "the allocation was not reported as a fault" "$tmp/strict.log"
 
 # shellcheck disable=SC2086
+FUZZ_PROBE=abort sh "$script" "$probe" "$tmp/corpus" "$tmp/w4" 2 --pass-over-report=probe-check $fork \
+  >"$tmp/abort.log" 2>&1 || fail "an abort with the report passed over failed the run" "$tmp/abort.log"
+grep -q "^passed over (its report holds 'probe-check'): " "$tmp/abort.log" ||
+  fail "the abort was not reported as passed over" "$tmp/abort.log"
+# shellcheck disable=SC2086
+FUZZ_PROBE=abort sh "$script" "$probe" "$tmp/corpus" "$tmp/w5" 2 --pass-over-report=other-check $fork \
+  >"$tmp/abort2.log" 2>&1 && fail "an abort with another report passed" "$tmp/abort2.log"
+
+# shellcheck disable=SC2086
 FUZZ_PROBE=overflow sh "$script" "$probe" "$tmp/corpus" "$tmp/w3" 2 $fork >"$tmp/overflow.log" 2>&1 &&
   fail "a heap overflow passed" "$tmp/overflow.log"
 for line in '^fault found: ' 'SUMMARY: AddressSanitizer: heap-buffer-overflow' '^the input, in base64:$'; do
   grep -q "$line" "$tmp/overflow.log" || fail "no line '$line' in the report of the overflow" "$tmp/overflow.log"
 done
-[ "$failed" -eq 0 ] && echo "run-fuzzer.sh: out-of-memory passed over, faults reported"
+[ "$failed" -eq 0 ] && echo "run-fuzzer.sh: out-of-memory and named reports passed over, faults reported"
 exit "$failed"

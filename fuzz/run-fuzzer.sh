@@ -2,7 +2,10 @@
 # Runs one fuzzer for SECONDS over its seed corpus. New inputs go to a work
 # directory under the build, never into the repository's corpus; a failing
 # input is left there as crash-*, leak-*, oom-* or timeout-*.
-# usage: run-fuzzer.sh FUZZER CORPUS WORKDIR SECONDS [LIBFUZZER-OPTION...]
+# usage: run-fuzzer.sh FUZZER CORPUS WORKDIR SECONDS [OPTION...]
+# The options are libFuzzer's, and this script's own:
+#   --pass-over-report=TEXT  a crash whose report holds TEXT is passed over
+#                            (a library that aborts on its own failed checks)
 #
 # With -ignore_ooms=1 or -ignore_timeouts=1 among the options (fork mode),
 # inputs that ran out of memory or time are reported but do not fail the run.
@@ -14,6 +17,14 @@
 set -u
 fuzzer=$1 corpus=$2 work=$3 seconds=$4
 shift 4
+passOver=""
+for arg do
+  shift
+  case "$arg" in
+    --pass-over-report=*) passOver=${arg#--pass-over-report=} ;;
+    *) set -- "$@" "$arg" ;;
+  esac
+done
 limits="-timeout=10 -rss_limit_mb=2048"
 # -detect_leaks=0 stops the fuzzer's own check after each input; the
 # sanitizer's check at the end of each process (each job, in fork mode) goes
@@ -34,9 +45,11 @@ status=$?
 ignored=""
 case " $* " in *" -ignore_ooms=1 "*) ignored="$ignored oom" ;; esac
 case " $* " in *" -ignore_timeouts=1 "*) ignored="$ignored timeout" ;; esac
+[ -n "$passOver" ] && ignored="$ignored reported"
 
-# The kind of fault an input shows when run alone: oom, timeout, none (it
-# passes) or crash. Its report is left in $work/replay-NAME.log.
+# The kind of fault an input shows when run alone: oom, timeout, reported
+# (its report holds the text passed over), none (it passes) or crash. Its
+# report is left in $work/replay-NAME.log.
 replay_kind() {
   log="$work/replay-$(basename "$1").log"
   # shellcheck disable=SC2086
@@ -45,6 +58,8 @@ replay_kind() {
     echo oom
   elif grep -q '^SUMMARY: libFuzzer: timeout' "$log"; then
     echo timeout
+  elif [ -n "$passOver" ] && grep -Fq -- "$passOver" "$log"; then
+    echo reported
   else
     echo crash
   fi
@@ -84,7 +99,10 @@ for artifact in "$work"/*-*; do
       ;;
   esac
   case " $ignored " in
-    *" $kind "*) echo "passed over ($kind): $artifact" ;;
+    *" $kind "*)
+      [ "$kind" = reported ] && kind="its report holds '$passOver'"
+      echo "passed over ($kind): $artifact"
+      ;;
     *)
       report_fault "$artifact" "$log"
       faults=$((faults + 1))
