@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "AseExport.h"
@@ -151,28 +152,57 @@ void EndImportTimeLimit() {
 
 // The import library stops the process with abort() when one of its own
 // checks fails on a damaged file (its triangulation's did on a PLY file with a
-// stray byte). While it reads, such a stop ends the command with its one-line
-// message and status 1, like any file that cannot be read: nothing has been
-// written yet.
+// stray byte), and some damaged files make it crash (a PLY file with a broken
+// property line made it read outside its memory). While it reads, either ends
+// the command with its one-line message and status 1, like any file that
+// cannot be read: nothing has been written yet. The handler runs on a stack of
+// its own, so that a library that overflows its stack still gets the message.
+constexpr int kLibraryFailureSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 char abortMessage[MS_MAX_PATH + 128];
 size_t abortMessageLength = 0;
+char crashMessage[MS_MAX_PATH + 128];
+size_t crashMessageLength = 0;
+alignas(16) char failureStack[64 * 1024];
+struct sigaction actionsBeforeImport[sizeof kLibraryFailureSignals / sizeof(int)];
 
-void StopAtLibraryAbort(int) {
-  const ssize_t ignored = write(2, abortMessage, abortMessageLength);
+void StopAtLibraryFailure(int signal) {
+  const char* message = signal == SIGABRT ? abortMessage : crashMessage;
+  const size_t length = signal == SIGABRT ? abortMessageLength : crashMessageLength;
+  const ssize_t ignored = write(2, message, length);
   (void)ignored;
   _exit(1);
 }
 
-void CatchImportAbort(const std::string& input) {
-  const int n = std::snprintf(abortMessage, sizeof abortMessage,
-                              "ase-export: %s: the import library stopped on a failed check of "
-                              "its own\n",
-                              input.c_str());
-  abortMessageLength = n > 0 ? std::min(static_cast<size_t>(n), sizeof abortMessage - 1) : 0;
-  signal(SIGABRT, StopAtLibraryAbort);
+size_t FormatMessage(char (&buffer)[MS_MAX_PATH + 128], const std::string& input,
+                     const char* reason) {
+  const int n = std::snprintf(buffer, sizeof buffer, "ase-export: %s: %s\n", input.c_str(), reason);
+  return n > 0 ? std::min(static_cast<size_t>(n), sizeof buffer - 1) : 0;
 }
 
-void EndCatchImportAbort() { signal(SIGABRT, SIG_DFL); }
+void GuardImport(const std::string& input) {
+  abortMessageLength =
+      FormatMessage(abortMessage, input, "the import library stopped on a failed check of its own");
+  crashMessageLength =
+      FormatMessage(crashMessage, input, "the import library crashed on this file");
+  stack_t stack{};
+  stack.ss_sp = failureStack;
+  stack.ss_size = sizeof failureStack;
+  sigaltstack(&stack, nullptr);
+  struct sigaction action {};
+  action.sa_handler = StopAtLibraryFailure;
+  action.sa_flags = SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  for (size_t i = 0; i < std::size(kLibraryFailureSignals); ++i) {
+    sigaction(kLibraryFailureSignals[i], &action, &actionsBeforeImport[i]);
+  }
+}
+
+// Gives the signals back to whoever handled them before (the sanitizers do).
+void EndGuardImport() {
+  for (size_t i = 0; i < std::size(kLibraryFailureSignals); ++i) {
+    sigaction(kLibraryFailureSignals[i], &actionsBeforeImport[i], nullptr);
+  }
+}
 
 // Answers the save dialog with the output path; prints messages to stderr.
 class CommandUi final : public ase::ExportUi {
@@ -267,12 +297,12 @@ int main(int argc, char** argv) {
   if (!description) {
     CapMemoryForImport(input);
     LimitImportTime(input, importSeconds);
-    CatchImportAbort(input);
+    GuardImport(input);
   }
   ModelHandle model = description ? memhost::LoadModelDescription(input, error)
                                   : sceneimport::ImportForCommand(input, error);
   if (!description) {
-    EndCatchImportAbort();
+    EndGuardImport();
     EndImportTimeLimit();
   }
   if (model == nullptr) return Failure(input, error);

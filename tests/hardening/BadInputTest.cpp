@@ -111,24 +111,34 @@ TEST(BadInput, FileTheImportLibraryNeverFinishesReading) {
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"in.ply"});
 }
 
-// The import library stops the process (abort) when one of its own checks
-// fails, as its triangulation's does on this damaged PLY file; the command
-// ends with its one-line message and no output instead.
-TEST(BadInput, FileThatFailsACheckOfTheImportLibrary) {
-  std::string ply;
-  ASSERT_TRUE(testing_support::ReadFile(
-      std::string(SOURCE_DIR) + "/fuzz/findings/import-ply-failed-library-check.ply", ply));
-  TempDir dir;
-  const std::string input = dir.File("in.ply");
-  WriteFile(input, ply);
-  const Outcome outcome = RunCommand(ASE_EXPORT_PATH, {input}, dir.File("stderr.txt"));
-  EXPECT_EQ(outcome.status, 1);
-  // The library prints its own line about the check before ours.
-  const std::string last =
-      "ase-export: " + input + ": the import library stopped on a failed check of its own\n";
-  ASSERT_GE(outcome.err.size(), last.size()) << outcome.err;
-  EXPECT_EQ(outcome.err.substr(outcome.err.size() - last.size()), last) << outcome.err;
-  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"in.ply"});
+// Damaged files on which the import library stops the process: with abort()
+// on a failed check of its own (its triangulation's), or with a read outside
+// its memory. The command ends with its one-line message, status 1 and no
+// output instead.
+TEST(BadInput, FilesOnWhichTheImportLibraryStops) {
+  struct Case {
+    const char* finding;
+    const char* message;
+  } const cases[] = {
+      {"import-ply-failed-library-check.ply",
+       "the import library stopped on a failed check of its own"},
+      {"import-ply-library-crash.ply", "the import library crashed on this file"},
+  };
+  for (const Case& c : cases) {
+    std::string ply;
+    ASSERT_TRUE(
+        testing_support::ReadFile(std::string(SOURCE_DIR) + "/fuzz/findings/" + c.finding, ply));
+    TempDir dir;
+    const std::string input = dir.File("in.ply");
+    WriteFile(input, ply);
+    const Outcome outcome = RunCommand(ASE_EXPORT_PATH, {input}, dir.File("stderr.txt"));
+    EXPECT_EQ(outcome.status, 1) << c.finding;
+    // The library may print its own line first.
+    const std::string last = "ase-export: " + input + ": " + c.message + "\n";
+    ASSERT_GE(outcome.err.size(), last.size()) << c.finding << ": " << outcome.err;
+    EXPECT_EQ(outcome.err.substr(outcome.err.size() - last.size()), last) << outcome.err;
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"in.ply"}) << c.finding;
+  }
 }
 
 TEST(BadInput, EachGivesItsMessageAndStatusAndNoOutput) {
