@@ -3,9 +3,14 @@
 // over and which it reports.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+extern "C" {
+extern volatile int* volatile g_probeWild;
+void ProbeLibraryAbort();
+void ProbeLibraryWildWrite();
+}
 
 // Keeps the blocks from being optimised away.
 char* volatile g_block;
@@ -21,9 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_block[0] = static_cast<char>(data[0]);
     delete[] g_block;
   } else if (std::strcmp(probe, "abort") == 0) {
-    // As a library does when one of its own checks fails.
-    std::fputs("probe-check failed\n", stderr);
     std::abort();
+  } else if (std::strcmp(probe, "library-abort") == 0) {
+    ProbeLibraryAbort();
+  } else if (std::strcmp(probe, "library-wild-write") == 0) {
+    g_probeWild = reinterpret_cast<int*>(uintptr_t{16});
+    ProbeLibraryWildWrite();
   } else if (std::strcmp(probe, "overflow") == 0) {
     g_block = new char[size];
     g_block[size] = static_cast<char>(data[0]);  // one past the end

@@ -3,9 +3,10 @@
 # directory under the build, never into the repository's corpus; a failing
 # input is left there as crash-*, leak-*, oom-* or timeout-*.
 # usage: run-fuzzer.sh FUZZER CORPUS WORKDIR SECONDS [OPTION...]
-# The options are libFuzzer's, and this script's own:
-#   --pass-over-report=TEXT  a crash whose report holds TEXT is passed over
-#                            (a library that aborts on its own failed checks)
+# The options are libFuzzer's, and one of this script's own:
+#   --pass-over-crashes-in=LIBRARY
+#       a crash that happens inside LIBRARY (a shared library this project
+#       does not build, named as in the stack trace) is passed over
 #
 # With -ignore_ooms=1 or -ignore_timeouts=1 among the options (fork mode),
 # inputs that ran out of memory or time are reported but do not fail the run.
@@ -17,11 +18,11 @@
 set -u
 fuzzer=$1 corpus=$2 work=$3 seconds=$4
 shift 4
-passOver=""
+library=""
 for arg do
   shift
   case "$arg" in
-    --pass-over-report=*) passOver=${arg#--pass-over-report=} ;;
+    --pass-over-crashes-in=*) library=${arg#--pass-over-crashes-in=} ;;
     *) set -- "$@" "$arg" ;;
   esac
 done
@@ -45,21 +46,41 @@ status=$?
 ignored=""
 case " $* " in *" -ignore_ooms=1 "*) ignored="$ignored oom" ;; esac
 case " $* " in *" -ignore_timeouts=1 "*) ignored="$ignored timeout" ;; esac
-[ -n "$passOver" ] && ignored="$ignored reported"
+[ -n "$library" ] && ignored="$ignored library"
 
-# The kind of fault an input shows when run alone: oom, timeout, reported
-# (its report holds the text passed over), none (it passes) or crash. Its
+# Frames of the reports of inputs run again alone name their module as well
+# as their source, where there is one.
+replayFormat="'    #%n %p in %f module %m at %L'"
+
+# The module of the frame where a crash happened: in the first stack trace of
+# the report, the first frame outside the sanitizers, the fuzzer and the C
+# library's way to abort() or raise a signal.
+crash_module() {
+  awk '
+    /^ *#[0-9]+ / { inStack = 1
+      name = $0; sub(/^.* in /, "", name); sub(/ .*$/, "", name)
+      module = $0; sub(/^.* module /, "", module); sub(/ at .*$/, "", module)
+      if (name ~ /^(__sanitizer_|__asan|__interceptor_|__ubsan|__lsan|__interception|fuzzer::|__pthread_|pthread_kill|raise$|abort$|__GI_|__libc_)/) next
+      if (module ~ /\/libc\.so/) next
+      print module; exit }
+    inStack { exit }
+  ' "$1"
+}
+
+# The kind of fault an input shows when run alone: oom, timeout, library
+# (a crash inside the library passed over), none (it passes) or crash. Its
 # report is left in $work/replay-NAME.log.
 replay_kind() {
   log="$work/replay-$(basename "$1").log"
   # shellcheck disable=SC2086
-  "$fuzzer" $limits "$1" >"$log" 2>&1 && { echo none; return; }
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}stack_trace_format=$replayFormat" \
+    "$fuzzer" $limits "$1" >"$log" 2>&1 && { echo none; return; }
   if grep -Eq '^SUMMARY: (AddressSanitizer: (out-of-memory|allocation-size-too-big|rss-limit-exceeded)|libFuzzer: out-of-memory)' "$log"; then
     echo oom
   elif grep -q '^SUMMARY: libFuzzer: timeout' "$log"; then
     echo timeout
-  elif [ -n "$passOver" ] && grep -Fq -- "$passOver" "$log"; then
-    echo reported
+  elif [ -n "$library" ] && crash_module "$log" | grep -Fq -- "$library"; then
+    echo library
   else
     echo crash
   fi
@@ -100,7 +121,7 @@ for artifact in "$work"/*-*; do
   esac
   case " $ignored " in
     *" $kind "*)
-      [ "$kind" = reported ] && kind="its report holds '$passOver'"
+      [ "$kind" = library ] && kind="a crash in $library"
       echo "passed over ($kind): $artifact"
       ;;
     *)
