@@ -30,6 +30,8 @@ for fuzzer in "$build"/fuzz/*_fuzzer; do
     runs=$(echo "$last" | sed -n 's/^#\([0-9]*\):.*/\1/p')
     extra=" (out of memory/time/crashed: $(echo "$last" | sed -n 's/.*oom\/timeout\/crash: \([0-9/]*\).*/\1/p'))"
   fi
+  passed=$(grep -c '^passed over ' "$log")
+  [ "$passed" -gt 0 ] && extra="$extra, $passed inputs passed over (see the log)"
   summary="$summary$name: ${runs:-?} executions$extra, $result\n"
 done
 printf "%b" "$summary"
