@@ -109,6 +109,14 @@ void CapMemoryForImport(const std::string& input) {
 #endif
 }
 
+// Writes "ase-export: INPUT: REASON" and a line break into `buffer`, for a
+// signal handler to print; returns its length.
+size_t FormatMessage(char (&buffer)[MS_MAX_PATH + 128], const std::string& input,
+                     const char* reason) {
+  const int n = std::snprintf(buffer, sizeof buffer, "ase-export: %s: %s\n", input.c_str(), reason);
+  return n > 0 ? std::min(static_cast<size_t>(n), sizeof buffer - 1) : 0;
+}
+
 // Bounds the processor time of reading a 3D file. The import library can loop
 // for ever on a damaged file (a PLY file with a stray byte after its header
 // did); the command then stops with its one-line message instead of hanging.
@@ -129,11 +137,10 @@ void LimitImportTime(const std::string& input, unsigned long seconds) {
   struct stat status;
   if (stat(input.c_str(), &status) != 0 || status.st_size < 0) return;
   if (seconds == 0) seconds = 60 + 10 * (static_cast<unsigned long>(status.st_size) >> 20);
-  const int n = std::snprintf(timeoutMessage, sizeof timeoutMessage,
-                              "ase-export: %s: the file could not be read within %llu seconds\n",
-                              input.c_str(), static_cast<unsigned long long>(seconds));
+  const std::string reason =
+      "the file could not be read within " + std::to_string(seconds) + " seconds";
+  timeoutMessageLength = FormatMessage(timeoutMessage, input, reason.c_str());
   const rlim_t limitSeconds = seconds;
-  timeoutMessageLength = n > 0 ? std::min(static_cast<size_t>(n), sizeof timeoutMessage - 1) : 0;
   if (getrlimit(RLIMIT_CPU, &timeBeforeImport) != 0) return;
   if (timeBeforeImport.rlim_cur != RLIM_INFINITY && timeBeforeImport.rlim_cur <= limitSeconds) {
     return;
@@ -163,7 +170,7 @@ size_t abortMessageLength = 0;
 char crashMessage[MS_MAX_PATH + 128];
 size_t crashMessageLength = 0;
 alignas(16) char failureStack[64 * 1024];
-struct sigaction actionsBeforeImport[sizeof kLibraryFailureSignals / sizeof(int)];
+struct sigaction actionsBeforeImport[std::size(kLibraryFailureSignals)];
 
 void StopAtLibraryFailure(int signal) {
   const char* message = signal == SIGABRT ? abortMessage : crashMessage;
@@ -171,12 +178,6 @@ void StopAtLibraryFailure(int signal) {
   const ssize_t ignored = write(2, message, length);
   (void)ignored;
   _exit(1);
-}
-
-size_t FormatMessage(char (&buffer)[MS_MAX_PATH + 128], const std::string& input,
-                     const char* reason) {
-  const int n = std::snprintf(buffer, sizeof buffer, "ase-export: %s: %s\n", input.c_str(), reason);
-  return n > 0 ? std::min(static_cast<size_t>(n), sizeof buffer - 1) : 0;
 }
 
 void GuardImport(const std::string& input) {
