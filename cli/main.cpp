@@ -109,29 +109,36 @@ void CapMemoryForImport(const std::string& input) {
 #endif
 }
 
-// Writes "ase-export: INPUT: REASON" and a line break into `buffer`, for a
-// signal handler to print; returns its length.
-size_t FormatMessage(char (&buffer)[MS_MAX_PATH + 128], const std::string& input,
-                     const char* reason) {
-  const int n = std::snprintf(buffer, sizeof buffer, "ase-export: %s: %s\n", input.c_str(), reason);
-  return n > 0 ? std::min(static_cast<size_t>(n), sizeof buffer - 1) : 0;
-}
+// A line "ase-export: INPUT: REASON", made before a signal can strike, which
+// its handler prints before ending the command with status 1.
+class SignalMessage {
+ public:
+  void Set(const std::string& input, const char* reason) {
+    const int n = std::snprintf(text_, sizeof text_, "ase-export: %s: %s\n", input.c_str(), reason);
+    length_ = n > 0 ? std::min(static_cast<size_t>(n), sizeof text_ - 1) : 0;
+  }
+  // Async-signal-safe.
+  [[noreturn]] void PrintAndExit() const {
+    const ssize_t ignored = write(2, text_, length_);
+    (void)ignored;
+    _exit(1);
+  }
+
+ private:
+  char text_[MS_MAX_PATH + 128] = {};
+  size_t length_ = 0;
+};
 
 // Bounds the processor time of reading a 3D file. The import library can loop
 // for ever on a damaged file (a PLY file with a stray byte after its header
 // did); the command then stops with its one-line message instead of hanging.
 // Real files read at megabytes a second: the bound is by default a minute
 // plus ten seconds per MiB. Nothing has been written when it strikes.
-char timeoutMessage[MS_MAX_PATH + 128];
-size_t timeoutMessageLength = 0;
+SignalMessage timeoutMessage;
 struct rlimit timeBeforeImport;
 bool importTimeLimited = false;
 
-void StopAtTimeLimit(int) {
-  const ssize_t ignored = write(2, timeoutMessage, timeoutMessageLength);
-  (void)ignored;
-  _exit(1);
-}
+void StopAtTimeLimit(int) { timeoutMessage.PrintAndExit(); }
 
 void LimitImportTime(const std::string& input, unsigned long seconds) {
   struct stat status;
@@ -139,7 +146,7 @@ void LimitImportTime(const std::string& input, unsigned long seconds) {
   if (seconds == 0) seconds = 60 + 10 * (static_cast<unsigned long>(status.st_size) >> 20);
   const std::string reason =
       "the file could not be read within " + std::to_string(seconds) + " seconds";
-  timeoutMessageLength = FormatMessage(timeoutMessage, input, reason.c_str());
+  timeoutMessage.Set(input, reason.c_str());
   const rlim_t limitSeconds = seconds;
   if (getrlimit(RLIMIT_CPU, &timeBeforeImport) != 0) return;
   if (timeBeforeImport.rlim_cur != RLIM_INFINITY && timeBeforeImport.rlim_cur <= limitSeconds) {
@@ -165,26 +172,18 @@ void EndImportTimeLimit() {
 // cannot be read: nothing has been written yet. The handler runs on a stack of
 // its own, so that a library that overflows its stack still gets the message.
 constexpr int kLibraryFailureSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-char abortMessage[MS_MAX_PATH + 128];
-size_t abortMessageLength = 0;
-char crashMessage[MS_MAX_PATH + 128];
-size_t crashMessageLength = 0;
+SignalMessage abortMessage;
+SignalMessage crashMessage;
 alignas(16) char failureStack[64 * 1024];
 struct sigaction actionsBeforeImport[std::size(kLibraryFailureSignals)];
 
 void StopAtLibraryFailure(int signal) {
-  const char* message = signal == SIGABRT ? abortMessage : crashMessage;
-  const size_t length = signal == SIGABRT ? abortMessageLength : crashMessageLength;
-  const ssize_t ignored = write(2, message, length);
-  (void)ignored;
-  _exit(1);
+  (signal == SIGABRT ? abortMessage : crashMessage).PrintAndExit();
 }
 
 void GuardImport(const std::string& input) {
-  abortMessageLength =
-      FormatMessage(abortMessage, input, "the import library stopped on a failed check of its own");
-  crashMessageLength =
-      FormatMessage(crashMessage, input, "the import library crashed on this file");
+  abortMessage.Set(input, "the import library stopped on a failed check of its own");
+  crashMessage.Set(input, "the import library crashed on this file");
   stack_t stack{};
   stack.ss_sp = failureStack;
   stack.ss_size = sizeof failureStack;
