@@ -67,11 +67,11 @@ crash_module() {
   ' "$1"
 }
 
-# The kind of fault an input shows when run alone: oom, timeout, library
+# The kind of fault input $1 shows when run alone: oom, timeout, library
 # (a crash inside the library passed over), none (it passes) or crash. Its
-# report is left in $work/replay-NAME.log.
+# report goes to $2.
 replay_kind() {
-  log="$work/replay-$(basename "$1").log"
+  log=$2
   # shellcheck disable=SC2086
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}stack_trace_format=$replayFormat" \
     "$fuzzer" $limits "$1" >"$log" 2>&1 && { echo none; return; }
@@ -113,8 +113,8 @@ for artifact in "$work"/*-*; do
   case "$kind" in
     slow) echo "slow input (not a fault): $artifact"; continue ;;
     crash)
-      kind=$(replay_kind "$artifact")
       log="$work/replay-$name.log"
+      kind=$(replay_kind "$artifact" "$log")
       # A crash that does not come back alone is still a crash.
       [ "$kind" = none ] && kind=crash
       ;;
