@@ -4,10 +4,9 @@ namespace ase {
 namespace {
 
 // Writes one face line per render-mesh triangle: face number, then the three
-// corners renumbered onto the merged vertex list. `format` takes four ints;
-// passed as the array it is, so that the writer need not measure it.
-template <size_t N>
-void WriteCornerFaces(LineWriter& out, ModelHandle model, const char (&format)[N]) {
+// corners renumbered onto the merged vertex list. F takes four ints.
+template <FormatString F>
+void WriteCornerFaces(LineWriter& out, ModelHandle model) {
   char name[MS_MAX_NAME];
   int vertexBase = 0;
   int faceBase = 0;
@@ -18,8 +17,8 @@ void WriteCornerFaces(LineWriter& out, ModelHandle model, const char (&format)[N
     for (int t = 0; t < msMesh_GetTriangleCount(mesh); ++t) {
       unsigned short corners[3] = {};
       msTriangle_GetVertexIndices(msMesh_GetTriangleAt(mesh, t), corners);
-      out.Format(format, faceBase + t, corners[0] + vertexBase, corners[1] + vertexBase,
-                 corners[2] + vertexBase);
+      out.Format<F>(faceBase + t, corners[0] + vertexBase, corners[1] + vertexBase,
+                    corners[2] + vertexBase);
     }
     vertexBase += msMesh_GetVertexCount(mesh);
     faceBase += msMesh_GetTriangleCount(mesh);
@@ -32,8 +31,8 @@ void WriteTextureChannel(LineWriter& out, ModelHandle model, int renderVertexTot
                          int renderFaceTotal) {
   char name[MS_MAX_NAME];
 
-  out.Format("\t\t*MESH_NUMTVERTEX %d\n", renderVertexTotal);
-  out.Format("\t\t*MESH_TVERTLIST {\n");
+  out.Format<"\t\t*MESH_NUMTVERTEX %d\n">(renderVertexTotal);
+  out.Format<"\t\t*MESH_TVERTLIST {\n">();
   int vertexBase = 0;
   for (int i = 0; i < msModel_GetMeshCount(model); ++i) {
     MeshHandle mesh = msModel_GetMeshAt(model, i);
@@ -43,29 +42,29 @@ void WriteTextureChannel(LineWriter& out, ModelHandle model, int renderVertexTot
       float texCoords[2] = {};
       msVertex_GetTexCoords(msMesh_GetVertexAt(mesh, j), texCoords);
       // 1 - v in double precision, not rounded back to single.
-      out.Format("\t\t\t*MESH_TVERT %d\t%f\t%f\t0.0000\n", vertexBase + j, double{texCoords[0]},
-                 1.0 - double{texCoords[1]});
+      out.Format<"\t\t\t*MESH_TVERT %d\t%f\t%f\t0.0000\n">(vertexBase + j, double{texCoords[0]},
+                                                           1.0 - double{texCoords[1]});
     }
     vertexBase += msMesh_GetVertexCount(mesh);
   }
-  out.Format("\t\t}\n");
+  out.Format<"\t\t}\n">();
 
-  out.Format("\t\t*MESH_NUMTVFACES %d\n", renderFaceTotal);
-  out.Format("\t\t*MESH_TFACELIST {\n");
-  WriteCornerFaces(out, model, "\t\t\t*MESH_TFACE %d\t%d\t%d\t%d\n");
-  out.Format("\t\t}\n");
+  out.Format<"\t\t*MESH_NUMTVFACES %d\n">(renderFaceTotal);
+  out.Format<"\t\t*MESH_TFACELIST {\n">();
+  WriteCornerFaces<"\t\t\t*MESH_TFACE %d\t%d\t%d\t%d\n">(out, model);
+  out.Format<"\t\t}\n">();
 }
 
 void WriteColourChannel(LineWriter& out, ModelHandle model, int renderVertexTotal,
                         int renderFaceTotal) {
   if (msModel_GetBoneCount(model) <= 0) {
-    out.Format("\t\t*MESH_NUMCVERTEX 0\n");
+    out.Format<"\t\t*MESH_NUMCVERTEX 0\n">();
     return;
   }
   char name[MS_MAX_NAME];
 
-  out.Format("\t\t*MESH_NUMCVERTEX %d\n", renderVertexTotal);
-  out.Format("\t\t*MESH_CVERTLIST {\n");
+  out.Format<"\t\t*MESH_NUMCVERTEX %d\n">(renderVertexTotal);
+  out.Format<"\t\t*MESH_CVERTLIST {\n">();
   int vertexBase = 0;
   for (int i = 0; i < msModel_GetMeshCount(model); ++i) {
     MeshHandle mesh = msModel_GetMeshAt(model, i);
@@ -74,19 +73,19 @@ void WriteColourChannel(LineWriter& out, ModelHandle model, int renderVertexTota
     for (int j = 0; j < msMesh_GetVertexCount(mesh); ++j) {
       // White for a vertex with a bone, black for any negative bone index.
       if (msVertex_GetBoneIndex(msMesh_GetVertexAt(mesh, j)) >= 0) {
-        out.Format("\t\t\t*MESH_VERTCOL %d\t1.0000\t1.0000\t1.0000\n", vertexBase + j);
+        out.Format<"\t\t\t*MESH_VERTCOL %d\t1.0000\t1.0000\t1.0000\n">(vertexBase + j);
       } else {
-        out.Format("\t\t\t*MESH_VERTCOL %d\t0.0000\t0.0000\t0.0000\n", vertexBase + j);
+        out.Format<"\t\t\t*MESH_VERTCOL %d\t0.0000\t0.0000\t0.0000\n">(vertexBase + j);
       }
     }
     vertexBase += msMesh_GetVertexCount(mesh);
   }
-  out.Format("\t\t}\n");
+  out.Format<"\t\t}\n">();
 
-  out.Format("\t\t*MESH_NUMCVFACES %d\n", renderFaceTotal);
-  out.Format("\t\t*MESH_CFACELIST {\n");
-  WriteCornerFaces(out, model, "\t\t\t*MESH_CFACE %d\t%d\t%d\t%d\n");
-  out.Format("\t\t}\n");
+  out.Format<"\t\t*MESH_NUMCVFACES %d\n">(renderFaceTotal);
+  out.Format<"\t\t*MESH_CFACELIST {\n">();
+  WriteCornerFaces<"\t\t\t*MESH_CFACE %d\t%d\t%d\t%d\n">(out, model);
+  out.Format<"\t\t}\n">();
 }
 
 }  // namespace ase

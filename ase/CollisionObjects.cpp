@@ -6,41 +6,40 @@ void WriteCollisionObject(LineWriter& out, MeshHandle mesh, const char* name) {
   WriteObjectOpening(out, name);
   const int vertexCount = msMesh_GetVertexCount(mesh);
   const int triangleCount = msMesh_GetTriangleCount(mesh);
-  out.Format("\t\t*MESH_NUMVERTEX %d\n", vertexCount);
-  out.Format("\t\t*MESH_NUMFACES %d\n", triangleCount);
+  out.Format<"\t\t*MESH_NUMVERTEX %d\n">(vertexCount);
+  out.Format<"\t\t*MESH_NUMFACES %d\n">(triangleCount);
 
-  out.Format("\t\t*MESH_VERTEX_LIST {\n");
+  out.Format<"\t\t*MESH_VERTEX_LIST {\n">();
   for (int j = 0; j < msMesh_GetVertexCount(mesh); ++j) {
     float position[3] = {};
     msVertex_GetVertex(msMesh_GetVertexAt(mesh, j), position);
-    out.Format("\t\t\t*MESH_VERTEX %d\t%f\t%f\t%f\n", j, -double{position[0]}, double{position[2]},
-               double{position[1]});
+    out.Format<"\t\t\t*MESH_VERTEX %d\t%f\t%f\t%f\n">(j, -double{position[0]}, double{position[2]},
+                                                      double{position[1]});
   }
-  out.Format("\t\t}\n");
+  out.Format<"\t\t}\n">();
 
   // No smoothing group and no material on a collision shape.
-  out.Format("\t\t*MESH_FACE_LIST {\n");
+  out.Format<"\t\t*MESH_FACE_LIST {\n">();
   for (int t = 0; t < msMesh_GetTriangleCount(mesh); ++t) {
     unsigned short corners[3] = {};
     msTriangle_GetVertexIndices(msMesh_GetTriangleAt(mesh, t), corners);
-    out.Format(
+    out.Format<
         "\t\t\t*MESH_FACE %d: A: %d B: %d C: %d AB: 1 BC: 1 CA: 0\t *MESH_SMOOTHING %d "
         "\t*MESH_MTLID "
-        "%d\n",
-        t, int{corners[0]}, int{corners[1]}, int{corners[2]}, 0, 0);
+        "%d\n">(t, int{corners[0]}, int{corners[1]}, int{corners[2]}, 0, 0);
   }
-  out.Format("\t\t}\n");
+  out.Format<"\t\t}\n">();
 
-  out.Format("\t\t*MESH_NUMTVERTEX 0\n");
-  out.Format("\t\t*MESH_NUMCVERTEX 0\n");
-  out.Format("\t\t*MESH_NORMALS {\n");
+  out.Format<"\t\t*MESH_NUMTVERTEX 0\n">();
+  out.Format<"\t\t*MESH_NUMCVERTEX 0\n">();
+  out.Format<"\t\t*MESH_NORMALS {\n">();
   WriteMeshNormals(out, mesh, 0, 0);
-  out.Format("\t\t}\n");
-  out.Format("\t}\n");
-  out.Format("\t*PROP_MOTIONBLUR 0\n");
-  out.Format("\t*PROP_CASTSHADOW 1\n");
-  out.Format("\t*PROP_RECVSHADOW 1\n");
-  out.Format("}\n");
+  out.Format<"\t\t}\n">();
+  out.Format<"\t}\n">();
+  out.Format<"\t*PROP_MOTIONBLUR 0\n">();
+  out.Format<"\t*PROP_CASTSHADOW 1\n">();
+  out.Format<"\t*PROP_RECVSHADOW 1\n">();
+  out.Format<"}\n">();
 }
 
 void WriteCollisionObjects(LineWriter& out, ModelHandle model, bool collisionMeshSeen) {

@@ -1,12 +1,12 @@
-// The one output path of an export: a fixed buffer, typed formatting and a
-// sticky error state, over a sink that takes the bytes.
+// The one output path of an export: a fixed buffer, a sticky error state and
+// the pieces of each line, worked out by the compiler from the line's format.
 #ifndef ASE_LINE_WRITER_H
 #define ASE_LINE_WRITER_H
 
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "NumberFormat.h"
 
@@ -22,69 +22,153 @@ class OutputSink {
   ~OutputSink() = default;
 };
 
-// One argument of LineWriter::Format; made implicitly from the argument.
-struct FormatArg {
-  enum class Kind { Int, Double, Text };
-  FormatArg(int value) : kind(Kind::Int), intValue(value) {}
-  FormatArg(double value) : kind(Kind::Double), doubleValue(value) {}
-  FormatArg(const char* value) : kind(Kind::Text), text(value) {}
-  FormatArg(float) = delete;  // widen explicitly: the file shows doubles
+// How a line of the file ends. The formats always say "\n"; the writer puts
+// the ending in their place.
+enum class LineEnding { Lf, CrLf };
 
-  Kind kind;
-  union {
-    int intValue;
-    double doubleValue;
-    const char* text;
-  };
-};
+#ifdef _WIN32
+inline constexpr LineEnding kPlatformLineEnding = LineEnding::CrLf;
+#else
+inline constexpr LineEnding kPlatformLineEnding = LineEnding::Lf;
+#endif
 
-class LineWriter {
- public:
-  static constexpr size_t kBufferSize = 64 * 1024;
+// A format given as a template argument: LineWriter::Format<"%d\n">(7).
+// "%d" takes an int (or a narrower integer), "%f" a double (six decimals,
+// see FormatFixed6), "%s" a text (null writes nothing), "%%" writes a percent
+// sign; every other character stands as it is. Any other conversion, a lone
+// "%" and a NUL inside the format are compile errors.
+template <size_t N>
+struct FormatString {
+  // Not constexpr: calling one of these in a format's compilation stops it,
+  // and the compiler names the function in its message.
+  static void Error_UnknownConversionAfterPercent();
+  static void Error_NulInsideFormat();
 
-  explicit LineWriter(OutputSink& sink) : sink_(sink) {}
-  LineWriter(const LineWriter&) = delete;
-  LineWriter& operator=(const LineWriter&) = delete;
-
-  // Writes one line (or any text) from a printf-style format: "%d" takes an
-  // int, "%f" a double (six decimals, see FormatFixed6), "%s" a text and
-  // "%%" writes a percent sign; every other character stands as it is.
-  // A placeholder whose argument is missing or of another kind sets the
-  // error state, so a wrong format cannot pass unnoticed.
-  // The format ends at its first NUL.
-  //
-  // A format held in an array (a string literal, say) is read no further
-  // than the array's end. The writer keeps the last formats it has parsed;
-  // a format at the same address, of the same array size and with the same
-  // text (compared each time) is not parsed again.
-  template <size_t N, typename... Args>
-  void Format(const char (&format)[N], const Args&... args) {
-    const FormatArg list[] = {FormatArg(args)..., FormatArg(0)};
-    constexpr size_t kCount = sizeof...(Args);
-    if constexpr (FitsBuffer(N, kCount) && N <= kMaxParsedLength) {
-      // Most lines repeat the format of the line before or the one before
-      // that; their text is compared here, its length known.
-      const ParsedFormat* parsed = &parsed_[lastParsed_];
-      if (parsed->address != format) parsed = &parsed_[previousParsed_];
-      if (parsed->address == format && parsed->readable == N && parsed->placeholders == kCount &&
-          SameBytes<N>(format, parsed->text)) {
-        FormatParsed(*parsed, list, kCount);
-      } else {
-        FormatFitting(format, N, list, kCount);
+  consteval FormatString(const char (&format)[N]) {
+    for (size_t i = 0; i < N; ++i) text[i] = format[i];
+    if (format[N - 1] != '\0') Error_NulInsideFormat();
+    for (size_t i = 0; i + 1 < N; ++i) {
+      if (format[i] == '\0') Error_NulInsideFormat();
+      if (format[i] != '%') continue;
+      const char conversion = format[i + 1];
+      if (conversion != 'd' && conversion != 'f' && conversion != 's' && conversion != '%') {
+        Error_UnknownConversionAfterPercent();
       }
-    } else if constexpr (FitsBuffer(N, kCount)) {
-      FormatFitting(format, N, list, kCount);
-    } else {
-      FormatPieces<false>(format, N, list, sizeof...(Args));
+      ++i;
     }
   }
-  // Any other format: its length is measured first.
-  template <
-      typename Text, typename... Args,
-      typename = std::enable_if_t<std::is_same_v<Text, const char*> || std::is_same_v<Text, char*>>>
-  void Format(Text format, const Args&... args) {
-    const FormatArg list[] = {FormatArg(args)..., FormatArg(0)};
-    FormatList(format, std::strlen(format), list, sizeof...(Args));
+
+  char text[N];
+};
+
+namespace format_detail {
+
+enum class Conversion : char { Int, Fixed, Text };
+
+constexpr size_t MaxLength(Conversion conversion) {
+  return conversion == Conversion::Int ? kMaxIntLength
+                                       : (conversion == Conversion::Fixed ? kMaxFixedLength : 0);
+}
+
+// A format as the writer uses it: the fixed text of the line, "%%" made "%"
+// and "\n" the line ending, cut into one piece before each placeholder and
+// one after the last.
+template <size_t N>
+struct Compiled {
+  static constexpr size_t kCapacity = 2 * N;  // every char a line feed at most
+  char text[kCapacity] = {};
+  size_t pieceEnds[N] = {};  // piece i is text[pieceEnds[i - 1] .. pieceEnds[i])
+  Conversion conversions[N] = {};
+  size_t placeholders = 0;
+  // Longest the rest of the line can be after placeholder i, texts aside.
+  size_t longestAfter[N] = {};
+  size_t longest = 0;  // of the whole line, texts aside
+};
+
+template <size_t N>
+consteval Compiled<N> Compile(const char (&format)[N], LineEnding ending) {
+  Compiled<N> c;
+  size_t length = 0;
+  for (size_t i = 0; i + 1 < N; ++i) {
+    const char ch = format[i];
+    if (ch == '\n') {
+      if (ending == LineEnding::CrLf) c.text[length++] = '\r';
+      c.text[length++] = '\n';
+    } else if (ch != '%') {
+      c.text[length++] = ch;
+    } else if (format[++i] == '%') {
+      c.text[length++] = '%';
+    } else {
+      c.pieceEnds[c.placeholders] = length;
+      c.conversions[c.placeholders++] = format[i] == 'd'   ? Conversion::Int
+                                        : format[i] == 'f' ? Conversion::Fixed
+                                                           : Conversion::Text;
+    }
+  }
+  c.pieceEnds[c.placeholders] = length;
+  const auto pieceLength = [&c](size_t k) {
+    return c.pieceEnds[k] - (k > 0 ? c.pieceEnds[k - 1] : 0);
+  };
+  size_t rest = pieceLength(c.placeholders);
+  for (size_t k = c.placeholders; k-- > 0;) {
+    c.longestAfter[k] = rest;
+    rest += MaxLength(c.conversions[k]) + pieceLength(k);
+  }
+  c.longest = length;
+  for (size_t k = 0; k < c.placeholders; ++k) c.longest += MaxLength(c.conversions[k]);
+  return c;
+}
+
+template <FormatString F, LineEnding E>
+inline constexpr Compiled<sizeof F.text> kCompiled = Compile(F.text, E);
+
+template <typename T>
+inline constexpr bool kIsIntArgument =
+    std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
+    (std::is_signed_v<T> ? sizeof(T) <= sizeof(int) : sizeof(T) < sizeof(int));
+
+template <Conversion C, typename T>
+constexpr bool Fits() {
+  using Plain = std::remove_cvref_t<T>;
+  if constexpr (C == Conversion::Int) {
+    return kIsIntArgument<Plain>;
+  } else if constexpr (C == Conversion::Fixed) {
+    return std::is_same_v<Plain, double>;
+  } else {
+    return std::is_convertible_v<const T&, const char*>;
+  }
+}
+
+}  // namespace format_detail
+
+template <LineEnding E>
+class BasicLineWriter {
+ public:
+  static constexpr size_t kBufferSize = 64 * 1024;
+  static constexpr LineEnding kLineEnding = E;
+
+  explicit BasicLineWriter(OutputSink& sink) : sink_(sink) {}
+  BasicLineWriter(const BasicLineWriter&) = delete;
+  BasicLineWriter& operator=(const BasicLineWriter&) = delete;
+
+  // Writes one line (or any text) from the format F (see FormatString) and
+  // one argument per placeholder. Arguments that do not match the format in
+  // number or kind do not compile.
+  template <FormatString F, typename... Args>
+  void Format(const Args&... args) {
+    constexpr const auto& c = format_detail::kCompiled<F, E>;
+    static_assert(c.placeholders == sizeof...(Args),
+                  "the format takes another number of arguments");
+    static_assert(c.longest <= kBufferSize, "the format is too long for the buffer");
+    [&]<size_t... I>(std::index_sequence<I...>) {
+      static_assert((format_detail::Fits<c.conversions[I], Args>() && ...),
+                    "an argument is not of its placeholder's kind: %d takes an int, %f a "
+                    "double, %s a text");
+      char* out = Room(c.longest);
+      ((out = Piece<c, I>(out), out = Put<c, I>(out, args)), ...);
+      used_ = static_cast<size_t>(Piece<c, sizeof...(Args)>(out) - buffer_);
+    }
+    (std::index_sequence_for<Args...>{});
   }
 
   // Writes out what is buffered. Returns true when every byte of the export
@@ -94,82 +178,48 @@ class LineWriter {
   bool Failed() const { return failed_; }
 
  private:
-  // Bytes that a piece of format text may be written past its end.
-  static constexpr size_t kSpare = 16;
-  // True when a line from a format of `readable` chars with `count`
-  // placeholders, every number at its longest, fits the buffer with
-  // kSpare bytes to spare (text placeholders aside).
-  static constexpr bool FitsBuffer(size_t readable, size_t count) {
-    return readable + kSpare + count * kMaxFixedLength <= kBufferSize;
+  // Where the next `longest` bytes can go without a further check.
+  char* Room(size_t longest) {
+    if (kBufferSize - used_ < longest) Drain();
+    return buffer_ + used_;
   }
 
-  // A parsed format: pieces of text, each followed by a placeholder's
-  // conversion ('d', 'f', 's', '%'; NUL after the last piece).
-  static constexpr size_t kParsedFormats = 16;
-  static constexpr size_t kMaxParsedLength = 160;  // chars, the NUL included; below 256
-  static constexpr size_t kMaxPieces = 16;
-  struct Piece {
-    uint8_t offset;
-    uint8_t length;
-    char conversion;
-  };
-  struct ParsedFormat {
-    const char* address = nullptr;
-    size_t readable = 0;
-    size_t length = 0;        // chars compared: through the first NUL
-    size_t placeholders = 0;  // those that take an argument
-    size_t pieceCount = 0;
-    Piece pieces[kMaxPieces];
-    char text[kMaxParsedLength + kSpare];  // the format, then zeros
-  };
+  template <const auto& c, size_t I>
+  static char* Piece(char* out) {
+    constexpr size_t begin = I > 0 ? c.pieceEnds[I - 1] : 0;
+    constexpr size_t length = c.pieceEnds[I] - begin;
+    if constexpr (length > 0) std::memcpy(out, c.text + begin, length);
+    return out + length;
+  }
 
-  // True when the N bytes at `a` and at `b` are the same.
-  template <size_t N>
-  static bool SameBytes(const char* a, const char* b) {
-    uint64_t difference = 0;
-    for (size_t i = 0; i + 8 <= N; i += 8) difference |= Word(a + i) ^ Word(b + i);
-    if constexpr (N % 8 != 0) {
-      if constexpr (N > 8) {
-        difference |= Word(a + N - 8) ^ Word(b + N - 8);
-      } else {
-        for (size_t i = 0; i < N; ++i) difference |= static_cast<uint64_t>(a[i] ^ b[i]);
-      }
+  template <const auto& c, size_t I, typename T>
+  char* Put(char* out, const T& value) {
+    constexpr format_detail::Conversion conversion = c.conversions[I];
+    if constexpr (conversion == format_detail::Conversion::Int) {
+      return FormatInt(out, static_cast<int>(value));
+    } else if constexpr (conversion == format_detail::Conversion::Fixed) {
+      return FormatFixed6(out, value);
+    } else {
+      return PutText(out, static_cast<const char*>(value), c.longestAfter[I]);
     }
-    return difference == 0;
-  }
-  static uint64_t Word(const char* p) {
-    uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return word;
   }
 
-  // FitsBuffer(readable, count) must hold.
-  void FormatFitting(const char* format, size_t readable, const FormatArg* args, size_t count);
-  // The parsed form of `format`, or null when it cannot be had (too long,
-  // or a placeholder the writer does not know).
-  const ParsedFormat* FindParsed(const char* format, size_t readable);
-  static bool Parse(const char* format, size_t readable, ParsedFormat& parsed);
-  void FormatParsed(const ParsedFormat& parsed, const FormatArg* args, size_t count);
-  // `format` may be read up to `readable` chars; it ends there or at its
-  // first NUL, whichever comes first.
-  void FormatList(const char* format, size_t readable, const FormatArg* args, size_t count);
-  // With kRoomMade, FitsBuffer(readable, count) must hold.
-  template <bool kRoomMade>
-  void FormatPieces(const char* format, size_t readable, const FormatArg* args, size_t count);
-  // Writes out the buffer, which holds the bytes up to `end`, and returns
-  // where the next byte goes.
-  char* DrainAt(char* end);
+  // Copies `text` (line feeds made line endings) and returns where the rest
+  // of the line goes, with room for `longestAfter` bytes behind it.
+  char* PutText(char* out, const char* text, size_t longestAfter);
   void Drain();
 
   OutputSink& sink_;
   size_t used_ = 0;
   bool failed_ = false;
-  size_t lastParsed_ = 0;
-  size_t previousParsed_ = 0;
-  size_t nextToReplace_ = 0;
-  ParsedFormat parsed_[kParsedFormats];
   char buffer_[kBufferSize];
 };
+
+extern template class BasicLineWriter<LineEnding::Lf>;
+extern template class BasicLineWriter<LineEnding::CrLf>;
+
+// The writer of an export on this platform.
+using LineWriter = BasicLineWriter<kPlatformLineEnding>;
 
 }  // namespace ase
 

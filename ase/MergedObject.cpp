@@ -23,26 +23,26 @@ bool IsCollisionMeshName(const char* name) {
 }
 
 void WriteObjectOpening(LineWriter& out, const char* name) {
-  out.Format("*GEOMOBJECT {\n");
-  out.Format("\t*NODE_NAME \"%s\"\n", name);
-  out.Format("\t*NODE_TM {\n");
-  out.Format("\t\t*NODE_NAME \"%s\"\n", name);
-  out.Format("\t\t*INHERIT_POS 0 0 0\n");
-  out.Format("\t\t*INHERIT_ROT 0 0 0\n");
-  out.Format("\t\t*INHERIT_SCL 0 0 0\n");
-  out.Format("\t\t*TM_ROW0 %f\t%f\t%f\n", 1.0, 0.0, 0.0);
-  out.Format("\t\t*TM_ROW1 %f\t%f\t%f\n", 0.0, 1.0, 0.0);
-  out.Format("\t\t*TM_ROW2 %f\t%f\t%f\n", 0.0, 0.0, 1.0);
-  out.Format("\t\t*TM_ROW3 %f\t%f\t%f\n", 0.0, 0.0, 0.0);
-  out.Format("\t\t*TM_POS %f\t%f\t%f\n", 0.0, 0.0, 0.0);
-  out.Format("\t\t*TM_ROTAXIS %f\t%f\t%f\n", 0.0, 0.0, 0.0);
-  out.Format("\t\t*TM_ROTANGLE %f\n", 0.0);
-  out.Format("\t\t*TM_SCALE %f\t%f\t%f\n", 1.0, 1.0, 1.0);
-  out.Format("\t\t*TM_SCALEAXIS %f\t%f\t%f\n", 0.0, 0.0, 0.0);
-  out.Format("\t\t*TM_SCALEAXISANG %f\n", 0.0);
-  out.Format("\t}\n");
-  out.Format("\t*MESH {\n");
-  out.Format("\t\t*TIMEVALUE %d\n", 0);
+  out.Format<"*GEOMOBJECT {\n">();
+  out.Format<"\t*NODE_NAME \"%s\"\n">(name);
+  out.Format<"\t*NODE_TM {\n">();
+  out.Format<"\t\t*NODE_NAME \"%s\"\n">(name);
+  out.Format<"\t\t*INHERIT_POS 0 0 0\n">();
+  out.Format<"\t\t*INHERIT_ROT 0 0 0\n">();
+  out.Format<"\t\t*INHERIT_SCL 0 0 0\n">();
+  out.Format<"\t\t*TM_ROW0 %f\t%f\t%f\n">(1.0, 0.0, 0.0);
+  out.Format<"\t\t*TM_ROW1 %f\t%f\t%f\n">(0.0, 1.0, 0.0);
+  out.Format<"\t\t*TM_ROW2 %f\t%f\t%f\n">(0.0, 0.0, 1.0);
+  out.Format<"\t\t*TM_ROW3 %f\t%f\t%f\n">(0.0, 0.0, 0.0);
+  out.Format<"\t\t*TM_POS %f\t%f\t%f\n">(0.0, 0.0, 0.0);
+  out.Format<"\t\t*TM_ROTAXIS %f\t%f\t%f\n">(0.0, 0.0, 0.0);
+  out.Format<"\t\t*TM_ROTANGLE %f\n">(0.0);
+  out.Format<"\t\t*TM_SCALE %f\t%f\t%f\n">(1.0, 1.0, 1.0);
+  out.Format<"\t\t*TM_SCALEAXIS %f\t%f\t%f\n">(0.0, 0.0, 0.0);
+  out.Format<"\t\t*TM_SCALEAXISANG %f\n">(0.0);
+  out.Format<"\t}\n">();
+  out.Format<"\t*MESH {\n">();
+  out.Format<"\t\t*TIMEVALUE %d\n">(0);
 }
 
 void WriteMergedObject(LineWriter& out, ModelHandle model, bool& collisionMeshSeen) {
@@ -74,11 +74,11 @@ void WriteMergedObject(LineWriter& out, ModelHandle model, bool& collisionMeshSe
   }
 
   WriteObjectOpening(out, nodeName);
-  out.Format("\t\t*MESH_NUMVERTEX %d\n", renderVertexTotal);
-  out.Format("\t\t*MESH_NUMFACES %d\n", renderFaceTotal);
+  out.Format<"\t\t*MESH_NUMVERTEX %d\n">(renderVertexTotal);
+  out.Format<"\t\t*MESH_NUMFACES %d\n">(renderFaceTotal);
 
   // Vertex list, positions as (-x, z, y).
-  out.Format("\t\t*MESH_VERTEX_LIST {\n");
+  out.Format<"\t\t*MESH_VERTEX_LIST {\n">();
   int vertexBase = 0;
   for (int i = 0; i < msModel_GetMeshCount(model); ++i) {
     MeshHandle mesh = msModel_GetMeshAt(model, i);
@@ -87,15 +87,15 @@ void WriteMergedObject(LineWriter& out, ModelHandle model, bool& collisionMeshSe
     for (int j = 0; j < msMesh_GetVertexCount(mesh); ++j) {
       float position[3] = {};
       msVertex_GetVertex(msMesh_GetVertexAt(mesh, j), position);
-      out.Format("\t\t\t*MESH_VERTEX %d\t%f\t%f\t%f\n", vertexBase + j, -double{position[0]},
-                 double{position[2]}, double{position[1]});
+      out.Format<"\t\t\t*MESH_VERTEX %d\t%f\t%f\t%f\n">(vertexBase + j, -double{position[0]},
+                                                        double{position[2]}, double{position[1]});
     }
     vertexBase += msMesh_GetVertexCount(mesh);
   }
-  out.Format("\t\t}\n");
+  out.Format<"\t\t}\n">();
 
   // Face list, corners renumbered onto the merged vertex list.
-  out.Format("\t\t*MESH_FACE_LIST {\n");
+  out.Format<"\t\t*MESH_FACE_LIST {\n">();
   vertexBase = 0;
   int faceBase = 0;
   for (int i = 0; i < msModel_GetMeshCount(model); ++i) {
@@ -108,28 +108,27 @@ void WriteMergedObject(LineWriter& out, ModelHandle model, bool& collisionMeshSe
       unsigned short corners[3] = {};
       msTriangle_GetVertexIndices(triangle, corners);
       const unsigned char smoothingGroup = msTriangle_GetSmoothingGroup(triangle);
-      out.Format(
+      out.Format<
           "\t\t\t*MESH_FACE %d: A: %d B: %d C: %d AB: 1 BC: 1 CA: 0\t *MESH_SMOOTHING %d "
           "\t*MESH_MTLID "
-          "%d\n",
-          faceBase + t, corners[0] + vertexBase, corners[1] + vertexBase, corners[2] + vertexBase,
-          int{smoothingGroup}, materialIndex);
+          "%d\n">(faceBase + t, corners[0] + vertexBase, corners[1] + vertexBase,
+                  corners[2] + vertexBase, int{smoothingGroup}, materialIndex);
     }
     vertexBase += msMesh_GetVertexCount(mesh);
     faceBase += msMesh_GetTriangleCount(mesh);
   }
-  out.Format("\t\t}\n");
+  out.Format<"\t\t}\n">();
 
   WriteTextureChannel(out, model, renderVertexTotal, renderFaceTotal);
   WriteColourChannel(out, model, renderVertexTotal, renderFaceTotal);
   WriteNormals(out, model);
 
-  out.Format("\t}\n");
-  out.Format("\t*PROP_MOTIONBLUR 0\n");
-  out.Format("\t*PROP_CASTSHADOW 1\n");
-  out.Format("\t*PROP_RECVSHADOW 1\n");
-  out.Format("\t*MATERIAL_REF 0\n");
-  out.Format("}\n");
+  out.Format<"\t}\n">();
+  out.Format<"\t*PROP_MOTIONBLUR 0\n">();
+  out.Format<"\t*PROP_CASTSHADOW 1\n">();
+  out.Format<"\t*PROP_RECVSHADOW 1\n">();
+  out.Format<"\t*MATERIAL_REF 0\n">();
+  out.Format<"}\n">();
 }
 
 }  // namespace ase

@@ -33,12 +33,12 @@ void WriteMeshNormals(LineWriter& out, MeshHandle mesh, int vertexBase, int face
     for (int c = 0; c < 3; ++c)
       msVertex_GetVertex(msMesh_GetVertexAt(mesh, corners[c]), positions[c]);
     const FaceNormal n = ComputeFaceNormal(positions[0], positions[1], positions[2]);
-    out.Format("\t\t\t*MESH_FACENORMAL %d\t%f\t%f\t%f\n", faceBase + t, n.x, n.y, n.z);
+    out.Format<"\t\t\t*MESH_FACENORMAL %d\t%f\t%f\t%f\n">(faceBase + t, n.x, n.y, n.z);
     for (int c = 0; c < 3; ++c) {
       float normal[3] = {};
       msMesh_GetVertexNormalAt(mesh, corners[c], normal);
-      out.Format("\t\t\t\t*MESH_VERTEXNORMAL %d\t%f\t%f\t%f\n", vertexBase + corners[c],
-                 double{normal[0]}, double{normal[1]}, double{normal[2]});
+      out.Format<"\t\t\t\t*MESH_VERTEXNORMAL %d\t%f\t%f\t%f\n">(
+          vertexBase + corners[c], double{normal[0]}, double{normal[1]}, double{normal[2]});
     }
   }
 }
@@ -47,7 +47,7 @@ void WriteNormals(LineWriter& out, ModelHandle model) {
   char name[MS_MAX_NAME];
   int vertexBase = 0;
   int faceBase = 0;
-  out.Format("\t\t*MESH_NORMALS {\n");
+  out.Format<"\t\t*MESH_NORMALS {\n">();
   for (int i = 0; i < msModel_GetMeshCount(model); ++i) {
     MeshHandle mesh = msModel_GetMeshAt(model, i);
     ReadMeshName(mesh, name);
@@ -56,7 +56,7 @@ void WriteNormals(LineWriter& out, ModelHandle model) {
     vertexBase += msMesh_GetVertexCount(mesh);
     faceBase += msMesh_GetTriangleCount(mesh);
   }
-  out.Format("\t\t}\n");
+  out.Format<"\t\t}\n">();
 }
 
 }  // namespace ase

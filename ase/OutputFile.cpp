@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #ifdef _WIN32
@@ -82,19 +83,47 @@ bool OutputFile::Commit() {
 
 #ifdef _WIN32
 
+namespace {
+
+// The error number closest to a Windows error, for the reason shown.
+int ErrorNumber(DWORD error) {
+  switch (error) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      return EACCES;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return ENOENT;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    default:
+      return EIO;
+  }
+}
+
+}  // namespace
+
 bool OutputFile::IsOpen() const { return file_ != nullptr; }
 
 bool OutputFile::WriteAll(const char* data, size_t size) {
-  errno = 0;
-  if (std::fwrite(data, 1, size, file_) != size) return Fail(errno != 0 ? errno : EIO);
+  while (size > 0) {
+    const DWORD chunk = size < 0x40000000u ? static_cast<DWORD>(size) : 0x40000000u;
+    DWORD written = 0;
+    if (!WriteFile(file_, data, chunk, &written, nullptr)) return Fail(ErrorNumber(GetLastError()));
+    if (written == 0) return Fail(EIO);
+    data += written;
+    size -= written;
+  }
   return true;
 }
 
 int OutputFile::CloseFile() {
-  std::FILE* file = file_;
+  HANDLE file = file_;
   file_ = nullptr;
-  errno = 0;
-  return std::fclose(file) == 0 ? 0 : (errno != 0 ? errno : EIO);
+  return CloseHandle(file) ? 0 : ErrorNumber(GetLastError());
 }
 
 bool OutputFile::Open(const char* path) {
@@ -126,10 +155,11 @@ bool OutputFile::Open(const char* path) {
     const DWORD error = GetLastError();
     return Fail(error == ERROR_ACCESS_DENIED ? EACCES : ENOENT);
   }
-  // Text mode: each line feed is written as carriage return and line feed.
-  file_ = std::fopen(temporary_, "wt");
-  if (file_ == nullptr) return Fail(errno != 0 ? errno : EIO);
-  std::setvbuf(file_, nullptr, _IONBF, 0);
+  // The bytes go to the file as they are: the writer makes the line ends.
+  HANDLE file = CreateFileA(temporary_, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Fail(ErrorNumber(GetLastError()));
+  file_ = file;
   return true;
 }
 

@@ -7,7 +7,7 @@
 #ifndef ASE_OUTPUT_FILE_H
 #define ASE_OUTPUT_FILE_H
 
-#include <cstdio>
+#include <cstddef>
 
 #include "LineWriter.h"
 
@@ -58,7 +58,7 @@ class OutputFile final : public OutputSink {
 
   WriteFaults* faults_;
 #ifdef _WIN32
-  std::FILE* file_ = nullptr;  // text mode, unbuffered: the writer buffers
+  void* file_ = nullptr;  // the file's HANDLE, written directly: the writer buffers
 #else
   int fd_ = -1;  // written directly: no stdio stream, nothing on the heap
 #endif

@@ -1,7 +1,8 @@
-// The Windows side of the output file: text-mode line ends, replacing the
-// target only once it is completely written, and leaving it as it was on
-// every failure. Runs in a scratch directory given as the only argument;
-// exit 0 when every check holds.
+// The Windows side of the output file: CR LF line ends made by the line
+// writer, every other byte written as it is, replacing the target only once
+// it is completely written, and leaving it as it was on every failure. Runs
+// in a scratch directory given as the only argument; exit 0 when every check
+// holds.
 #include <windows.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "LineWriter.h"
 #include "OutputFile.h"
 
 namespace {
@@ -54,10 +56,14 @@ std::string Listing(const std::string& directory) {
   return names;
 }
 
+// Writes `text` as an export does, through the line writer, which makes
+// each line feed the platform's line end.
 bool Export(const std::string& path, const char* text, ase::WriteFaults* faults = nullptr) {
   ase::OutputFile file(faults);
   if (!file.Open(path.c_str())) return false;
-  if (!file.Write(text, std::strlen(text))) return false;
+  ase::LineWriter out(file);
+  out.Format<"%s">(text);
+  if (!out.Flush()) return false;
   return file.Commit();
 }
 
@@ -81,6 +87,8 @@ int main(int argc, char** argv) {
   Check(ReadAll(target) == "*3DSMAX_ASCIIEXPORT\t200\r\n}\r\n", "every line ends in CR LF");
   Check(Listing(dir) == "model.ase", "no temporary file is left: " + Listing(dir));
 
+  Check(Export(target, "a\r\n\x1a\n"), "a file is written in binary");
+  Check(ReadAll(target) == "a\r\r\n\x1a\r\n", "a CR and a Ctrl-Z are written as they are");
   Check(Export(target, "x\n"), "an existing file is replaced");
   Check(ReadAll(target) == "x\r\n", "the replaced file holds the new text alone");
 
