@@ -73,13 +73,21 @@ deps-windows:
 	@scripts/deps.sh dll wine || { [ "$${CI:-}" != true ] || exit 1; \
 	  echo "make: the Windows plug-in's tests will be skipped"; }
 
-# Export speed against its peers, measured in one run (takes a few minutes;
-# writes some gigabytes under $(BUILD)/bench-output and removes them again).
+# Export speed against its peers, on Linux and, under Wine, the plug-in
+# module on the same model, in one run (takes some minutes; the files go to
+# /dev/shm, or to $(BUILD)/bench-output without it, and are removed again).
 bench:
-	@scripts/deps.sh build test bench import
+	@scripts/deps.sh build import
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS) --target ase-bench
-	./$(BUILD)/ase-bench --out-dir $(BUILD)/bench-output
+	@if scripts/deps.sh dll wine; then \
+	  $(MAKE) --no-print-directory win32 && \
+	  scripts/with-wine.sh $(BUILD)/bench-wineprefix ./$(BUILD)/ase-bench \
+	    --out-dir $(BUILD)/bench-output --windows $(WIN32_BUILD); \
+	else \
+	  echo "make: without the cross compiler and Wine, the Linux half alone"; \
+	  ./$(BUILD)/ase-bench --out-dir $(BUILD)/bench-output; \
+	fi
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

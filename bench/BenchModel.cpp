@@ -6,6 +6,24 @@
 namespace bench {
 namespace {
 
+// Sine and cosine from additions, multiplications and floor alone, each
+// exactly rounded on every platform (unlike the C library's), so that the
+// Linux and the Windows benchmark build the same model.
+float Sine(float angle) {
+  constexpr double kTurn = 6.283185307179586;
+  double r = double{angle} - kTurn * std::floor(double{angle} / kTurn + 0.5);  // -pi .. pi
+  const double r2 = r * r;
+  double sum = 1.0 / 39916800;  // r^11 / 11! and down, Horner's way
+  sum = 1.0 / 362880 - r2 * sum;
+  sum = 1.0 / 5040 - r2 * sum;
+  sum = 1.0 / 120 - r2 * sum;
+  sum = 1.0 / 6 - r2 * sum;
+  r = r - r * r2 * sum;
+  return static_cast<float>(r);
+}
+
+float Cosine(float angle) { return Sine(angle + 1.5707964f); }
+
 void SetColour(float (&colour)[4], float r, float g, float b) {
   colour[0] = r;
   colour[1] = g;
@@ -43,12 +61,12 @@ void AddGridMesh(msModel& model, int index, int columns, int rows) {
       // Column (columns - 1) / 2 lies on x = 0 when the offset cancels it.
       const float x = (index % 5 == 2 ? 0.0f : offsetX) + (c - (columns - 1) / 2) * step;
       const float z = offsetZ + r * step;
-      const float y = 3.0f * std::sin(0.11f * x) * std::cos(0.07f * z) + 0.01f * index;
+      const float y = 3.0f * Sine(0.11f * x) * Cosine(0.07f * z) + 0.01f * index;
       v.position[0] = x;
       v.position[1] = y;
       v.position[2] = z;
-      const float dx = 0.33f * std::cos(0.11f * x) * std::cos(0.07f * z);
-      const float dz = -0.21f * std::sin(0.11f * x) * std::sin(0.07f * z);
+      const float dx = 0.33f * Cosine(0.11f * x) * Cosine(0.07f * z);
+      const float dz = -0.21f * Sine(0.11f * x) * Sine(0.07f * z);
       const float length = std::sqrt(dx * dx + 1.0f + dz * dz);
       v.normal[0] = -dx / length;
       v.normal[1] = 1.0f / length;
@@ -115,8 +133,8 @@ void AddCollisionSphere(msModel& model, const char* name, float radius, int segm
     const float theta = 3.14159265f * static_cast<float>(r) / static_cast<float>(rings);
     for (int s = 0; s < segments; ++s) {
       const float phi = 6.2831853f * static_cast<float>(s) / static_cast<float>(segments);
-      AddVertex(mesh, radius * std::sin(theta) * std::cos(phi), radius * std::cos(theta),
-                radius * std::sin(theta) * std::sin(phi));
+      AddVertex(mesh, radius * Sine(theta) * Cosine(phi), radius * Cosine(theta),
+                radius * Sine(theta) * Sine(phi));
     }
   }
   for (int r = 0; r < rings; ++r) {
@@ -131,12 +149,6 @@ void AddCollisionSphere(msModel& model, const char* name, float radius, int segm
 }
 
 }  // namespace
-
-BenchModelShape ShapeForTriangles(int triangles) {
-  const int perMesh = (kGridColumns - 1) * (kGridRows - 1) * 2;
-  const int meshes = (triangles + perMesh - 1) / perMesh;
-  return BenchModelShape{meshes > 0 ? meshes : 1, kGridColumns, kGridRows};
-}
 
 msModel* BuildBenchModel(const BenchModelShape& shape) {
   msModel* model = new msModel;

@@ -21,7 +21,11 @@ constexpr int kGridColumns = 251;
 constexpr int kGridRows = 101;
 
 // The standard shape for about `triangles` render triangles.
-BenchModelShape ShapeForTriangles(int triangles);
+constexpr BenchModelShape ShapeForTriangles(int triangles) {
+  const int perMesh = (kGridColumns - 1) * (kGridRows - 1) * 2;
+  const int meshes = (triangles + perMesh - 1) / perMesh;
+  return BenchModelShape{meshes > 0 ? meshes : 1, kGridColumns, kGridRows};
+}
 
 // A new model (release it with msModel_Destroy or delete).
 msModel* BuildBenchModel(const BenchModelShape& shape);

@@ -9,7 +9,8 @@
 
 #include "AllocationCounter.h"
 #include "BenchModel.h"
-#include "BenchRun.h"
+#include "ExportRun.h"
+#include "Files.h"
 #include "ReferenceWriter.h"
 
 namespace {

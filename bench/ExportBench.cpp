@@ -1,326 +1,353 @@
 // ase-bench: how fast the export writes a large model, against a plain
 // fprintf writer of the same lines, against writing the same bytes with one
 // fwrite (the floor), and against the Open Asset Import Library's OBJ and
-// ASCII PLY exporters on the same geometry. All in one run on one model, the
-// figures given as ratios at the end.
+// ASCII PLY exporters on the same geometry; with --windows, also the
+// plug-in module's RunExport under Wine, a Windows fprintf writer and the
+// Windows floor on the same model. All in one run, the repetitions of every
+// piece interleaved, the figures given as ratios of medians at the end.
 //
-// usage: ase-bench [--out-dir DIR] [Google Benchmark flags]
+// usage: ase-bench [--out-dir DIR] [--windows WIN32_BUILD [--plugin DLL]] [--smoke]
+//   --out-dir  where the files go when there is no memory file system
+//   --windows  the cross build holding msASEKWExporter.dll and
+//              bench/ase-bench-win.exe; Wine's settings come from the
+//              environment
+//   --plugin   another build of the module to time
+//   --smoke    every piece once on small models, no figures: exit 0 when
+//              every file is as it must be and no export allocated
 #include <assimp/scene.h>
-#include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "AssimpScene.h"
 #include "BenchModel.h"
-#include "BenchRun.h"
+#include "ExportRun.h"
+#include "Files.h"
+#include "Measure.h"
 #include "ReferenceWriter.h"
+#include "WindowsHalf.h"
 
 namespace {
 
-constexpr int kTriangles = 1000000;
-const int kScalingTriangles[] = {250000, 1000000, 4000000};
+struct Options {
+  std::string outDir = "bench-output";
+  std::string windowsBuild;
+  std::string plugIn;
+  bool smoke = false;
+};
 
-struct BenchData {
-  std::string exportPath, scalingPath, referencePath, floorPath, objPath, mtlPath, plyPath;
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--smoke") {
+      options.smoke = true;
+    } else if ((arg == "--out-dir" || arg == "--windows" || arg == "--plugin") && i + 1 < argc) {
+      std::string& value = arg == "--out-dir"   ? options.outDir
+                           : arg == "--windows" ? options.windowsBuild
+                                                : options.plugIn;
+      value = argv[++i];
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string Absolute(const std::string& path) {
+  char resolved[4096];
+  return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
+// A directory of its own on the memory file system when /dev/shm has room
+// for the largest file, else under `fallback`. `memory` says which.
+std::string ChooseDirectory(const std::string& fallback, unsigned long long room, bool& memory) {
+  struct statvfs shm;
+  memory = statvfs("/dev/shm", &shm) == 0 && access("/dev/shm", W_OK) == 0 &&
+           static_cast<unsigned long long>(shm.f_bavail) * shm.f_frsize > room;
+  const std::string dir = memory ? "/dev/shm/ase-bench-" + std::to_string(getpid()) : fallback;
+  mkdir(dir.c_str(), 0777);
+  return Absolute(dir);
+}
+
+struct Run {
+  bool memory = false;
+  std::string dir;
   msModel* model = nullptr;
   aiScene* scene = nullptr;
-  std::string fileBytes;  // the export's file, for the floor
-  long long exportBytes = 0;
+  std::string fileBytes;  // the export's file, for the floor and the checks
+  long allocations = 0;
+  long windowsAllocations = 0;
   long long objBytes = 0;
   long long plyBytes = 0;
-  long allocations = 0;
   bool failed = false;
-  bool textDiffers = false;  // an export or printf file unlike the first export
-  std::map<int, long> scalingTriangles;
-  std::map<int, std::unique_ptr<msModel>> scalingModels;
 };
 
-BenchData data;
+Run run;
 
-double LeastOf(const std::vector<double>& values) {
-  return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
-}
-
-// The least seconds per iteration of every benchmark, by name.
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "min" || run.error_occurred ||
-          run.iterations == 0) {
-        continue;
-      }
-      seconds[run.run_name.function_name] =
-          run.real_accumulated_time / static_cast<double>(run.iterations);
-    }
-  }
-  std::map<std::string, double> seconds;
-};
-
-// Before each timed write: the page cache's dirty pages of earlier writes
-// go to the disk, so that no write is slowed by the writeback of another.
-void SettleDisk() { sync(); }
-
-void Fail(benchmark::State& state, const std::string& what) {
-  data.failed = true;
+bool Failure(const std::string& what) {
   std::fprintf(stderr, "ase-bench: %s\n", what.c_str());
-  state.SkipWithError(what.c_str());
+  run.failed = true;
+  return false;
 }
 
-struct ProcessTimes {
-  double user;
-  double system;
-};
-
-ProcessTimes ReadProcessTimes() {
-  rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec * 1e-6; };
-  return ProcessTimes{seconds(usage.ru_utime), seconds(usage.ru_stime)};
+// Before each write to a disk, the dirty pages of earlier ones go out, so
+// that no write is slowed by the writeback of another.
+void Settle() {
+  if (!run.memory) sync();
 }
 
-// One export of a fresh copy of `base` per iteration; the copy, and removing
-// the previous file, are not timed.
-void TimeExport(benchmark::State& state, const msModel& base, const std::string& path,
-                bool checkText, long& allocations, long long& bytes) {
-  double userSeconds = 0.0;
-  double systemSeconds = 0.0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::remove(path.c_str());
-    msModel* model = new msModel(base);
-    SettleDisk();
-    state.ResumeTiming();
-    const ProcessTimes before = ReadProcessTimes();
-    const bench::ExportResult result = bench::ExportToFile(model, path.c_str());
-    const ProcessTimes after = ReadProcessTimes();
-    userSeconds += after.user - before.user;
-    systemSeconds += after.system - before.system;
-    if (!result.written) {
-      delete model;
-      Fail(state, "the export failed");
-      return;
-    }
-    if (result.allocations > allocations) allocations = result.allocations;
-    // Each file is checked and removed at once, so that the page cache holds
-    // no more than the file being written.
-    state.PauseTiming();
-    bytes = bench::FileSize(path.c_str());
-    if (checkText && !bench::FileHolds(path.c_str(), data.fileBytes)) data.textDiffers = true;
-    std::remove(path.c_str());
-    state.ResumeTiming();
+// One export of a fresh copy of `base` into `path`; the copy, the check of
+// the file and its removal are not timed.
+bool TimeExport(const msModel& base, const std::string& path, bool checkText,
+                bench::Sample& sample) {
+  std::remove(path.c_str());
+  msModel* model = new msModel(base);
+  Settle();
+  bench::ExportResult result;
+  sample = bench::Measure([&] { result = bench::ExportToFile(model, path.c_str()); });
+  if (!result.written) {
+    delete model;
+    return Failure("the export failed");
   }
-  state.SetBytesProcessed(bytes * state.iterations());
-  // Where the time went: the export's own work, and the system's in writing.
-  state.counters["user-s"] = userSeconds / static_cast<double>(state.iterations());
-  state.counters["sys-s"] = systemSeconds / static_cast<double>(state.iterations());
+  if (result.allocations > run.allocations) run.allocations = result.allocations;
+  const bool same = !checkText || bench::FileHolds(path, run.fileBytes);
+  std::remove(path.c_str());
+  return same || Failure("an export differs from the first one");
 }
 
-void BenchExport(benchmark::State& state) {
-  TimeExport(state, *data.model, data.exportPath, true, data.allocations, data.exportBytes);
+bool TimePrintf(const std::string& path, bench::Sample& sample) {
+  std::remove(path.c_str());
+  Settle();
+  bool written = false;
+  sample = bench::Measure([&] { written = bench::WriteReferenceAse(run.model, path.c_str()); });
+  const bool same = written && bench::FileHolds(path, run.fileBytes);
+  std::remove(path.c_str());
+  if (!written) return Failure("the fprintf writer failed");
+  return same || Failure("the fprintf writer's file differs from the export");
 }
 
-void BenchPrintf(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::remove(data.referencePath.c_str());
-    SettleDisk();
-    state.ResumeTiming();
-    if (!bench::WriteReferenceAse(data.model, data.referencePath.c_str())) {
-      Fail(state, "the reference writer failed");
-      return;
-    }
-    state.PauseTiming();
-    if (!bench::FileHolds(data.referencePath.c_str(), data.fileBytes)) data.textDiffers = true;
-    std::remove(data.referencePath.c_str());
-    state.ResumeTiming();
+bool TimeFloor(const std::string& path, bench::Sample& sample) {
+  std::remove(path.c_str());
+  Settle();
+  bool written = false;
+  sample = bench::Measure([&] {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    written = f != nullptr &&
+              std::fwrite(run.fileBytes.data(), 1, run.fileBytes.size(), f) == run.fileBytes.size();
+    if (f != nullptr && std::fclose(f) != 0) written = false;
+  });
+  std::remove(path.c_str());
+  return written || Failure("the floor write failed");
+}
+
+bool TimeAssimp(const char* format, const std::string& path, const std::string& mtlPath,
+                long long& bytes, bench::Sample& sample) {
+  std::remove(path.c_str());
+  Settle();
+  std::string error;
+  bool written = false;
+  sample = bench::Measure(
+      [&] { written = bench::ExportWithAssimp(*run.scene, format, path.c_str(), error); });
+  bytes = bench::FileSize(path);
+  std::remove(path.c_str());
+  if (!mtlPath.empty()) {  // the OBJ exporter writes its materials beside the geometry
+    bytes += bench::FileSize(mtlPath);
+    std::remove(mtlPath.c_str());
   }
-  state.SetBytesProcessed(static_cast<long long>(data.fileBytes.size()) * state.iterations());
+  return written || Failure(std::string(format) + " export failed: " + error);
 }
 
-void BenchFloor(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::remove(data.floorPath.c_str());
-    SettleDisk();
-    state.ResumeTiming();
-    std::FILE* f = std::fopen(data.floorPath.c_str(), "w");
-    const bool written =
-        f != nullptr &&
-        std::fwrite(data.fileBytes.data(), 1, data.fileBytes.size(), f) == data.fileBytes.size();
-    if (f == nullptr || std::fclose(f) != 0 || !written) {
-      Fail(state, "the floor write failed");
-      return;
-    }
-    state.PauseTiming();
-    std::remove(data.floorPath.c_str());
-    state.ResumeTiming();
-  }
-  state.SetBytesProcessed(static_cast<long long>(data.fileBytes.size()) * state.iterations());
-}
+double Ratio(double a, double b) { return b > 0.0 ? a / b : 0.0; }
 
-void BenchAssimp(benchmark::State& state, const char* format, const std::string& path,
-                 long long& bytes) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::remove(path.c_str());
-    SettleDisk();
-    state.ResumeTiming();
-    std::string error;
-    if (!bench::ExportWithAssimp(*data.scene, format, path.c_str(), error)) {
-      Fail(state, std::string(format) + " export failed: " + error);
-      return;
-    }
-    state.PauseTiming();
-    bytes = bench::FileSize(path.c_str());
-    std::remove(path.c_str());
-    // The OBJ exporter writes its materials beside the geometry.
-    if (std::strcmp(format, "obj") == 0) {
-      bytes += bench::FileSize(data.mtlPath.c_str());
-      std::remove(data.mtlPath.c_str());
-    }
-    state.ResumeTiming();
-  }
-  state.SetBytesProcessed(bytes * state.iterations());
-}
-
-void BenchScaling(benchmark::State& state, int triangles) {
-  // Built once, at the first repetition.
-  std::unique_ptr<msModel>& base = data.scalingModels[triangles];
-  if (!base) base.reset(bench::BuildBenchModel(bench::ShapeForTriangles(triangles)));
-  data.scalingTriangles[triangles] = bench::CountTriangles(*base);
-  long allocations = 0;
-  long long bytes = 0;
-  TimeExport(state, *base, data.scalingPath, false, allocations, bytes);
-  if (allocations > data.allocations) data.allocations = allocations;
-  state.counters["triangles"] = static_cast<double>(data.scalingTriangles[triangles]);
-}
-
-std::string ScalingName(int triangles) { return "scaling/" + std::to_string(triangles); }
-
-double MegabytesPerSecond(long long bytes, double seconds) {
-  return seconds > 0.0 ? static_cast<double>(bytes) / seconds / 1e6 : 0.0;
+// A ratio of processor times, with the ratio of wall times beside it.
+void PrintRatio(const char* name, const bench::Sample& a, const bench::Sample& b,
+                double scale = 1.0) {
+  std::printf("ratio %s %.2f (wall %.2f)\n", name, Ratio(a.cpu, b.cpu) * scale,
+              Ratio(a.wall, b.wall) * scale);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The repetitions of all contestants run interleaved in random order, so
-  // that a slow spell of the machine falls on all of them alike.
-  static char interleave[] = "--benchmark_enable_random_interleaving=true";
-  std::vector<char*> args(argv, argv + argc);
-  args.insert(args.begin() + 1, interleave);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  std::string directory = "bench-output";
-  for (int i = 1; i < count; ++i) {
-    if (std::strcmp(args[i], "--out-dir") == 0 && i + 1 < count) {
-      directory = args[++i];
-    } else {
-      std::fprintf(stderr, "usage: ase-bench [--out-dir DIR] [benchmark flags]\n");
-      return 2;
-    }
+  Options options;
+  if (!ParseOptions(argc, argv, options)) {
+    std::fprintf(stderr,
+                 "usage: ase-bench [--out-dir DIR] [--windows WIN32_BUILD [--plugin DLL]] "
+                 "[--smoke]\n");
+    return 2;
   }
-  mkdir(directory.c_str(), 0777);
-  data.exportPath = directory + "/export.ase";
-  data.scalingPath = directory + "/scaling.ase";
-  data.referencePath = directory + "/printf.ase";
-  data.floorPath = directory + "/floor.ase";
-  data.objPath = directory + "/assimp.obj";
-  data.mtlPath = directory + "/assimp.mtl";
-  data.plyPath = directory + "/assimp.ply";
+  const int triangles = options.smoke ? 50000 : 1000000;
+  const int scalingSmall = options.smoke ? 50000 : 250000;
+  const int scalingLarge = options.smoke ? 100000 : 4000000;
+  const auto repetitions = [&](int count) { return options.smoke ? 1 : count; };
 
-  data.model = bench::BuildBenchModel(bench::ShapeForTriangles(kTriangles));
-  data.scene = bench::BuildAssimpScene(*data.model);
-  // An export made beforehand, untimed: the floor writes its bytes, and
-  // every timed export and printf file must hold the same.
-  const std::string floorSource = directory + "/floor-source.ase";
-  if (!bench::ExportToFile(new msModel(*data.model), floorSource.c_str()).written ||
-      !bench::ReadWholeFile(floorSource.c_str(), data.fileBytes)) {
-    std::fprintf(stderr, "ase-bench: cannot export into %s\n", directory.c_str());
+  // The largest file, at the large scaling model, is some 470 bytes per
+  // triangle.
+  run.dir = ChooseDirectory(options.outDir, 500ull * scalingLarge + (1ull << 30), run.memory);
+  const std::string exportPath = run.dir + "/export.ase";
+  const std::string scalingPath = run.dir + "/scaling.ase";
+  const std::string printfPath = run.dir + "/printf.ase";
+  const std::string floorPath = run.dir + "/floor.ase";
+  const std::string objPath = run.dir + "/assimp.obj";
+  const std::string mtlPath = run.dir + "/assimp.mtl";
+  const std::string plyPath = run.dir + "/assimp.ply";
+  std::printf("files: %s (%s)\n", run.dir.c_str(),
+              run.memory ? "memory file system" : "no memory file system with room: a disk");
+
+  run.model = bench::BuildBenchModel(bench::ShapeForTriangles(triangles));
+  run.scene = bench::BuildAssimpScene(*run.model);
+  // An export made beforehand, untimed: the floor writes its bytes, and every
+  // timed file must hold the same.
+  const std::string firstPath = run.dir + "/first.ase";
+  if (!bench::ExportToFile(new msModel(*run.model), firstPath.c_str()).written ||
+      !bench::ReadWholeFile(firstPath, run.fileBytes)) {
+    std::fprintf(stderr, "ase-bench: cannot export into %s\n", run.dir.c_str());
     return 1;
   }
-  std::remove(floorSource.c_str());
-  std::printf("model: %ld triangles, %ld vertices, %zu meshes\n",
-              bench::CountTriangles(*data.model), bench::CountVertices(*data.model),
-              data.model->meshes.size());
+  std::remove(firstPath.c_str());
+  std::printf("model: %ld triangles, %ld vertices, %zu meshes, %zu bytes of ASE\n",
+              bench::CountTriangles(*run.model), bench::CountVertices(*run.model),
+              run.model->meshes.size(), run.fileBytes.size());
 
-  // One write per iteration, repeated; the least time of the repetitions
-  // counts, being the one least disturbed by whatever else the machine does.
-  const auto repeat = [](benchmark::internal::Benchmark* b, int repetitions) {
-    b->Iterations(1)
-        ->Repetitions(repetitions)
-        ->ComputeStatistics("min", LeastOf)
-        ->DisplayAggregatesOnly()
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
+  std::vector<bench::Contestant> contestants;
+  const auto add = [&](std::string name, int count, std::function<bool(bench::Sample&)> piece) {
+    contestants.push_back(
+        bench::Contestant{std::move(name), repetitions(count), std::move(piece), {}});
   };
-  repeat(benchmark::RegisterBenchmark("export", BenchExport), 5);
-  repeat(benchmark::RegisterBenchmark("printf", BenchPrintf), 3);
-  repeat(benchmark::RegisterBenchmark("floor", BenchFloor), 5);
-  repeat(benchmark::RegisterBenchmark("assimp-obj", BenchAssimp, "obj", data.objPath,
-                                      std::ref(data.objBytes)),
-         2);
-  repeat(benchmark::RegisterBenchmark("assimp-ply", BenchAssimp, "ply", data.plyPath,
-                                      std::ref(data.plyBytes)),
-         2);
-  for (int triangles : kScalingTriangles) {
-    repeat(benchmark::RegisterBenchmark(ScalingName(triangles).c_str(), BenchScaling, triangles),
-           triangles <= 250000 ? 9 : 4);
+  add("export", 7, [&](bench::Sample& s) { return TimeExport(*run.model, exportPath, true, s); });
+  add("printf", 3, [&](bench::Sample& s) { return TimePrintf(printfPath, s); });
+  add("floor", 7, [&](bench::Sample& s) { return TimeFloor(floorPath, s); });
+  add("assimp-obj", 3,
+      [&](bench::Sample& s) { return TimeAssimp("obj", objPath, mtlPath, run.objBytes, s); });
+  add("assimp-ply", 3,
+      [&](bench::Sample& s) { return TimeAssimp("ply", plyPath, "", run.plyBytes, s); });
+  std::unique_ptr<msModel> smallModel(
+      bench::BuildBenchModel(bench::ShapeForTriangles(scalingSmall)));
+  std::unique_ptr<msModel> largeModel(
+      bench::BuildBenchModel(bench::ShapeForTriangles(scalingLarge)));
+  add("scaling-small", 7,
+      [&](bench::Sample& s) { return TimeExport(*smallModel, scalingPath, false, s); });
+  add("scaling-large", 3,
+      [&](bench::Sample& s) { return TimeExport(*largeModel, scalingPath, false, s); });
+
+  std::unique_ptr<bench::WindowsHalf> windows;
+  bool windowsIdentical = false;
+  if (!options.windowsBuild.empty()) {
+    const std::string exe = Absolute(options.windowsBuild + "/bench/ase-bench-win.exe");
+    const std::string plugIn = Absolute(
+        options.plugIn.empty() ? options.windowsBuild + "/msASEKWExporter.dll" : options.plugIn);
+    windows = std::make_unique<bench::WindowsHalf>();
+    std::string error;
+    if (!windows->Start(exe, plugIn, run.dir, triangles, error)) {
+      std::fprintf(stderr, "ase-bench: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("windows: %s\n", plugIn.c_str());
+    // The plug-in's file is the Linux one with CR LF.
+    const std::string checkPath = run.dir + "/win-check.ase";
+    windowsIdentical = bench::FileHolds(checkPath, bench::WithCrLf(run.fileBytes));
+    if (!windowsIdentical) {
+      const std::string linuxPath = run.dir + "/linux-check.ase";
+      std::FILE* f = std::fopen(linuxPath.c_str(), "wb");
+      const std::string expected = bench::WithCrLf(run.fileBytes);
+      std::fwrite(expected.data(), 1, expected.size(), f);
+      std::fclose(f);
+      std::string difference;
+      bench::FilesIdentical(checkPath, linuxPath, difference);
+      std::fprintf(stderr, "ase-bench: the plug-in's file against the Linux one: %s\n",
+                   difference.c_str());
+      std::remove(linuxPath.c_str());
+    }
+    std::remove(checkPath.c_str());
+    for (const char* piece : {"export", "printf", "floor"}) {
+      add(std::string("win-") + piece, std::strcmp(piece, "printf") == 0 ? 3 : 7,
+          [&windows, piece](bench::Sample& s) {
+            std::string error;
+            long allocations = 0;
+            if (!windows->Time(piece, s, allocations, error)) return Failure(error);
+            if (allocations > run.windowsAllocations) run.windowsAllocations = allocations;
+            return true;
+          });
+    }
   }
 
-  RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  const bool allRan =
+      bench::RunInterleaved(contestants, [&](const bench::Contestant& c, const bench::Sample& s) {
+        if (!options.smoke)
+          std::printf("  %-14s %8.3f s wall %8.3f s cpu\n", c.name.c_str(), s.wall, s.cpu);
+        std::fflush(stdout);
+      });
+  windows.reset();
 
-  const bool identical = !data.textDiffers;
-  std::map<std::string, double>& s = reporter.seconds;
-  const double exportSeconds = s["export"];
-  const long long floorBytes = static_cast<long long>(data.fileBytes.size());
-  std::printf("\n");
-  std::printf("export %.1f MB/s\n", MegabytesPerSecond(data.exportBytes, exportSeconds));
-  std::printf("printf %.1f MB/s\n", MegabytesPerSecond(data.exportBytes, s["printf"]));
-  std::printf("floor %.1f MB/s\n", MegabytesPerSecond(floorBytes, s["floor"]));
-  std::printf("assimp-obj %.1f MB/s\n", MegabytesPerSecond(data.objBytes, s["assimp-obj"]));
-  std::printf("assimp-ply %.1f MB/s\n", MegabytesPerSecond(data.plyBytes, s["assimp-ply"]));
+  bool allHold = allRan && !run.failed && run.allocations == 0 && run.windowsAllocations == 0 &&
+                 (options.windowsBuild.empty() || windowsIdentical);
   std::printf("every export and printf file %s\n",
-              identical ? "identical to the first export" : "NOT identical to the first export");
-
-  const auto perByte = [](double seconds, long long bytes) {
-    return bytes > 0 ? seconds / static_cast<double>(bytes) : 0.0;
-  };
-  const double exportPerByte = perByte(exportSeconds, data.exportBytes);
-  const auto ratio = [](double a, double b) { return b > 0.0 ? a / b : 0.0; };
-  const auto perTriangle = [&](int triangles) {
-    return ratio(s[ScalingName(triangles)], static_cast<double>(data.scalingTriangles[triangles]));
-  };
-  const double smallest = perTriangle(kScalingTriangles[0]);
-  std::printf("scaling at %d %.3f\n", kScalingTriangles[1],
-              ratio(perTriangle(kScalingTriangles[1]), smallest));
-  std::printf("ratio printf/export %.2f\n", ratio(s["printf"], exportSeconds));
-  std::printf("ratio export/floor %.2f\n", ratio(exportSeconds, s["floor"]));
-  std::printf("ratio assimp-obj/export %.2f\n",
-              ratio(perByte(s["assimp-obj"], data.objBytes), exportPerByte));
-  std::printf("ratio assimp-ply/export %.2f\n",
-              ratio(perByte(s["assimp-ply"], data.plyBytes), exportPerByte));
-  std::printf("allocations-during-export %ld\n", data.allocations);
-  std::printf("scaling %.3f\n", ratio(perTriangle(kScalingTriangles[2]), smallest));
-
-  for (const std::string* path : {&data.exportPath, &data.referencePath, &data.floorPath,
-                                  &data.objPath, &data.mtlPath, &data.plyPath}) {
-    std::remove(path->c_str());
+              allRan && !run.failed ? "identical to the first export" : "NOT as it must be");
+  if (!options.windowsBuild.empty()) {
+    std::printf("the plug-in's file %s\n", windowsIdentical ? "is the Linux one with CR LF"
+                                                            : "is NOT the Linux one with CR LF");
   }
-  delete data.scene;
-  delete data.model;
-  return data.failed || !identical ? 1 : 0;
+  std::printf("allocations-during-export %ld\n", run.allocations);
+  if (!options.windowsBuild.empty()) {
+    std::printf("win-allocations-during-export %ld (the module's heap calls)\n",
+                run.windowsAllocations);
+  }
+  std::remove(scalingPath.c_str());
+  if (run.memory) rmdir(run.dir.c_str());
+  delete run.scene;
+  delete run.model;
+  if (options.smoke || !allRan) {
+    std::printf("%s\n", allHold ? "smoke: every piece ran" : "smoke: FAILED");
+    return allHold ? 0 : 1;
+  }
+
+  std::printf("\nmedians of the interleaved repetitions, seconds\n");
+  std::printf("  %-14s %9s %9s %9s\n", "piece", "wall", "cpu", "MB/s");
+  std::vector<bench::Sample> medians;
+  for (const bench::Contestant& c : contestants) {
+    medians.push_back(c.Medians());
+    long long bytes = static_cast<long long>(run.fileBytes.size());
+    if (c.name == "assimp-obj") bytes = run.objBytes;
+    if (c.name == "assimp-ply") bytes = run.plyBytes;
+    if (c.name.compare(0, 7, "scaling") == 0) bytes = 0;
+    if (c.name.compare(0, 4, "win-") == 0)
+      bytes = static_cast<long long>(bench::WithCrLf(run.fileBytes).size());
+    std::printf("  %-14s %9.3f %9.3f %9.1f\n", c.name.c_str(), medians.back().wall,
+                medians.back().cpu,
+                bytes > 0 ? static_cast<double>(bytes) / medians.back().wall / 1e6 : 0.0);
+  }
+  const auto of = [&](const char* name) {
+    for (size_t i = 0; i < contestants.size(); ++i) {
+      if (contestants[i].name == name) return medians[i];
+    }
+    return bench::Sample{};
+  };
+  const double exportBytes = static_cast<double>(run.fileBytes.size());
+  PrintRatio("printf/export", of("printf"), of("export"));
+  PrintRatio("export/floor", of("export"), of("floor"));
+  PrintRatio("assimp-obj/export", of("assimp-obj"), of("export"),
+             exportBytes / static_cast<double>(run.objBytes));
+  PrintRatio("assimp-ply/export", of("assimp-ply"), of("export"),
+             exportBytes / static_cast<double>(run.plyBytes));
+  std::printf("(the assimp ratios per byte written)\n");
+  const double smallTriangles = static_cast<double>(bench::CountTriangles(*smallModel));
+  const double largeTriangles = static_cast<double>(bench::CountTriangles(*largeModel));
+  const bench::Sample small = of("scaling-small");
+  const bench::Sample large = of("scaling-large");
+  std::printf("scaling %.3f (wall %.3f), per triangle at %.0f over %.0f triangles\n",
+              Ratio(large.cpu / largeTriangles, small.cpu / smallTriangles),
+              Ratio(large.wall / largeTriangles, small.wall / smallTriangles), largeTriangles,
+              smallTriangles);
+  if (!options.windowsBuild.empty()) {
+    PrintRatio("win-export/linux-export", of("win-export"), of("export"));
+    PrintRatio("win-printf/win-export", of("win-printf"), of("win-export"));
+    PrintRatio("win-export/win-floor", of("win-export"), of("win-floor"));
+  }
+  return allHold ? 0 : 1;
 }

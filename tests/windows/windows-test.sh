@@ -9,8 +9,11 @@
 #   save_dialog          an export through the real save dialog, under Xvfb
 #   cancel_dialog        the dialog cancelled: result 0, nothing written
 #   empty_model_warning  a model without meshes: the warning box, no dialog
+#   bench_smoke          the benchmark's Windows half, alone and driven by
+#                        ase-bench, once on small models (no timing)
 # Environment (set by ctest): ASE_WIN32_DIR (the cross build), ASE_EXPORT (the
-# Linux command), ASE_SOURCE_DIR, ASE_TEST_DIR (scratch space), WINEPREFIX.
+# Linux command), ASE_BENCH (the Linux benchmark), ASE_SOURCE_DIR,
+# ASE_TEST_DIR (scratch space), WINEPREFIX.
 # Exit status 0 passed, 1 failed, 77 skipped because a tool is missing.
 set -u
 
@@ -252,6 +255,26 @@ empty_model_warning)
   if grep -qxF "window $dialogTitle" "$work/host.out"; then
     fail "the save dialog was shown for an empty model"
   fi
+  ;;
+
+bench_smoke)
+  benchWin=$ASE_WIN32_DIR/bench/ase-bench-win.exe
+  need_module "$dll" "$benchWin" "$ASE_BENCH"
+  prepare_wine
+  mkdir "$work/out"
+  (cd "$work" && timeout 300 wine "$benchWin" --smoke "$(windows_path "$dll")" \
+    "$(windows_path "$work/out")") >"$work/host.out" 2>"$work/host.err"
+  status=$?
+  cat "$work/host.out"
+  [ $status -eq 0 ] || fail "the Windows half's smoke checks failed (status $status)"
+  [ -z "$(ls -A "$work/out")" ] || fail "files were left behind: $(ls -A "$work/out")"
+  # Both halves on the same model: the plug-in's file is the Linux one with
+  # CR LF, and neither export allocates.
+  timeout 300 "$ASE_BENCH" --smoke --out-dir "$work/out" --windows "$ASE_WIN32_DIR" \
+    >"$work/host.out" 2>"$work/host.err"
+  status=$?
+  cat "$work/host.out"
+  [ $status -eq 0 ] || fail "ase-bench --smoke --windows failed (status $status)"
   ;;
 
 *)

@@ -1,0 +1,21 @@
+// An export run of the Linux core to a chosen file, with the heap
+// allocations made inside it counted.
+#ifndef BENCH_EXPORT_RUN_H
+#define BENCH_EXPORT_RUN_H
+
+#include "msModelLib.h"
+
+namespace bench {
+
+struct ExportResult {
+  bool written = false;
+  long allocations = 0;  // heap allocations made inside ase::RunExport
+};
+
+// Exports `model` to `path` through ase::RunExport, which releases the model
+// when the file is written.
+ExportResult ExportToFile(ModelHandle model, const char* path);
+
+}  // namespace bench
+
+#endif  // BENCH_EXPORT_RUN_H
