@@ -104,8 +104,8 @@ void Settle() {
 
 // One export of a fresh copy of `base` into `path`; the copy, the check of
 // the file and its removal are not timed.
-bool TimeExport(const msModel& base, const std::string& path, bool checkText,
-                bench::Sample& sample) {
+bool TimeExport(const msModel& base, const std::string& path, bool checkText, bench::Sample& sample,
+                long long* bytes = nullptr) {
   std::remove(path.c_str());
   msModel* model = new msModel(base);
   Settle();
@@ -117,6 +117,7 @@ bool TimeExport(const msModel& base, const std::string& path, bool checkText,
   }
   if (result.allocations > run.allocations) run.allocations = result.allocations;
   const bool same = !checkText || bench::FileHolds(path, run.fileBytes);
+  if (bytes != nullptr) *bytes = bench::FileSize(path);
   std::remove(path.c_str());
   return same || Failure("an export differs from the first one");
 }
@@ -231,10 +232,14 @@ int main(int argc, char** argv) {
       bench::BuildBenchModel(bench::ShapeForTriangles(scalingSmall)));
   std::unique_ptr<msModel> largeModel(
       bench::BuildBenchModel(bench::ShapeForTriangles(scalingLarge)));
-  add("scaling-small", 7,
-      [&](bench::Sample& s) { return TimeExport(*smallModel, scalingPath, false, s); });
-  add("scaling-large", 3,
-      [&](bench::Sample& s) { return TimeExport(*largeModel, scalingPath, false, s); });
+  long long smallBytes = 0;
+  long long largeBytes = 0;
+  add("scaling-small", 7, [&](bench::Sample& s) {
+    return TimeExport(*smallModel, scalingPath, false, s, &smallBytes);
+  });
+  add("scaling-large", 3, [&](bench::Sample& s) {
+    return TimeExport(*largeModel, scalingPath, false, s, &largeBytes);
+  });
 
   std::unique_ptr<bench::WindowsHalf> windows;
   bool windowsIdentical = false;
@@ -279,8 +284,10 @@ int main(int argc, char** argv) {
 
   const bool allRan =
       bench::RunInterleaved(contestants, [&](const bench::Contestant& c, const bench::Sample& s) {
-        if (!options.smoke)
-          std::printf("  %-14s %8.3f s wall %8.3f s cpu\n", c.name.c_str(), s.wall, s.cpu);
+        if (!options.smoke) {
+          std::printf("  %-14s %8.3f s wall %8.3f s cpu %8.3f s system\n", c.name.c_str(), s.wall,
+                      s.cpu, s.system);
+        }
         std::fflush(stdout);
       });
   windows.reset();
@@ -308,18 +315,19 @@ int main(int argc, char** argv) {
   }
 
   std::printf("\nmedians of the interleaved repetitions, seconds\n");
-  std::printf("  %-14s %9s %9s %9s\n", "piece", "wall", "cpu", "MB/s");
+  std::printf("  %-14s %9s %9s %9s %9s\n", "piece", "wall", "cpu", "system", "MB/s");
   std::vector<bench::Sample> medians;
   for (const bench::Contestant& c : contestants) {
     medians.push_back(c.Medians());
     long long bytes = static_cast<long long>(run.fileBytes.size());
     if (c.name == "assimp-obj") bytes = run.objBytes;
     if (c.name == "assimp-ply") bytes = run.plyBytes;
-    if (c.name.compare(0, 7, "scaling") == 0) bytes = 0;
+    if (c.name == "scaling-small") bytes = smallBytes;
+    if (c.name == "scaling-large") bytes = largeBytes;
     if (c.name.compare(0, 4, "win-") == 0)
       bytes = static_cast<long long>(bench::WithCrLf(run.fileBytes).size());
-    std::printf("  %-14s %9.3f %9.3f %9.1f\n", c.name.c_str(), medians.back().wall,
-                medians.back().cpu,
+    std::printf("  %-14s %9.3f %9.3f %9.3f %9.1f\n", c.name.c_str(), medians.back().wall,
+                medians.back().cpu, medians.back().system,
                 bytes > 0 ? static_cast<double>(bytes) / medians.back().wall / 1e6 : 0.0);
   }
   const auto of = [&](const char* name) {
@@ -344,6 +352,13 @@ int main(int argc, char** argv) {
               Ratio(large.cpu / largeTriangles, small.cpu / smallTriangles),
               Ratio(large.wall / largeTriangles, small.wall / smallTriangles), largeTriangles,
               smallTriangles);
+  std::printf("scaling per byte %.3f (wall %.3f), at %.1f over %.1f bytes per triangle\n",
+              Ratio(large.cpu / static_cast<double>(largeBytes),
+                    small.cpu / static_cast<double>(smallBytes)),
+              Ratio(large.wall / static_cast<double>(largeBytes),
+                    small.wall / static_cast<double>(smallBytes)),
+              static_cast<double>(largeBytes) / largeTriangles,
+              static_cast<double>(smallBytes) / smallTriangles);
   if (!options.windowsBuild.empty()) {
     PrintRatio("win-export/linux-export", of("win-export"), of("export"));
     PrintRatio("win-printf/win-export", of("win-printf"), of("win-export"));

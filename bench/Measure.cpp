@@ -26,7 +26,7 @@ Sample ReadClocks() {
            1e-7;
   };
   return Sample{static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart),
-                seconds(kernel) + seconds(user)};
+                seconds(kernel) + seconds(user), seconds(kernel)};
 }
 
 #else
@@ -37,7 +37,8 @@ Sample ReadClocks() {
   rusage usage;
   getrusage(RUSAGE_SELF, &usage);
   const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec * 1e-6; };
-  return Sample{now.tv_sec + now.tv_nsec * 1e-9, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
+  return Sample{now.tv_sec + now.tv_nsec * 1e-9, seconds(usage.ru_utime) + seconds(usage.ru_stime),
+                seconds(usage.ru_stime)};
 }
 
 #endif
@@ -50,12 +51,13 @@ double Median(std::vector<double> values) {
 }
 
 Sample Contestant::Medians() const {
-  std::vector<double> wall, cpu;
+  std::vector<double> wall, cpu, system;
   for (const Sample& s : samples) {
     wall.push_back(s.wall);
     cpu.push_back(s.cpu);
+    system.push_back(s.system);
   }
-  return Sample{Median(wall), Median(cpu)};
+  return Sample{Median(wall), Median(cpu), Median(system)};
 }
 
 bool RunInterleaved(std::vector<Contestant>& contestants,

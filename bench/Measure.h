@@ -13,7 +13,8 @@ namespace bench {
 // Seconds.
 struct Sample {
   double wall = 0.0;
-  double cpu = 0.0;
+  double cpu = 0.0;     // user and system
+  double system = 0.0;  // the system's part of it: writing the file, mostly
 };
 
 // The wall clock (monotonic) and this process's processor time so far.
@@ -25,7 +26,7 @@ Sample Measure(Run&& run) {
   const Sample before = ReadClocks();
   run();
   const Sample after = ReadClocks();
-  return Sample{after.wall - before.wall, after.cpu - before.cpu};
+  return Sample{after.wall - before.wall, after.cpu - before.cpu, after.system - before.system};
 }
 
 double Median(std::vector<double> values);

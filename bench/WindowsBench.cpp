@@ -10,7 +10,7 @@
 //       the caller to compare), prints "ready BYTES", then answers one line
 //       per command read from stdin: "export" (RunExport), "printf" (the
 //       fprintf-per-line writer) and "floor" (one fwrite of the export's
-//       bytes) each with "NAME ok WALL CPU ALLOCATIONS" (seconds; heap calls
+//       bytes) each with "NAME ok WALL CPU SYSTEM ALLOCATIONS" (seconds; heap calls
 //       of the module during RunExport, 0 for the others) or "NAME failed
 //       WHY"; "quit" ends it.
 //   ase-bench-win --smoke PLUGIN DIR
@@ -182,7 +182,7 @@ bool WriteFloor(const std::string& path, const std::string& bytes) {
 // --- Serving the Linux half ---------------------------------------------------
 
 void Answer(const char* name, const bench::Sample& time, long allocations) {
-  std::printf("%s ok %.6f %.6f %ld\n", name, time.wall, time.cpu, allocations);
+  std::printf("%s ok %.6f %.6f %.6f %ld\n", name, time.wall, time.cpu, time.system, allocations);
   std::fflush(stdout);
 }
 

@@ -93,7 +93,8 @@ bool WindowsHalf::Time(const std::string& piece, Sample& sample, long& allocatio
   std::istringstream fields(line);
   std::string name, outcome;
   fields >> name >> outcome;
-  if (name != piece || outcome != "ok" || !(fields >> sample.wall >> sample.cpu >> allocations)) {
+  if (name != piece || outcome != "ok" ||
+      !(fields >> sample.wall >> sample.cpu >> sample.system >> allocations)) {
     error = "the Windows half says: " + line;
     return false;
   }

@@ -8,8 +8,11 @@ memhost::HostCallHook callHook = nullptr;
 void* callHookContext = nullptr;
 bool unterminatedTexts = false;
 
+// Without a hook, as in every timed run, one well-predicted branch.
 inline void Note(const char* function) {
-  if (callHook != nullptr) callHook(function, callHookContext);
+  if (callHook != nullptr) [[unlikely]] {
+    callHook(function, callHookContext);
+  }
 }
 
 template <typename T>
