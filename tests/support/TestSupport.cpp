@@ -77,16 +77,6 @@ std::vector<std::string> DirectoryEntries(const std::string& directory) {
   return names;
 }
 
-std::string FixedText(double value) {
-  char buffer[ase::kMaxFixedLength];
-  return std::string(buffer, ase::FormatFixed6(buffer, value));
-}
-
-std::string IntText(int value) {
-  char buffer[ase::kMaxIntLength];
-  return std::string(buffer, ase::FormatInt(buffer, value));
-}
-
 bool ReadFile(const std::string& path, std::string& contents) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;

@@ -9,6 +9,7 @@
 #   save_dialog          an export through the real save dialog, under Xvfb
 #   cancel_dialog        the dialog cancelled: result 0, nothing written
 #   empty_model_warning  a model without meshes: the warning box, no dialog
+#   number_format        the number format's tests, built for Windows
 #   bench_smoke          the benchmark's Windows half, alone and driven by
 #                        ase-bench, once on small models (no timing)
 # Environment (set by ctest): ASE_WIN32_DIR (the cross build), ASE_EXPORT (the
@@ -255,6 +256,16 @@ empty_model_warning)
   if grep -qxF "window $dialogTitle" "$work/host.out"; then
     fail "the save dialog was shown for an empty model"
   fi
+  ;;
+
+number_format)
+  numberTests=$ASE_WIN32_DIR/tests/windows/number_format_tests.exe
+  need_module "$numberTests"
+  prepare_wine
+  (cd "$work" && timeout 300 wine "$numberTests") >"$work/host.out" 2>"$work/host.err"
+  status=$?
+  tail -n 3 "$work/host.out"
+  [ $status -eq 0 ] || fail "the number format's tests failed on Windows (status $status)"
   ;;
 
 bench_smoke)
