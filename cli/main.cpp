@@ -33,6 +33,8 @@ const char kUsage[] =
     "\n"
     "  -o, --output OUTPUT   where to write the ASE file\n"
     "  --formats             list the readable file name extensions\n"
+    "  --up y|z              the up axis of a 3D file (default: the format's own;\n"
+    "                        a z-up file is turned upright)\n"
     "  --time-limit SECONDS  processor time allowed for reading a 3D file\n"
     "                        (default: 60, plus 10 per MiB of the file)\n"
     "  --preview PNG         also draw the written file into PNG: front, side,\n"
@@ -241,6 +243,7 @@ int main(int argc, char** argv) {
   std::string output;
   preview::PreviewRequest preview;
   unsigned long importSeconds = 0;  // 0: by the file's size
+  sceneimport::UpAxis up = sceneimport::UpAxis::ByFormat;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
@@ -264,6 +267,10 @@ int main(int argc, char** argv) {
       if (end == value || *end != '\0' || importSeconds == 0 || importSeconds > 1000000) {
         return UsageError("--time-limit takes a whole number of seconds from 1 to 1000000");
       }
+    } else if (arg == "--up") {
+      const std::string value = i + 1 < argc ? argv[++i] : "";
+      if (value != "y" && value != "z") return UsageError("--up takes y or z");
+      up = value == "y" ? sceneimport::UpAxis::Y : sceneimport::UpAxis::Z;
     } else if (preview::IsPreviewOption(arg)) {
       if (i + 1 >= argc) return UsageError((arg + " needs a value").c_str());
       const std::string problem = preview::TakePreviewOption(arg, argv[++i], preview);
@@ -300,7 +307,7 @@ int main(int argc, char** argv) {
     GuardImport(input);
   }
   ModelHandle model = description ? memhost::LoadModelDescription(input, error)
-                                  : sceneimport::ImportForCommand(input, error);
+                                  : sceneimport::ImportForCommand(input, error, up);
   if (!description) {
     EndGuardImport();
     EndImportTimeLimit();

@@ -50,15 +50,15 @@ class TerminalProgress final : public ImportProgress {
 
 }  // namespace
 
-ModelHandle ImportForCommand(const std::string& path, std::string& error) {
+ModelHandle ImportForCommand(const std::string& path, std::string& error, UpAxis up) {
   ImportNotes notes;
   ModelHandle model;
   if (isatty(STDERR_FILENO)) {
     TerminalProgress progress(path);
-    model = ImportSceneFile(path, notes, error, &progress);
+    model = ImportSceneFile(path, notes, error, &progress, up);
     progress.Clear();
   } else {
-    model = ImportSceneFile(path, notes, error);
+    model = ImportSceneFile(path, notes, error, nullptr, up);
   }
   if (model != nullptr) {
     for (const std::string& line : notes.Summary()) {

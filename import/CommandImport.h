@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <string>
 
+#include "SceneImport.h"
 #include "msModelLib.h"
 
 namespace sceneimport {
 
 // As ImportSceneFile; the warnings read "ase-export: PATH: warning: ...".
-ModelHandle ImportForCommand(const std::string& path, std::string& error);
+ModelHandle ImportForCommand(const std::string& path, std::string& error,
+                             UpAxis up = UpAxis::ByFormat);
 
 // Writes the readable file name extensions to `out`, one a line, lower case
 // and without dots, together with "json" for model descriptions.

@@ -531,13 +531,12 @@ std::string LibraryError(const Assimp::Importer& importer) {
 }
 
 // Formats whose files are z-up and whose readers leave them so: Blender,
-// Blitz3D, trueSpace, 3D GameStudio terrain, Inter-Quake models, Half-Life
+// trueSpace, 3D GameStudio terrain, Inter-Quake models, Half-Life
 // and Source models, and the 3D printing formats (STL, 3MF, AMF), whose z is
 // the build direction. The readers of the other z-up formats (3DS, ASE,
 // COLLADA, DXF, IFC, MD2, MD3, MD5, MDC, MDL, ...) turn their scenes y-up
 // themselves.
-const char* const kZUpFormats[] = {"3mf", "amf", "b3d", "blend", "cob",
-                                   "hmp", "iqm", "scn", "smd",   "stl"};
+const char* const kZUpFormats[] = {"3mf", "amf", "blend", "cob", "hmp", "iqm", "ogex", "scn", "smd", "stl"};
 
 std::string LowerCase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
