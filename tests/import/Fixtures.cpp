@@ -430,4 +430,23 @@ std::string TallBoxStl(int tallAxis) {
   return stl.str();
 }
 
+std::string LineWithNonFiniteNumber(const std::string& ase) {
+  std::istringstream lines(ase);
+  for (std::string line; std::getline(lines, line);) {
+    std::string unquoted;
+    bool quoted = false;
+    for (char c : line) {
+      if (c == '"') quoted = !quoted;
+      unquoted += quoted ? ' ' : c;
+    }
+    std::istringstream words(unquoted);
+    for (std::string word; words >> word;) {
+      for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (!word.empty() && (word[0] == '-' || word[0] == '+')) word.erase(0, 1);
+      if (word.rfind("inf", 0) == 0 || word.rfind("nan", 0) == 0) return line;
+    }
+  }
+  return "";
+}
+
 }  // namespace import_fixtures

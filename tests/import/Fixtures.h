@@ -74,6 +74,10 @@ extern const char kStlWithAnEmptySolid[];
 std::string TallBoxObj(int tallAxis);
 std::string TallBoxStl(int tallAxis);
 
+// The first line of the ASE text `ase` that holds a number written as
+// infinite or NaN ("inf", "-nan", ... outside quotes), or "" when none does.
+std::string LineWithNonFiniteNumber(const std::string& ase);
+
 }  // namespace import_fixtures
 
 #endif  // TESTS_IMPORT_FIXTURES_H
