@@ -531,12 +531,14 @@ std::string LibraryError(const Assimp::Importer& importer) {
 }
 
 // Formats whose files are z-up and whose readers leave them so: Blender,
-// trueSpace, 3D GameStudio terrain, Inter-Quake models, Half-Life
-// and Source models, and the 3D printing formats (STL, 3MF, AMF), whose z is
-// the build direction. The readers of the other z-up formats (3DS, ASE,
-// COLLADA, DXF, IFC, MD2, MD3, MD5, MDC, MDL, ...) turn their scenes y-up
-// themselves.
-const char* const kZUpFormats[] = {"3mf", "amf", "blend", "cob", "hmp", "iqm", "ogex", "scn", "smd", "stl"};
+// trueSpace, 3D GameStudio terrain, Inter-Quake models, Half-Life and Source
+// models, OpenGEX (whose up metric the library does not apply; z is its
+// default and what exporters write), and the 3D printing formats (STL, 3MF,
+// AMF), whose z is the build direction. The readers of the other z-up
+// formats (3DS, ASE, COLLADA, DXF, IFC, MD2, MD3, MD5, MDC, MDL, ...) turn
+// their scenes y-up themselves.
+const char* const kZUpFormats[] = {"3mf", "amf",  "blend", "cob", "hmp",
+                                   "iqm", "ogex", "scn",   "smd", "stl"};
 
 std::string LowerCase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
