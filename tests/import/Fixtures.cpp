@@ -430,6 +430,24 @@ std::string TallBoxStl(int tallAxis) {
   return stl.str();
 }
 
+std::string FbxTallTriangle(int upAxis) {
+  const std::string apex = upAxis == 2 ? "0,0,4" : "0,4,0";
+  return "; FBX 7.4.0 project file\n"
+         "FBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: 7400\n}\n"
+         "GlobalSettings:  {\n\tVersion: 1000\n\tProperties70:  {\n"
+         "\t\tP: \"UpAxis\", \"int\", \"Integer\", \"\"," +
+         std::to_string(upAxis) +
+         "\n\t\tP: \"UpAxisSign\", \"int\", \"Integer\", \"\",1\n\t}\n}\n"
+         "Objects:  {\n"
+         "\tGeometry: 1000, \"Geometry::Tower\", \"Mesh\" {\n"
+         "\t\tVertices: *9 {\n\t\t\ta: 0,0,0,1,0,0," +
+         apex +
+         "\n\t\t}\n"
+         "\t\tPolygonVertexIndex: *3 {\n\t\t\ta: 0,1,-3\n\t\t}\n\t}\n"
+         "\tModel: 2000, \"Model::Tower\", \"Mesh\" {\n\t\tVersion: 232\n\t}\n}\n"
+         "Connections:  {\n\tC: \"OO\",1000,2000\n\tC: \"OO\",2000,0\n}\n";
+}
+
 std::string LineWithNonFiniteNumber(const std::string& ase) {
   std::istringstream lines(ase);
   for (std::string line; std::getline(lines, line);) {

@@ -74,6 +74,10 @@ extern const char kStlWithAnEmptySolid[];
 std::string TallBoxObj(int tallAxis);
 std::string TallBoxStl(int tallAxis);
 
+// An ASCII FBX file whose settings say axis `upAxis` (1: y, 2: z) is up,
+// holding a triangle 4 tall along that axis and 1 wide along x.
+std::string FbxTallTriangle(int upAxis);
+
 // The first line of the ASE text `ase` that holds a number written as
 // infinite or NaN ("inf", "-nan", ... outside quotes), or "" when none does.
 std::string LineWithNonFiniteNumber(const std::string& ase);

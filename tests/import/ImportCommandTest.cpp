@@ -115,6 +115,8 @@ TEST(ImportCommand, TallBoxesStandInTheFileAndUpTellsTheSourcesAxis) {
   TempDir scratch;
   WriteFile(dir.File("tower.obj"), import_fixtures::TallBoxObj(1));
   WriteFile(dir.File("tower.stl"), import_fixtures::TallBoxStl(2));
+  WriteFile(dir.File("z-up.fbx"), import_fixtures::FbxTallTriangle(2));
+  WriteFile(dir.File("y-up.fbx"), import_fixtures::FbxTallTriangle(1));
   struct Case {
     std::vector<std::string> args;
     double height;
@@ -122,6 +124,9 @@ TEST(ImportCommand, TallBoxesStandInTheFileAndUpTellsTheSourcesAxis) {
   const Case cases[] = {
       {{dir.File("tower.obj")}, 4},
       {{dir.File("tower.stl")}, 4},
+      // FBX files say which axis is up.
+      {{dir.File("z-up.fbx")}, 4},
+      {{dir.File("y-up.fbx")}, 4},
       {{dir.File("tower.obj"), "--up", "y"}, 4},
       {{dir.File("tower.stl"), "--up", "z"}, 4},
       // Told the wrong axis, the box lies on its side.
