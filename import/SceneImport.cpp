@@ -318,6 +318,7 @@ ModelHandle ConvertScene(const Assimp::Importer& importer, const aiScene* scene,
     return nullptr;
   }
   notes = ImportNotes();
+  if (progress != nullptr) progress->Report("converting", 0.0f);
   const std::vector<MeshInstance> instances = CollectInstances(*scene);
 
   // One host material per material that a converted mesh uses, in the
