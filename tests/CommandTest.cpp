@@ -2,6 +2,7 @@
 // stderr, and which files appear.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -125,6 +126,33 @@ TEST(Command, FailuresPrintOneLineAndWriteNothing) {
     EXPECT_EQ(dir.Entries(), before) << c.message;
   }
   EXPECT_EQ(ReadFileOrEmpty(dir.File("good.json")), kOneTriangle);
+}
+
+TEST(Command, SaysInOneLineThatTextsWereChanged) {
+  TempDir dir;
+  WriteFile(dir.File("in.json"),
+            R"({"comment": "Tank \"A\"\t2", "fileName": "odd {1}.model",
+                "meshes": [{"name": "Hull", "vertices": [{}, {}, {}],
+                            "triangles": [{"corners": [0, 1, 2]}]}]})");
+  const Outcome outcome = RunCommand({dir.File("in.json")}, dir);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "ase-export: " + dir.File("in.json") +
+                             ": warning: 2 texts hold quotation marks, control characters or (in "
+                             "the file name) braces, written as ', blanks, ( and )\n");
+  const std::string written = ReadFileOrEmpty(dir.File("in.ase"));
+  EXPECT_NE(written.find("\n*COMMENT \"Tank 'A' 2\"\n"), std::string::npos);
+  EXPECT_NE(written.find("\n\t*SCENE_FILENAME odd (1).model\n"), std::string::npos);
+}
+
+TEST(Command, OneInputGoesIntoTheDirectoryThatTheOutputOptionNames) {
+  TempDir dir;
+  WriteFile(dir.File("in.v2.json"), kOneTriangle);
+  const std::string out = dir.File("out");
+  ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+  const Outcome outcome = RunCommand({dir.File("in.v2.json"), "-o", out}, dir);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(testing_support::DirectoryEntries(out), std::vector<std::string>{"in.v2.ase"});
 }
 
 }  // namespace
