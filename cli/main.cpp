@@ -14,13 +14,13 @@
 // its signal, so the command needs no signal handlers. The child marks in a
 // page shared with its parent whether the import library or this project's
 // code is running, so each is blamed for its own faults.
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -569,8 +569,7 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList) {
   const bool outputIsDirectory = !options.output.empty() && IsDirectory(options.output);
   const bool pngIsDirectory = !png.empty() && IsDirectory(png);
   if (several && !options.output.empty() && !outputIsDirectory) {
-    return UsageError("with several inputs, -o must name an existing directory: " +
-                      options.output);
+    return UsageError("with several inputs, -o must name an existing directory: " + options.output);
   }
   if (several && !png.empty() && !pngIsDirectory) {
     return UsageError("with several inputs, --preview must name an existing directory: " + png);
@@ -578,9 +577,9 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList) {
   for (const std::string& input : options.inputs) {
     Job job;
     job.input = input;
-    job.output = options.output.empty()  ? DefaultOutput(input)
-                 : outputIsDirectory     ? InDirectory(options.output, BaseName(DefaultOutput(input)))
-                                         : options.output;
+    job.output = options.output.empty() ? DefaultOutput(input)
+                 : outputIsDirectory ? InDirectory(options.output, BaseName(DefaultOutput(input)))
+                                     : options.output;
     if (!png.empty()) {
       job.png = pngIsDirectory ? InDirectory(png, BaseName(WithoutExtension(input)) + ".png") : png;
     }

@@ -18,7 +18,10 @@ namespace {
 class CommandProgress final : public ImportProgress {
  public:
   CommandProgress(const std::string& path, bool terminal, void (*onStage)(const char*))
-      : path_(path), terminal_(terminal), onStage_(onStage), start_(Clock::now()),
+      : path_(path),
+        terminal_(terminal),
+        onStage_(onStage),
+        start_(Clock::now()),
         lastShown_(start_) {}
 
   void Report(const char* stage, float fraction) override {

@@ -49,10 +49,12 @@ TEST(Batch, GoodFilesAsOneAtATimeAndEachBadFileFailsAlone) {
   TempDir dir;
   TempDir scratch;
   const std::string in = Directory(dir, "in");
-  const std::vector<std::string> good = {
-      CopyIn("samples/sample.json", in),          CopyIn("tests/golden/road.json", in),
-      CopyIn("tests/golden/all_collision.json", in), CopyIn("tests/golden/no_materials.json", in),
-      CopyIn("fuzz/corpus/import/cube.obj", in),  in + "/tri.stl"};
+  const std::vector<std::string> good = {CopyIn("samples/sample.json", in),
+                                         CopyIn("tests/golden/road.json", in),
+                                         CopyIn("tests/golden/all_collision.json", in),
+                                         CopyIn("tests/golden/no_materials.json", in),
+                                         CopyIn("fuzz/corpus/import/cube.obj", in),
+                                         in + "/tri.stl"};
   WriteFile(good.back(),
             "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
             "endloop\nendfacet\nendsolid t\n");
@@ -97,10 +99,9 @@ TEST(Batch, GoodFilesAsOneAtATimeAndEachBadFileFailsAlone) {
   for (const std::string& input : good) {
     const std::string base = input.substr(in.size() + 1, input.find_last_of('.') - in.size() - 1);
     expected.push_back(base + ".ase");
-    const Outcome alone =
-        RunCommand({input, "-o", single + "/" + base + ".ase", "--preview",
-                    single + "/" + base + ".png", "--preview-size", "240x200"},
-                   scratch);
+    const Outcome alone = RunCommand({input, "-o", single + "/" + base + ".ase", "--preview",
+                                      single + "/" + base + ".png", "--preview-size", "240x200"},
+                                     scratch);
     ASSERT_EQ(alone.status, 0) << alone.err;
     const std::string written = ReadFileOrEmpty(batch + "/" + base + ".ase");
     EXPECT_FALSE(written.empty()) << base;
@@ -132,8 +133,7 @@ TEST(Batch, InputsThatWouldWriteOneFileAreRefusedBeforeAnythingIsWritten) {
       {{dir.File("b.json"), dir.File("a.json"), sub + "/a.json", "-o", out},
        dir.File("a.json") + " and " + sub + "/a.json would both write " + out + "/a.ase"},
       {{dir.File("b.json"), dir.File("a.json"), dir.File("a.obj")},
-       dir.File("a.json") + " and " + dir.File("a.obj") + " would both write " +
-           dir.File("a.ase")},
+       dir.File("a.json") + " and " + dir.File("a.obj") + " would both write " + dir.File("a.ase")},
       {{dir.File("b.json"), dir.File("a.json"), sub + "/../a.json"},
        sub + "/../a.json is given twice"},
       {{dir.File("a.json"), sub + "/a.json", "--preview", out + "/"},

@@ -283,8 +283,8 @@ TEST(ReadBack, SmoothingGroupsAndTextureFacesInTheFile) {
 TEST(ReadBack, TextsThatReadersTakeForStructure) {
   struct Case {
     const char* what;
-    std::string msModel::*modelText;     // or null
-    std::string msMesh::*meshText;       // of the render mesh, or null
+    std::string msModel::*modelText;    // or null
+    std::string msMesh::*meshText;      // of the render mesh, or null
     std::string msMaterial::*material;  // or null
     std::string text;
     std::string line;  // the line that holds it in the file
