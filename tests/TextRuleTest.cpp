@@ -1,10 +1,10 @@
 // The text rule, byte by byte: the few bytes that readers take for
 // structure are replaced, every other byte (non-ASCII ones included) stays.
-#include "TextRule.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "TextRule.h"
 
 namespace {
 
