@@ -13,7 +13,10 @@
 namespace sceneimport {
 
 // As ImportSceneFile; the warnings read "ase-export: PATH: warning: ...".
+// `onStage`, when given, is called as each stage of the import begins, with
+// the stage's name (see ImportProgress). `up` as for ImportSceneFile.
 ModelHandle ImportForCommand(const std::string& path, std::string& error,
+                             void (*onStage)(const char* stage) = nullptr,
                              UpAxis up = UpAxis::ByFormat);
 
 // Writes the readable file name extensions to `out`, one a line, lower case
