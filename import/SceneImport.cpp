@@ -339,7 +339,9 @@ std::string ConvertInstance(const MeshInstance& instance, const std::vector<int>
     msVertex& vertex = to.vertices[v];
     const aiVector3D position = instance.transform * from.mVertices[v];
     if (!IsFinite(position)) {
-      return "mesh \"" + to.name + "\", vertex " + std::to_string(v) +
+      std::string shown = to.name;  // on the message's one line
+      for (char& c : shown) c = static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? ' ' : c;
+      return "mesh \"" + shown + "\", vertex " + std::to_string(v) +
              (IsFinite(from.mVertices[v])
                   ? ": the position is beyond single precision once placed by its node"
                   : ": the position is not a finite number");

@@ -20,10 +20,10 @@ struct ImportNotes {
   // Materials whose diffuse texture is stored inside the file: the host can
   // only name a texture file, so these get an empty texture name.
   std::vector<std::string> embeddedTextureMaterials;
-  int longMeshNames = 0;           // longer than the host's 31 characters
-  int longMaterialNames = 0;       // likewise
-  int longTexturePaths = 0;        // longer than the host's 255 characters
-  int sharedSmoothingGroups = 0;   // patches that share a group with a neighbour
+  int longMeshNames = 0;          // longer than the host's 31 characters
+  int longMaterialNames = 0;      // likewise
+  int longTexturePaths = 0;       // longer than the host's 255 characters
+  int sharedSmoothingGroups = 0;  // patches that share a group with a neighbour
   // Vertex normals that were not finite numbers (in the file, or once
   // placed), replaced by the smoothed normals of the faces around them.
   long long nonFiniteNormals = 0;
