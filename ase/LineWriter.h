@@ -177,6 +177,11 @@ class BasicLineWriter {
 
   bool Failed() const { return failed_; }
 
+  // Counts a text that was changed before it was written (TextRule.h), so
+  // that the export run can tell its caller.
+  void CountChangedText() { ++changedTexts_; }
+  int ChangedTexts() const { return changedTexts_; }
+
  private:
   // Where the next `longest` bytes can go without a further check.
   char* Room(size_t longest) {
@@ -212,6 +217,7 @@ class BasicLineWriter {
   OutputSink& sink_;
   size_t used_ = 0;
   bool failed_ = false;
+  int changedTexts_ = 0;
   char buffer_[kBufferSize];
 };
 
