@@ -16,10 +16,10 @@ FUZZ_SECONDS ?= 120
 all: build
 
 deps:
-	@scripts/deps.sh build import preview
+	@scripts/deps.sh build import collision preview
 
 deps-test:
-	@scripts/deps.sh build import preview test fuzz
+	@scripts/deps.sh build import collision preview test fuzz
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -76,7 +76,7 @@ deps-windows:
 # Export speed against its peers, measured in one run (takes a few minutes;
 # writes some gigabytes under $(BUILD)/bench-output and removes them again).
 bench:
-	@scripts/deps.sh build test bench import
+	@scripts/deps.sh build test bench import collision
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS) --target ase-bench
 	./$(BUILD)/ase-bench --out-dir $(BUILD)/bench-output

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "AseExport.h"
+#include "CommandCollision.h"
 #include "CommandImport.h"
 #include "ModelDescription.h"
 #include "Preview.h"
@@ -24,6 +25,7 @@ namespace {
 const char kUsage[] =
     "usage: ase-export INPUT [-o OUTPUT]\n"
     "       ase-export INPUT [-o OUTPUT] --preview PNG [--preview-by KEY] [--preview-size WxH]\n"
+    "       ase-export INPUT [-o OUTPUT] --collision KIND [--hull-vertices N]\n"
     "\n"
     "Exports INPUT, a model description (.json) or a 3D file of any format the\n"
     "Open Asset Import Library reads (OBJ, glTF, FBX, COLLADA, 3DS, ...), as an\n"
@@ -39,6 +41,10 @@ const char kUsage[] =
     "                        top and perspective, in the file's axes (z up)\n"
     "  --preview-by KEY      tint faces by smoothing (the default) or material\n"
     "  --preview-size WxH    the picture's size in pixels (default 1200x900)\n"
+    "  --collision KIND      add collision built from the render meshes: box\n"
+    "                        (MCDBX), convex (one MCDCX hull) or convex-each\n"
+    "                        (one MCDCX hull per render mesh)\n"
+    "  --hull-vertices N     the most vertices a hull keeps, 4 to 255 (default 32)\n"
     "  -h, --help            show this help\n"
     "\n"
     "Exit status: 0 when the file was written, 1 when it was not (bad input,\n"
@@ -240,6 +246,7 @@ int main(int argc, char** argv) {
   std::string input;
   std::string output;
   preview::PreviewRequest preview;
+  collision::CollisionRequest collisionRequest;
   unsigned long importSeconds = 0;  // 0: by the file's size
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -268,6 +275,10 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) return UsageError((arg + " needs a value").c_str());
       const std::string problem = preview::TakePreviewOption(arg, argv[++i], preview);
       if (!problem.empty()) return UsageError(problem.c_str());
+    } else if (collision::IsCollisionOption(arg)) {
+      if (i + 1 >= argc) return UsageError((arg + " needs a value").c_str());
+      const std::string problem = collision::TakeCollisionOption(arg, argv[++i], collisionRequest);
+      if (!problem.empty()) return UsageError(problem.c_str());
     } else if (arg.size() > 1 && arg[0] == '-') {
       return UsageError(("unknown option " + arg).c_str());
     } else if (input.empty()) {
@@ -281,6 +292,8 @@ int main(int argc, char** argv) {
   if (preview.optionSeen && preview.pngPath.empty()) {
     return UsageError("--preview-by and --preview-size need --preview");
   }
+  const std::string collisionProblem = collision::CollisionRequestProblem(collisionRequest);
+  if (!collisionProblem.empty()) return UsageError(collisionProblem.c_str());
 
   // The export run takes the path in the host dialog's buffer of 256 chars.
   if (output.size() >= MS_MAX_PATH) return Failure(output, "path longer than 255 characters");
@@ -306,6 +319,10 @@ int main(int argc, char** argv) {
     EndImportTimeLimit();
   }
   if (model == nullptr) return Failure(input, error);
+  if (!collision::CollisionForCommand(model, collisionRequest, input)) {
+    msModel_Destroy(model);
+    return 1;
+  }
 
   CommandUi ui(input, output);
   const int result = ase::RunExport(model, ui);
