@@ -85,8 +85,8 @@ msMesh MakeBox(const std::string& name, const std::vector<std::array<float, 3>>&
       const int ring[4] = {base, base | b, base | b | c, base | c};
       for (const auto& t : {std::array<int, 3>{ring[0], ring[1], ring[2]},
                             std::array<int, 3>{ring[0], ring[2], ring[3]}}) {
-        const ase::FaceNormal n = ase::ComputeFaceNormal(
-            corners[t[0]].data(), corners[t[1]].data(), corners[t[2]].data());
+        const ase::FaceNormal n = ase::ComputeFaceNormal(corners[t[0]].data(), corners[t[1]].data(),
+                                                         corners[t[2]].data());
         const double component = axis == 0 ? n.x : axis == 1 ? n.y : n.z;
         const bool facesOut = side == 1 ? component > 0 : component < 0;
         triangles.push_back(facesOut ? t : std::array<int, 3>{t[0], t[2], t[1]});
@@ -154,8 +154,8 @@ BuildOutcome BuildCollision(msModel& model, CollisionKind kind, int maxHullVerti
     for (const RenderMesh& mesh : renderMeshes) {
       const Spread spread = SpreadOf(mesh.positions);
       msMesh hull;
-      if (spread != Spread::kSolid ||
-          !MakeHull(CollisionMeshName("MCDCX_", mesh.name), mesh.positions, maxHullVertices, hull)) {
+      if (spread != Spread::kSolid || !MakeHull(CollisionMeshName("MCDCX_", mesh.name),
+                                                mesh.positions, maxHullVertices, hull)) {
         outcome.warnings.push_back(
             (spread == Spread::kNone ? mesh.name + " " : "the vertices of " + mesh.name + " ") +
             SpreadText(spread) + ": no collision made for it, as it would enclose no volume");

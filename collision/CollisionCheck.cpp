@@ -49,8 +49,7 @@ Corners Weld(const msMesh& mesh) {
     }
     const auto [it, added] = byBits.emplace(bits, static_cast<int>(corners.points.size()));
     if (added) {
-      corners.points.push_back(
-          {vertex.position[0], vertex.position[1], vertex.position[2]});
+      corners.points.push_back({vertex.position[0], vertex.position[1], vertex.position[2]});
     }
     corners.ofVertex.push_back(it->second);
   }
@@ -84,7 +83,8 @@ std::string SurfaceFault(const msMesh& mesh, const Corners& corners) {
       c[k] = inRange ? corners.ofVertex[triangle.corners[k]] : -1;
     }
     // A triangle with a corner twice has no area and no edges to share.
-    if (inRange && c[0] != c[1] && c[1] != c[2] && c[2] != c[0]) faces.push_back({c[0], c[1], c[2]});
+    if (inRange && c[0] != c[1] && c[1] != c[2] && c[2] != c[0])
+      faces.push_back({c[0], c[1], c[2]});
   }
   if (faces.empty()) return "has no triangles, so it encloses no volume";
 
@@ -139,8 +139,8 @@ std::string ConvexFault(const msMesh& mesh, const Corners& corners) {
     const Point& p = corners.points[i];
     double nearest = HUGE_VAL;
     for (const Plane& plane : planes) {
-      const double inside = -(plane.normal[0] * p.x + plane.normal[1] * p.y +
-                              plane.normal[2] * p.z + plane.offset);
+      const double inside =
+          -(plane.normal[0] * p.x + plane.normal[1] * p.y + plane.normal[2] * p.z + plane.offset);
       nearest = std::min(nearest, inside);
       if (nearest <= tolerance) break;
     }

@@ -113,12 +113,12 @@ Spread MeasureSpread(const std::vector<Point>& points) {
   const auto [p1, d1] = farthest([&](const Point& p) { return Length(Minus(p, p0)); });
   if (d1 <= tolerance) return Spread::kPoint;
   const Point along = Minus(p1, p0);
-  const auto [p2, d2] = farthest(
-      [&](const Point& p) { return Length(Cross(along, Minus(p, p0))) / Length(along); });
+  const auto [p2, d2] =
+      farthest([&](const Point& p) { return Length(Cross(along, Minus(p, p0))) / Length(along); });
   if (d2 <= tolerance) return Spread::kLine;
   const Point normal = Cross(along, Minus(p2, p0));
-  const auto [p3, d3] =
-      farthest([&](const Point& p) { return std::fabs(Dot(normal, Minus(p, p0))) / Length(normal); });
+  const auto [p3, d3] = farthest(
+      [&](const Point& p) { return std::fabs(Dot(normal, Minus(p, p0))) / Length(normal); });
   (void)p3;
   return d3 <= tolerance ? Spread::kPlane : Spread::kSolid;
 }
@@ -193,13 +193,14 @@ bool BuildHull(const std::vector<Point>& points, int maxVertices, HullMesh& hull
     // normal of the face.
     Point newell{0, 0, 0};
     for (size_t k = 0; k < ring.size(); ++k) {
-      const Point c = Cross(PointOf(coordinates, ring[k]),
-                            PointOf(coordinates, ring[(k + 1) % ring.size()]));
+      const Point c =
+          Cross(PointOf(coordinates, ring[k]), PointOf(coordinates, ring[(k + 1) % ring.size()]));
       newell = {newell.x + c.x, newell.y + c.y, newell.z + c.z};
     }
     if (Dot(newell, face.normal) < 0) std::reverse(ring.begin(), ring.end());
     for (size_t k = 1; k + 1 < ring.size(); ++k) {
-      hull.triangles.push_back({vertexIndex(ring[0]), vertexIndex(ring[k]), vertexIndex(ring[k + 1])});
+      hull.triangles.push_back(
+          {vertexIndex(ring[0]), vertexIndex(ring[k]), vertexIndex(ring[k + 1])});
     }
   }
   return hull.triangles.size() >= 4;
@@ -221,7 +222,9 @@ bool HullPlanes(const std::vector<Point>& points, std::vector<Plane>& planes,
     planes.push_back({{facet->normal[0], facet->normal[1], facet->normal[2]}, facet->offset});
   }
   vertexT* vertex;
-  FORALLvertices { isHullVertex[inputIndex[static_cast<size_t>(qh_pointid(qh, vertex->point))]] = true; }
+  FORALLvertices {
+    isHullVertex[inputIndex[static_cast<size_t>(qh_pointid(qh, vertex->point))]] = true;
+  }
   return true;
 }
 

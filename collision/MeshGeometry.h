@@ -14,7 +14,7 @@
 namespace collision {
 
 struct RenderMesh {
-  std::string name;  // as the host gives it, cut to its name buffer
+  std::string name;                             // as the host gives it, cut to its name buffer
   std::vector<std::array<float, 3>> positions;  // the finite ones, in mesh order
 };
 
