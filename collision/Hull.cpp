@@ -137,8 +137,9 @@ bool BuildHull(const std::vector<Point>& points, int maxVertices, HullMesh& hull
   // points beyond the first four). The greedy farthest point keeps the
   // largest gap between the hull and the model small at every size, and
   // since every vertex is a model point the hull never reaches past the
-  // model. The hull is not triangulated by Qhull ('Qt' can leave faces
-  // without area where merged faces meet); its faces are fanned out below.
+  // model. Qhull merges faces that lie in one plane (a box's side comes out
+  // as one square, whatever points lie on it); the faces are fanned out into
+  // triangles here.
   QhullRun run(coordinates, "Q9 TA" + std::to_string(maxVertices - 4));
   if (!run.ok()) return false;
   qhT* qh = run.qh();
@@ -160,23 +161,6 @@ bool BuildHull(const std::vector<Point>& points, int maxVertices, HullMesh& hull
     faces.push_back(face);
   }
 
-  // A vertex that lies on a straight stretch of some face's outline (Qhull
-  // keeps such points where faces merged) would give a triangle without
-  // area: it is left out of every face, which keeps the faces' shared edges
-  // matched.
-  std::vector<bool> onStraight(coordinates.size() / 3, false);
-  for (const Face& face : faces) {
-    const size_t n = face.ring.size();
-    for (size_t k = 0; k < n; ++k) {
-      const Point u = PointOf(coordinates, face.ring[(k + n - 1) % n]);
-      const Point v = PointOf(coordinates, face.ring[k]);
-      const Point w = PointOf(coordinates, face.ring[(k + 1) % n]);
-      const Point a = Minus(v, u);
-      const Point b = Minus(w, v);
-      if (Length(Cross(a, b)) <= 1e-9 * Length(a) * Length(b)) onStraight[face.ring[k]] = true;
-    }
-  }
-
   std::map<int, int> vertexOf;  // point id -> index into hull.vertices
   auto vertexIndex = [&](int id) {
     const auto [it, added] = vertexOf.emplace(id, static_cast<int>(hull.vertices.size()));
@@ -184,11 +168,7 @@ bool BuildHull(const std::vector<Point>& points, int maxVertices, HullMesh& hull
     return it->second;
   };
   for (Face& face : faces) {
-    std::vector<int> ring;
-    for (int id : face.ring) {
-      if (!onStraight[id]) ring.push_back(id);
-    }
-    if (ring.size() < 3) continue;
+    std::vector<int>& ring = face.ring;
     // The ring's winding, from its Newell normal, against Qhull's outward
     // normal of the face.
     Point newell{0, 0, 0};

@@ -88,6 +88,32 @@ TEST(Hull, RandomCloudIsHeldByItsHullOfCloudPoints) {
   EXPECT_EQ(shapes::ConvexSurfaceFault(HullAsMesh(points, hull)), "");
 }
 
+// A cylinder's middle rings lie on the lines between its end rings, or,
+// turned in single precision, just off them: no triangle of the hull may be
+// without area, and the hull stays closed.
+TEST(Hull, CylinderRingsGiveATightClosedHull) {
+  for (const bool turned : {false, true}) {
+    SCOPED_TRACE(turned);
+    std::vector<Point> points;
+    const float c = turned ? std::cos(0.3f) : 1.0f;
+    const float s = turned ? std::sin(0.3f) : 0.0f;
+    for (int ring = 0; ring < 7; ++ring) {
+      for (int segment = 0; segment < 24; ++segment) {
+        const double angle = 2 * M_PI * segment / 24;
+        const float x = 1.7f * static_cast<float>(std::cos(angle));
+        const float y = 1.7f * static_cast<float>(std::sin(angle));
+        const float z = 0.5f * ring;
+        points.push_back({x, c * y - s * z, s * y + c * z});
+      }
+    }
+    HullMesh hull;
+    ASSERT_TRUE(collision::BuildHull(points, collision::kMaxHullVertices, hull));
+    EXPECT_GE(hull.vertices.size(), 48u);
+    EXPECT_LT(FarthestOutside(points, hull), 1e-6);
+    EXPECT_EQ(shapes::ConvexSurfaceFault(HullAsMesh(points, hull)), "");
+  }
+}
+
 TEST(Hull, SphereKeepsNoMoreVerticesThanAllowed) {
   std::vector<Point> points;
   for (int ring = 1; ring < 40; ++ring) {
