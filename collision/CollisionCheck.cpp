@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <unordered_map>
 
@@ -31,6 +30,11 @@ Point Cross(const Point& a, const Point& b) {
 double Dot(const Point& a, const Point& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 double Length(const Point& a) { return std::sqrt(Dot(a, a)); }
 
+// Vertices closer than this fraction of the mesh's size are one corner: a
+// sphere's pole, made with a single-precision pi, is a ring of copies a few
+// ten-millionths apart.
+constexpr double kWeldTolerance = 1e-6;
+
 // The mesh's vertices welded by position: its distinct corners, and each
 // vertex's corner.
 struct Corners {
@@ -39,19 +43,46 @@ struct Corners {
 };
 
 Corners Weld(const msMesh& mesh) {
+  std::vector<Point> positions;
+  for (const msVertex& v : mesh.vertices)
+    positions.push_back({v.position[0], v.position[1], v.position[2]});
+  Point low{HUGE_VAL, HUGE_VAL, HUGE_VAL};
+  for (const Point& p : positions)
+    low = {std::fmin(low.x, p.x), std::fmin(low.y, p.y), std::fmin(low.z, p.z)};
+  const double tolerance = kWeldTolerance * BoxDiagonal(positions);
+
+  // Corners by cells of the tolerance's size, counted from the lowest
+  // position; a vertex looks for its corner in its cell and the 26 around.
+  using Cell = std::array<long long, 3>;
+  std::map<Cell, std::vector<int>> cells;
+  auto cellOf = [&](const Point& p) {
+    const double size = tolerance > 0 ? tolerance : 1.0;
+    return Cell{static_cast<long long>(std::floor((p.x - low.x) / size)),
+                static_cast<long long>(std::floor((p.y - low.y) / size)),
+                static_cast<long long>(std::floor((p.z - low.z) / size))};
+  };
   Corners corners;
-  std::map<std::array<uint32_t, 3>, int> byBits;
-  for (const msVertex& vertex : mesh.vertices) {
-    std::array<uint32_t, 3> bits;
-    for (int k = 0; k < 3; ++k) {
-      const float value = vertex.position[k] == 0.0f ? 0.0f : vertex.position[k];  // -0 is 0
-      std::memcpy(&bits[k], &value, sizeof value);
+  for (const Point& p : positions) {
+    int corner = -1;
+    const bool finite = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    const Cell home = finite ? cellOf(p) : Cell{};
+    for (int n = 0; finite && corner < 0 && n < 27; ++n) {
+      const Cell cell{home[0] + n % 3 - 1, home[1] + n / 3 % 3 - 1, home[2] + n / 9 - 1};
+      const auto found = cells.find(cell);
+      if (found == cells.end()) continue;
+      for (int candidate : found->second) {
+        if (Length(Minus(corners.points[candidate], p)) <= tolerance) {
+          corner = candidate;
+          break;
+        }
+      }
     }
-    const auto [it, added] = byBits.emplace(bits, static_cast<int>(corners.points.size()));
-    if (added) {
-      corners.points.push_back({vertex.position[0], vertex.position[1], vertex.position[2]});
+    if (corner < 0) {
+      corner = static_cast<int>(corners.points.size());
+      corners.points.push_back(p);
+      if (finite) cells[home].push_back(corner);
     }
-    corners.ofVertex.push_back(it->second);
+    corners.ofVertex.push_back(corner);
   }
   return corners;
 }

@@ -13,9 +13,10 @@ namespace collision {
 
 // One line per fault of each collision mesh of `model`, in model order,
 // each naming the mesh and the fault, without a trailing newline; empty
-// when every collision mesh is sound. Vertices at the same position count
-// as one corner (exporters split them to carry per-face normals or texture
-// coordinates). The faults, tested in this order:
+// when every collision mesh is sound. Vertices at the same position, within
+// a millionth of the mesh's size, count as one corner (exporters split them
+// to carry per-face normals or texture coordinates). The faults, tested in
+// this order:
 //  - every mesh: no triangles, open (an edge of only one triangle), or
 //    closed around no volume; else a negative volume by the face-normal
 //    rule, (P1 - P0) x (P2 - P1), which means its faces point inwards;

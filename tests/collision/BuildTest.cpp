@@ -133,6 +133,8 @@ struct RefusalCase {
   size_t meshesAfter;
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.what; }
+
 class Refusals : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(Refusals, SayWhyNothingWasAdded) {

@@ -83,11 +83,40 @@ msMesh DoubleSidedQuad(const std::string& name) {
                 {{0, 1, 2}, {0, 2, 3}, {0, 2, 1}, {0, 3, 2}});
 }
 
+// A latitude-longitude sphere made in single precision: sin(pi) is not 0
+// in floats, so its bottom pole is a ring of copies a few ten-millionths
+// apart, which only a tolerance closes.
+msMesh FloatSphere(const std::string& name) {
+  const int segments = 12;
+  const int rings = 6;
+  std::vector<shapes::Corner> corners;
+  for (int r = 0; r <= rings; ++r) {
+    const float theta = 3.14159265f * static_cast<float>(r) / rings;
+    for (int s = 0; s < segments; ++s) {
+      const float phi = 6.2831853f * static_cast<float>(s) / segments;
+      corners.push_back({4 * std::sin(theta) * std::cos(phi), 4 * std::cos(theta),
+                         4 * std::sin(theta) * std::sin(phi)});
+    }
+  }
+  std::vector<std::array<int, 3>> triangles;
+  for (int r = 0; r < rings; ++r) {
+    for (int s = 0; s < segments; ++s) {
+      const int a = r * segments + s;
+      const int b = r * segments + (s + 1) % segments;
+      triangles.push_back({a, b, a + segments});
+      triangles.push_back({b, b + segments, a + segments});
+    }
+  }
+  return MeshOf(name, corners, triangles);
+}
+
 struct CheckCase {
   const char* what;
   msMesh mesh;
   std::vector<std::string> lines;
 };
+
+void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.what; }
 
 class Checks : public testing::TestWithParam<CheckCase> {};
 
@@ -103,6 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CheckCase{"convex_hull", Octahedron("MCDCX_Gem"), {}},
         CheckCase{"sphere", Octahedron("MCDSP_Ball"), {}},
+        CheckCase{"float_sphere", FloatSphere("MCDSP_Dome"), {}},
         CheckCase{"box", BoxMesh("MCDBX_Crate", {-1, 0, 2}, {3, 1, 2.5f}), {}},
         CheckCase{"turned_split_box", TurnedBox("MCDBX_Turned"), {}},
         CheckCase{"box_as_hull", TurnedBox("MCDCX_Turned"), {}},

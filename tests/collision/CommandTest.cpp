@@ -82,6 +82,8 @@ struct CommandCase {
   bool written;
 };
 
+void PrintTo(const CommandCase& c, std::ostream* out) { *out << c.what; }
+
 class CommandCases : public testing::TestWithParam<CommandCase> {};
 
 TEST_P(CommandCases, SayWhatTheyFound) {

@@ -148,6 +148,8 @@ struct SpreadCase {
   collision::Spread spread;
 };
 
+void PrintTo(const SpreadCase& c, std::ostream* out) { *out << c.what; }
+
 class SpreadTest : public testing::TestWithParam<SpreadCase> {};
 
 TEST_P(SpreadTest, FlatSetsHaveNoHull) {
