@@ -131,7 +131,7 @@ bool BuildHull(const std::vector<Point>& points, int maxVertices, HullMesh& hull
   FiniteCoordinates(points, coordinates, inputIndex);
 
   // A hull with fewer vertices than the full one is grown the way Qhull
-  // grows every hull, stopped early: from the widest tetrahedron, each step
+  // grows every hull, stopped early: from a tetrahedron of extreme points, each step
   // adds the point farthest outside the hull so far ('Q9': the farthest of
   // all, not of one face), until it holds maxVertices ('TAn' stops after n
   // points beyond the first four). The greedy farthest point keeps the
