@@ -135,7 +135,7 @@ BuildOutcome BuildCollision(msModel& model, CollisionKind kind, int maxHullVerti
   const std::vector<RenderMesh> renderMeshes = RenderMeshes(model);
   std::vector<std::string> own = CollisionMeshNames(model);
   if (!own.empty()) {
-    std::string which = own[0];
+    std::string which = ShownName(own[0]);
     if (own.size() > 1) which += " and " + std::to_string(own.size() - 1) + " more";
     outcome.warnings.push_back("the model has collision meshes of its own (" + which +
                                "): no collision added");
@@ -156,9 +156,9 @@ BuildOutcome BuildCollision(msModel& model, CollisionKind kind, int maxHullVerti
       msMesh hull;
       if (spread != Spread::kSolid || !MakeHull(CollisionMeshName("MCDCX_", mesh.name),
                                                 mesh.positions, maxHullVertices, hull)) {
-        outcome.warnings.push_back(
-            (spread == Spread::kNone ? mesh.name + " " : "the vertices of " + mesh.name + " ") +
-            SpreadText(spread) + ": no collision made for it, as it would enclose no volume");
+        outcome.warnings.push_back((spread == Spread::kNone ? "" : "the vertices of ") +
+                                   ShownName(mesh.name) + " " + SpreadText(spread) +
+                                   ": no collision made for it, as it would enclose no volume");
         continue;
       }
       added.push_back(std::move(hull));

@@ -237,7 +237,7 @@ std::vector<std::string> CheckCollisionMeshes(const msModel& model) {
     if (name.compare(0, 5, "MCDCX") == 0) faults.push_back(ConvexFault(mesh, corners));
     if (name.compare(0, 5, "MCDBX") == 0) faults.push_back(BoxFault(corners));
     for (const std::string& fault : faults) {
-      if (!fault.empty()) lines.push_back(name + " " + fault);
+      if (!fault.empty()) lines.push_back(ShownName(name) + " " + fault);
     }
   }
   return lines;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "TextRule.h"
+
 namespace collision {
 
 std::string HostMeshName(const msMesh& mesh) {
@@ -9,6 +11,12 @@ std::string HostMeshName(const msMesh& mesh) {
   msMesh_GetName(const_cast<msMesh*>(&mesh), name, MS_MAX_NAME);
   name[MS_MAX_NAME - 1] = '\0';
   return name;
+}
+
+std::string ShownName(const std::string& name) {
+  std::string shown = name;
+  ase::MakeQuotedText(shown.data());
+  return shown;
 }
 
 std::vector<RenderMesh> RenderMeshes(const msModel& model) {

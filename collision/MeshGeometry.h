@@ -21,6 +21,11 @@ struct RenderMesh {
 // The mesh's name as the export reads it.
 std::string HostMeshName(const msMesh& mesh);
 
+// `name` as the file writes it and a warning line shows it, by the file's
+// text rule: quotes as apostrophes, control bytes as blanks, so that a name
+// cannot break a line.
+std::string ShownName(const std::string& name);
+
 // The render meshes of `model`, in model order.
 std::vector<RenderMesh> RenderMeshes(const msModel& model);
 

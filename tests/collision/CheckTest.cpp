@@ -163,6 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
                   MeshOf("MCDBX_Half", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}),
                   {"MCDBX_Half is open: 3 edges belong to only one triangle",
                    "MCDBX_Half is not a box: it has 3 corners, not 8"}},
+        // Named as the file names it, on one line.
+        CheckCase{"name_with_line_break",
+                  OpenBox("MCDBX_\"Lid\"\nTop"),
+                  {"MCDBX_'Lid' Top is open: 4 edges belong to only one triangle"}},
         // Render meshes are not collision shapes, whatever their shape.
         CheckCase{"open_render_mesh", OpenBox("Lid"), {}}),
     [](const testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.what); });
