@@ -73,6 +73,19 @@ TEST(CollisionCommand, WrittenHullsAreWellFormedAndReadBack) {
   EXPECT_EQ(objects, (std::multiset<std::string>{"Foot", "MCDCX_Foot", "MCDCX_Upright"}));
 }
 
+TEST(CollisionCommand, EachOfSeveralInputsGetsItsCollision) {
+  TempDir dir;
+  WriteFile(dir.File("l.json"), ModelJson(LMeshes()));
+  WriteFile(dir.File("crate.json"), ModelJson({shapes::BoxMesh("Crate", {0, 0, 0}, {1, 2, 3})}));
+  const ProgramOutcome outcome =
+      RunCommand(dir, {dir.File("l.json"), dir.File("crate.json"), "--collision", "box"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_NE(ReadFileOrEmpty(dir.File("l.ase")).find("\t*NODE_NAME \"MCDBX_Foot\"\n"),
+            std::string::npos);
+  EXPECT_NE(ReadFileOrEmpty(dir.File("crate.ase")).find("\t*NODE_NAME \"MCDBX_Crate\"\n"),
+            std::string::npos);
+}
+
 struct CommandCase {
   const char* what;
   std::vector<msMesh> meshes;
