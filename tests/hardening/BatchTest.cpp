@@ -66,8 +66,11 @@ TEST(Batch, GoodFilesAsOneAtATimeAndEachBadFileFailsAlone) {
   const std::vector<Bad> bad = {
       {CopyIn("fuzz/findings/import-ply-endless-loop.ply", in),
        "the file could not be read within 2 seconds"},
-      {CopyIn("fuzz/findings/import-ply-failed-library-check.ply", in),
+      {CopyIn("fuzz/findings/import-ogex-failed-library-check.ogex", in),
        "the import library stopped on a failed check of its own"},
+      // Its one face has no corners: nothing left to export.
+      {CopyIn("fuzz/findings/import-ply-failed-library-check.ply", in),
+       "the file holds no triangles"},
       {CopyIn("fuzz/findings/import-ply-library-crash.ply", in),
        "the import library crashed on this file"},
   };
@@ -88,7 +91,7 @@ TEST(Batch, GoodFilesAsOneAtATimeAndEachBadFileFailsAlone) {
   // are sketches).
   const std::vector<std::string> lines = Lines(outcome.err);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "ase-export: 6 files written, 3 failed");
+  EXPECT_EQ(lines.back(), "ase-export: 6 files written, 4 failed");
   size_t ours = 0;
   std::multiset<std::string> warnings;
   for (const std::string& line : lines) {
