@@ -40,6 +40,7 @@ const char kUsage[] =
     "  --preview-by KEY      tint faces by smoothing (the default) or material\n"
     "  --preview-size WxH    the picture's size in pixels (default 1200x900)\n"
     "  -h, --help            show this help\n"
+    "  --version             show the version\n"
     "\n"
     "Exit status: 0 when the file was written, 1 when it was not (bad input,\n"
     "an empty model, a failed write; also when the preview could not be\n"
@@ -245,6 +246,10 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
       std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::fputs("ase-export " ASE_EXPORT_VERSION "\n", stdout);
       return 0;
     }
     if (arg == "--formats") {
