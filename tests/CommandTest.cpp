@@ -53,6 +53,10 @@ TEST(Command, UsageAndHelp) {
   const Outcome help = RunCommand({"--help"}, dir);
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: ase-export INPUT [-o OUTPUT]\n", 0), 0u);
+  const Outcome version = RunCommand({"--version"}, dir);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "ase-export " ASE_PROJECT_VERSION "\n");
+  EXPECT_EQ(version.err, "");
 
   struct Case {
     std::vector<std::string> args;

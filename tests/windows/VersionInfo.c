@@ -11,7 +11,7 @@
 #include <stdlib.h>
 #include <windows.h>
 
-static const char* const kTexts[] = {"FileDescription", "FileVersion",  "InternalName",
+static const char* const kTexts[] = {"FileDescription", "FileVersion",      "InternalName",
                                      "LegalCopyright",  "OriginalFilename", "ProductName",
                                      "ProductVersion"};
 
