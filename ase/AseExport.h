@@ -39,6 +39,9 @@ class ExportUi {
   virtual bool AskTargetPath(char* path, int capacity) = 0;
   // Shows a modal message and returns once the user has closed it.
   virtual void ShowMessage(const UiMessage& message) = 0;
+  // Told once a file is written in which `count` texts were changed by the
+  // text rule (TextRule.h). The plug-in changes them silently.
+  virtual void NoteChangedTexts(int count) { (void)count; }
 
  protected:
   ~ExportUi() = default;

@@ -2,6 +2,7 @@
 #include "LineWriter.h"
 #include "OutputFile.h"
 #include "Sections.h"
+#include "TextRule.h"
 
 namespace ase {
 
@@ -25,10 +26,12 @@ void WriteFileHeader(LineWriter& out, ModelHandle model) {
   out.Format("*3DSMAX_ASCIIEXPORT\t200\n");
   msModel_GetComment(model, comment, MS_MAX_COMMENT);
   comment[MS_MAX_COMMENT - 1] = '\0';
+  if (MakeQuotedText(comment)) out.CountChangedText();
   out.Format("*COMMENT \"%s\"\n", comment);
   out.Format("*SCENE {\n");
   msModel_GetFileName(model, modelName, MS_MAX_PATH);
   modelName[MS_MAX_PATH - 1] = '\0';
+  if (MakeUnquotedText(modelName)) out.CountChangedText();
   out.Format("\t*SCENE_FILENAME %s\n", modelName);
   out.Format("\t*SCENE_FIRSTFRAME 0\n");
   out.Format("\t*SCENE_LASTFRAME %d\n", msModel_GetTotalFrames(model));
@@ -72,6 +75,7 @@ int RunExport(ModelHandle model, ExportUi& ui, WriteFaults* faults) {
     ShowWriteFailure(ui, path, reason);
     return -1;
   }
+  if (out.ChangedTexts() > 0) ui.NoteChangedTexts(out.ChangedTexts());
   msModel_Destroy(model);
   return 0;
 }

@@ -19,8 +19,10 @@ class ScriptedUi final : public ase::ExportUi {
 
   bool AskTargetPath(char* path, int capacity) override;
   void ShowMessage(const ase::UiMessage& message) override;
+  void NoteChangedTexts(int count) override { changedTexts.push_back(count); }
 
   int timesAsked = 0;
+  std::vector<int> changedTexts;  // each count the run reported
   std::string pathOnEntry;  // what the buffer held when the dialog was asked
   struct Shown {
     std::string text, caption, path, reason;
