@@ -60,6 +60,8 @@ const char kUsage[] =
     "  -j, --jobs N          convert N files at a time (default: the number of\n"
     "                        processors)\n"
     "  --formats             list the readable file name extensions\n"
+    "  --up y|z              the up axis of the 3D files (default: each format's\n"
+    "                        own; a z-up file is turned upright)\n"
     "  --time-limit SECONDS  processor time allowed for reading each 3D file\n"
     "                        (default: 60, plus 10 per MiB of the file)\n"
     "  --preview PNG         also draw the written file into PNG: front, side,\n"
@@ -154,6 +156,7 @@ struct Options {
   preview::PreviewRequest preview;
   unsigned long importSeconds = 0;  // 0: by each file's size
   unsigned jobs = 0;                // 0: one per processor
+  sceneimport::UpAxis up = sceneimport::UpAxis::ByFormat;
 };
 
 struct Job {
@@ -161,6 +164,7 @@ struct Job {
   std::string output;
   std::string png;                  // "" for no picture
   unsigned long importSeconds = 0;  // processor time allowed for its import
+  sceneimport::UpAxis up = sceneimport::UpAxis::ByFormat;
 };
 
 // The processor time allowed for reading the 3D file at `input`: `seconds`
@@ -306,7 +310,7 @@ int Convert(const Job& job, const preview::PreviewOptions& previewOptions) {
     *childPhase = kImportLibrary;
     {
       ImportBounds bounds(input, job.importSeconds);
-      model = sceneimport::ImportForCommand(input, error, NoteImportStage);
+      model = sceneimport::ImportForCommand(input, error, NoteImportStage, job.up);
     }
     *childPhase = kOwnCode;
   }
@@ -544,6 +548,10 @@ int ParseArguments(int argc, char** argv, Options& options) {
       if (!ParseWhole(argv[++i], 1, 1000000, options.importSeconds)) {
         return UsageError("--time-limit takes a whole number of seconds from 1 to 1000000");
       }
+    } else if (arg == "--up") {
+      const std::string value = i + 1 < argc ? argv[++i] : "";
+      if (value != "y" && value != "z") return UsageError("--up takes y or z");
+      options.up = value == "y" ? sceneimport::UpAxis::Y : sceneimport::UpAxis::Z;
     } else if (preview::IsPreviewOption(arg)) {
       if (i + 1 >= argc) return UsageError(arg + " needs a value");
       const std::string problem = preview::TakePreviewOption(arg, argv[++i], options.preview);
@@ -584,6 +592,7 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList) {
       job.png = pngIsDirectory ? InDirectory(png, BaseName(WithoutExtension(input)) + ".png") : png;
     }
     job.importSeconds = ImportSeconds(input, options.importSeconds);
+    job.up = options.up;
     jobList.push_back(job);
   }
   if (!several) return -1;
