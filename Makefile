@@ -11,15 +11,16 @@ SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:exitcode=66 UBSAN_OPTIONS=print_stac
 # Seconds each fuzzer runs in `make fuzz`.
 FUZZ_SECONDS ?= 120
 
-.PHONY: all deps deps-test build run check sanitize-build sanitize fuzz bench clean dll win32 deps-windows
+.PHONY: all deps deps-test build run check sanitize-build sanitize fuzz bench clean dll win32 \
+  deps-windows deps-lint deps-package install package package-files
 
 all: build
 
 deps:
-	@scripts/deps.sh build import preview
+	@scripts/deps.sh build import collision preview
 
 deps-test:
-	@scripts/deps.sh build import preview test fuzz
+	@scripts/deps.sh build import collision preview test fuzz package
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -30,11 +31,34 @@ run: build
 	./$(BUILD)/ase-export samples/sample.json -o $(BUILD)/sample.ase
 	@echo "Wrote $(BUILD)/sample.ase"
 
+# ase-export, its manual page and the README under $(PREFIX), below
+# $(DESTDIR) when that is set.
+PREFIX ?= /usr/local
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package of ase-export in $(BUILD)/packages and the plug-in's zip
+# in $(WIN32_BUILD)/packages, both made by CPack.
+package: deps-package build win32
+	$(MAKE) --no-print-directory package-files
+
+# Packages the builds there are (the zip only where the cross build exists).
+package-files:
+	cmake --build $(BUILD) -j $(JOBS) --target package
+	@if [ -f $(WIN32_BUILD)/CMakeCache.txt ]; then \
+	  cmake --build $(WIN32_BUILD) -j $(JOBS) --target package; fi
+
+deps-package:
+	@scripts/deps.sh package
+
 # The whole test suite, then again under the sanitizers. The plug-in module's
 # tests run under Wine; where the cross compiler or Wine cannot be installed
-# they report themselves skipped.
-check: deps-test build deps-windows
+# they report themselves skipped, and so do the tests of the plug-in's zip.
+# The packages are made first, since their tests check them.
+check: deps-test build deps-windows deps-lint
 	@if command -v i686-w64-mingw32-g++ >/dev/null 2>&1; then $(MAKE) --no-print-directory win32; fi
+	$(MAKE) --no-print-directory package-files
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory sanitize
 
@@ -46,9 +70,11 @@ sanitize-build: deps-test
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 
 # The plug-in module's tests run the cross-built module under Wine, which no
-# sanitizer reaches: they run in the first pass only.
+# sanitizer reaches, and the packages are made from the first build: those
+# tests run in the first pass only.
 sanitize: sanitize-build
-	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -E '^windows\.'
+	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) \
+	  -E '^(windows|package)\.'
 
 
 # Each fuzzer for FUZZ_SECONDS; prints the executions of each.
@@ -73,11 +99,17 @@ deps-windows:
 	@scripts/deps.sh dll wine || { [ "$${CI:-}" != true ] || exit 1; \
 	  echo "make: the Windows plug-in's tests will be skipped"; }
 
+# lintian, Debian's package checker, for the test of the package; elsewhere
+# than in CI that test is skipped when lintian cannot be installed.
+deps-lint:
+	@scripts/deps.sh lint || { [ "$${CI:-}" != true ] || exit 1; \
+	  echo "make: the lintian test of the Debian package will be skipped"; }
+
 # Export speed against its peers, on Linux and, under Wine, the plug-in
 # module on the same model, in one run (takes some minutes; the files go to
 # /dev/shm, or to $(BUILD)/bench-output without it, and are removed again).
 bench:
-	@scripts/deps.sh build import
+	@scripts/deps.sh build test import collision
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS) --target ase-bench
 	@if scripts/deps.sh dll wine; then \

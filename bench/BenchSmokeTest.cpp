@@ -2,6 +2,7 @@
 // the fprintf reference write the same bytes, and the export allocates
 // nothing. No timing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -15,8 +16,11 @@
 
 namespace {
 
+// Named after the process too: other builds on the machine run this test in
+// the same temporary folder at the same time.
 std::string OutputPath(const char* name) {
-  return std::string(::testing::TempDir()) + "ase-bench-smoke-" + name;
+  return std::string(::testing::TempDir()) + "ase-bench-smoke-" + std::to_string(getpid()) + "-" +
+         name;
 }
 
 TEST(AllocationCounter, CountsOperatorNewAndTheCLibrary) {

@@ -3,8 +3,10 @@
 // fwrite (the floor), and against the Open Asset Import Library's OBJ and
 // ASCII PLY exporters on the same geometry; with --windows, also the
 // plug-in module's RunExport under Wine, a Windows fprintf writer and the
-// Windows floor on the same model. All in one run, the repetitions of every
-// piece interleaved, the figures given as ratios of medians at the end.
+// Windows floor on the same model; and how long building its convex
+// collision takes (ase-export --collision convex). All in one run, the
+// repetitions of every piece interleaved, the figures given as ratios of
+// medians at the end.
 //
 // usage: ase-bench [--out-dir DIR] [--windows WIN32_BUILD [--plugin DLL]] [--smoke]
 //   --out-dir  where the files go when there is no memory file system
@@ -19,6 +21,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -27,10 +30,13 @@
 
 #include "AssimpScene.h"
 #include "BenchModel.h"
+#include "CollisionBuild.h"
+#include "CollisionCheck.h"
 #include "ExportRun.h"
 #include "Files.h"
 #include "Measure.h"
 #include "ReferenceWriter.h"
+#include "Sections.h"
 #include "WindowsHalf.h"
 
 namespace {
@@ -164,6 +170,25 @@ bool TimeAssimp(const char* format, const std::string& path, const std::string& 
   return written || Failure(std::string(format) + " export failed: " + error);
 }
 
+// What --collision convex adds to an export: the model's own collision
+// meshes checked (it has none left) and one hull of every render vertex
+// built, on a copy of the model without its collision meshes (not timed).
+bool TimeCollisionConvex(bench::Sample& sample) {
+  msModel model = *run.model;
+  model.meshes.erase(
+      std::remove_if(model.meshes.begin(), model.meshes.end(),
+                     [](const msMesh& m) { return ase::IsCollisionMeshName(m.name.c_str()); }),
+      model.meshes.end());
+  size_t faults = 0;
+  collision::BuildOutcome outcome;
+  sample = bench::Measure([&] {
+    faults = collision::CheckCollisionMeshes(model).size();
+    outcome = collision::BuildCollision(model, collision::CollisionKind::kConvex,
+                                        collision::kDefaultHullVertices);
+  });
+  return (faults == 0 && outcome.meshesAdded == 1) || Failure("the convex collision was not built");
+}
+
 double Ratio(double a, double b) { return b > 0.0 ? a / b : 0.0; }
 
 // A ratio of processor times, with the ratio of wall times beside it.
@@ -228,6 +253,7 @@ int main(int argc, char** argv) {
       [&](bench::Sample& s) { return TimeAssimp("obj", objPath, mtlPath, run.objBytes, s); });
   add("assimp-ply", 3,
       [&](bench::Sample& s) { return TimeAssimp("ply", plyPath, "", run.plyBytes, s); });
+  add("collision-convex", 5, [&](bench::Sample& s) { return TimeCollisionConvex(s); });
   std::unique_ptr<msModel> smallModel(
       bench::BuildBenchModel(bench::ShapeForTriangles(scalingSmall)));
   std::unique_ptr<msModel> largeModel(
@@ -322,6 +348,7 @@ int main(int argc, char** argv) {
     long long bytes = static_cast<long long>(run.fileBytes.size());
     if (c.name == "assimp-obj") bytes = run.objBytes;
     if (c.name == "assimp-ply") bytes = run.plyBytes;
+    if (c.name == "collision-convex") bytes = 0;
     if (c.name == "scaling-small") bytes = smallBytes;
     if (c.name == "scaling-large") bytes = largeBytes;
     if (c.name.compare(0, 4, "win-") == 0)
@@ -344,6 +371,7 @@ int main(int argc, char** argv) {
   PrintRatio("assimp-ply/export", of("assimp-ply"), of("export"),
              exportBytes / static_cast<double>(run.plyBytes));
   std::printf("(the assimp ratios per byte written)\n");
+  PrintRatio("collision-convex/export", of("collision-convex"), of("export"));
   const double smallTriangles = static_cast<double>(bench::CountTriangles(*smallModel));
   const double largeTriangles = static_cast<double>(bench::CountTriangles(*largeModel));
   const bench::Sample small = of("scaling-small");

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "AseExport.h"
+#include "CommandCollision.h"
 #include "CommandImport.h"
 #include "ModelDescription.h"
 #include "Preview.h"
@@ -46,6 +47,7 @@ const char kUsage[] =
     "       ase-export INPUT... [-o DIR] [-j N]\n"
     "       ase-export INPUT [-o OUTPUT] --preview PNG [--preview-by KEY] [--preview-size WxH]\n"
     "       ase-export INPUT... [-o DIR] --preview DIR [--preview-by KEY] [--preview-size WxH]\n"
+    "       ase-export INPUT... [-o OUTPUT|DIR] --collision KIND [--hull-vertices N]\n"
     "\n"
     "Exports INPUT, a model description (.json) or a 3D file of any format the\n"
     "Open Asset Import Library reads (OBJ, glTF, FBX, COLLADA, 3DS, ...), as an\n"
@@ -69,6 +71,10 @@ const char kUsage[] =
     "                        directory for one picture per input with several\n"
     "  --preview-by KEY      tint faces by smoothing (the default) or material\n"
     "  --preview-size WxH    the picture's size in pixels (default 1200x900)\n"
+    "  --collision KIND      add collision built from the render meshes: box\n"
+    "                        (MCDBX), convex (one MCDCX hull) or convex-each\n"
+    "                        (one MCDCX hull per render mesh)\n"
+    "  --hull-vertices N     the most vertices a hull keeps, 4 to 255 (default 32)\n"
     "  --version             print the version\n"
     "  -h, --help            show this help\n"
     "\n"
@@ -154,6 +160,7 @@ struct Options {
   std::vector<std::string> inputs;
   std::string output;
   preview::PreviewRequest preview;
+  collision::CollisionRequest collision;
   unsigned long importSeconds = 0;  // 0: by each file's size
   unsigned jobs = 0;                // 0: one per processor
   sceneimport::UpAxis up = sceneimport::UpAxis::ByFormat;
@@ -164,6 +171,7 @@ struct Job {
   std::string output;
   std::string png;                  // "" for no picture
   unsigned long importSeconds = 0;  // processor time allowed for its import
+  collision::CollisionRequest collision;
   sceneimport::UpAxis up = sceneimport::UpAxis::ByFormat;
 };
 
@@ -315,6 +323,10 @@ int Convert(const Job& job, const preview::PreviewOptions& previewOptions) {
     *childPhase = kOwnCode;
   }
   if (model == nullptr) return Failure(input, error);
+  if (!collision::CollisionForCommand(model, job.collision, input)) {
+    msModel_Destroy(model);
+    return 1;
+  }
 
   CommandUi ui(input, output);
   const int result = ase::RunExport(model, ui);
@@ -556,6 +568,10 @@ int ParseArguments(int argc, char** argv, Options& options) {
       if (i + 1 >= argc) return UsageError(arg + " needs a value");
       const std::string problem = preview::TakePreviewOption(arg, argv[++i], options.preview);
       if (!problem.empty()) return UsageError(problem);
+    } else if (collision::IsCollisionOption(arg)) {
+      if (i + 1 >= argc) return UsageError(arg + " needs a value");
+      const std::string problem = collision::TakeCollisionOption(arg, argv[++i], options.collision);
+      if (!problem.empty()) return UsageError(problem);
     } else {
       return UsageError("unknown option " + arg);
     }
@@ -564,6 +580,8 @@ int ParseArguments(int argc, char** argv, Options& options) {
   if (options.preview.optionSeen && options.preview.pngPath.empty()) {
     return UsageError("--preview-by and --preview-size need --preview");
   }
+  const std::string collisionProblem = collision::CollisionRequestProblem(options.collision);
+  if (!collisionProblem.empty()) return UsageError(collisionProblem);
   return -1;
 }
 
@@ -592,6 +610,7 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList) {
       job.png = pngIsDirectory ? InDirectory(png, BaseName(WithoutExtension(input)) + ".png") : png;
     }
     job.importSeconds = ImportSeconds(input, options.importSeconds);
+    job.collision = options.collision;
     job.up = options.up;
     jobList.push_back(job);
   }
