@@ -311,7 +311,7 @@ int main(int argc, char** argv) {
   const bool allRan =
       bench::RunInterleaved(contestants, [&](const bench::Contestant& c, const bench::Sample& s) {
         if (!options.smoke) {
-          std::printf("  %-14s %8.3f s wall %8.3f s cpu %8.3f s system\n", c.name.c_str(), s.wall,
+          std::printf("  %-16s %8.3f s wall %8.3f s cpu %8.3f s system\n", c.name.c_str(), s.wall,
                       s.cpu, s.system);
         }
         std::fflush(stdout);
@@ -341,7 +341,7 @@ int main(int argc, char** argv) {
   }
 
   std::printf("\nmedians of the interleaved repetitions, seconds\n");
-  std::printf("  %-14s %9s %9s %9s %9s\n", "piece", "wall", "cpu", "system", "MB/s");
+  std::printf("  %-16s %9s %9s %9s %9s\n", "piece", "wall", "cpu", "system", "MB/s");
   std::vector<bench::Sample> medians;
   for (const bench::Contestant& c : contestants) {
     medians.push_back(c.Medians());
@@ -353,7 +353,7 @@ int main(int argc, char** argv) {
     if (c.name == "scaling-large") bytes = largeBytes;
     if (c.name.compare(0, 4, "win-") == 0)
       bytes = static_cast<long long>(bench::WithCrLf(run.fileBytes).size());
-    std::printf("  %-14s %9.3f %9.3f %9.3f %9.1f\n", c.name.c_str(), medians.back().wall,
+    std::printf("  %-16s %9.3f %9.3f %9.3f %9.1f\n", c.name.c_str(), medians.back().wall,
                 medians.back().cpu, medians.back().system,
                 bytes > 0 ? static_cast<double>(bytes) / medians.back().wall / 1e6 : 0.0);
   }
