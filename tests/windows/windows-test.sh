@@ -11,7 +11,8 @@
 #   empty_model_warning  a model without meshes: the warning box, no dialog
 # Environment (set by ctest): ASE_WIN32_DIR (the cross build), ASE_EXPORT (the
 # Linux command), ASE_SOURCE_DIR, ASE_TEST_DIR (scratch space), WINEPREFIX.
-# Exit status 0 passed, 1 failed, 77 skipped because a tool is missing.
+# Exit status 0 passed, 1 failed, 77 skipped because a tool or the cross
+# build is missing.
 set -u
 
 testCase=$1
@@ -42,11 +43,16 @@ need() {
   done
 }
 
-# The module is built by `make dll` wherever the cross compiler is installed.
+# The module and the Windows test programs come from the cross build (`make
+# dll`, and `make check` wherever the cross compiler is installed). A plain
+# build of this tree does not make them: then the test is skipped, unless
+# ASE_REQUIRE_MODULE is 1 (`make check` sets it once it has made them).
 need_module() {
   need i686-w64-mingw32-g++
   for file in "$@"; do
-    [ -f "$file" ] || fail "$file is missing: build it with make dll"
+    [ -f "$file" ] && continue
+    [ "${ASE_REQUIRE_MODULE:-}" = 1 ] && fail "$file is missing: build it with make dll"
+    skip "$file is not built (make dll builds it)"
   done
 }
 
