@@ -10,38 +10,15 @@
 #include "AseExport.h"
 
 namespace bench {
-namespace {
-
-// Answers the save dialog with a fixed path; remembers whether a message was
-// shown. Allocates nothing.
-class PathUi final : public ase::ExportUi {
- public:
-  explicit PathUi(const char* path) : path_(path) {}
-
-  bool AskTargetPath(char* path, int capacity) override {
-    const size_t n = std::strlen(path_);
-    if (n >= static_cast<size_t>(capacity)) return false;
-    std::memcpy(path, path_, n + 1);
-    return true;
-  }
-  void ShowMessage(const ase::UiMessage&) override { messageShown_ = true; }
-
-  bool MessageShown() const { return messageShown_; }
-
- private:
-  const char* path_;
-  bool messageShown_ = false;
-};
-
-}  // namespace
-
 ExportResult ExportToFile(ModelHandle model, const char* path) {
-  PathUi ui(path);
   ExportResult result;
   bench_StartCountingAllocations();
-  const int status = ase::RunExport(model, ui);
+  {
+    ase::OutputFile file;
+    result.written = file.Open(path) && ase::ExportModel(model, file) == ase::ExportOutcome::kWritten &&
+                     file.Commit();
+  }
   result.allocations = bench_StopCountingAllocations();
-  result.written = status == 0 && !ui.MessageShown();
   return result;
 }
 
@@ -49,18 +26,6 @@ long long FileSize(const char* path) {
   struct stat status;
   if (stat(path, &status) != 0) return -1;
   return static_cast<long long>(status.st_size);
-}
-
-bool ReadWholeFile(const char* path, std::string& bytes) {
-  bytes.clear();
-  std::FILE* f = std::fopen(path, "rb");
-  if (f == nullptr) return false;
-  char chunk[1 << 16];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
-  const bool ok = std::ferror(f) == 0;
-  std::fclose(f);
-  return ok;
 }
 
 bool FileHolds(const char* path, const std::string& bytes) {

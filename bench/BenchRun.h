@@ -11,11 +11,11 @@ namespace bench {
 
 struct ExportResult {
   bool written = false;
-  long allocations = 0;  // heap allocations made inside ase::RunExport
+  long allocations = 0;  // heap allocations made while the file was written
 };
 
-// Exports `model` to `path` through ase::RunExport, which releases the model
-// when the file is written.
+// Exports `model` to `path` through the export core and an OutputFile, as
+// the command does. The model stays the caller's.
 ExportResult ExportToFile(ModelHandle model, const char* path);
 
 // Size of the file at `path` in bytes, or -1.
@@ -27,9 +27,6 @@ bool FilesIdentical(const char* a, const char* b, std::string& difference);
 
 // True when the file at `path` holds exactly `bytes`.
 bool FileHolds(const char* path, const std::string& bytes);
-
-// Reads a whole file into `bytes`.
-bool ReadWholeFile(const char* path, std::string& bytes);
 
 }  // namespace bench
 

@@ -23,6 +23,7 @@
 #include "BenchModel.h"
 #include "BenchRun.h"
 #include "ReferenceWriter.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -89,25 +90,23 @@ ProcessTimes ReadProcessTimes() {
   return ProcessTimes{seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
-// One export of a fresh copy of `base` per iteration; the copy, and removing
-// the previous file, are not timed.
-void TimeExport(benchmark::State& state, const msModel& base, const std::string& path,
+// One export of `model` per iteration; removing the previous file is not
+// timed.
+void TimeExport(benchmark::State& state, msModel& model, const std::string& path,
                 bool checkText, long& allocations, long long& bytes) {
   double userSeconds = 0.0;
   double systemSeconds = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     std::remove(path.c_str());
-    msModel* model = new msModel(base);
     SettleDisk();
     state.ResumeTiming();
     const ProcessTimes before = ReadProcessTimes();
-    const bench::ExportResult result = bench::ExportToFile(model, path.c_str());
+    const bench::ExportResult result = bench::ExportToFile(&model, path.c_str());
     const ProcessTimes after = ReadProcessTimes();
     userSeconds += after.user - before.user;
     systemSeconds += after.system - before.system;
     if (!result.written) {
-      delete model;
       Fail(state, "the export failed");
       return;
     }
@@ -245,8 +244,8 @@ int main(int argc, char** argv) {
   // An export made beforehand, untimed: the floor writes its bytes, and
   // every timed export and printf file must hold the same.
   const std::string floorSource = directory + "/floor-source.ase";
-  if (!bench::ExportToFile(new msModel(*data.model), floorSource.c_str()).written ||
-      !bench::ReadWholeFile(floorSource.c_str(), data.fileBytes)) {
+  if (!bench::ExportToFile(data.model, floorSource.c_str()).written ||
+      !testing_support::ReadFile(floorSource, data.fileBytes)) {
     std::fprintf(stderr, "ase-bench: cannot export into %s\n", directory.c_str());
     return 1;
   }

@@ -1,7 +1,7 @@
 // ase-export: exports a model file as an ASE file laid out for the engine's
-// static-mesh importer, through the same export run as the plug-in. It plays
-// the host's part: it builds the model, answers the save dialog with the
-// output path and prints what the plug-in would show in a message box.
+// static-mesh importer, through the same export core as the plug-in. It builds
+// the model in memory, writes it to the output path and says in one line on
+// stderr what went wrong, if anything.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,9 +15,13 @@
 #include <string>
 
 #include "AseExport.h"
-#include "CommandImport.h"
 #include "ModelDescription.h"
-#include "Preview.h"
+#ifdef ASE_WITH_IMPORT
+#include "CommandImport.h"
+#endif
+#ifdef ASE_WITH_PREVIEW
+#include "PreviewArguments.h"
+#endif
 
 namespace {
 
@@ -79,6 +83,8 @@ bool SameFile(const std::string& a, const std::string& b) {
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
 }
+
+#ifdef ASE_WITH_IMPORT
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ASE_EXPORT_UNDER_ASAN 1
@@ -204,42 +210,37 @@ void EndGuardImport() {
   }
 }
 
-// Answers the save dialog with the output path; prints messages to stderr.
-class CommandUi final : public ase::ExportUi {
- public:
-  CommandUi(const std::string& input, const std::string& output) : input_(input), output_(output) {}
+#endif  // ASE_WITH_IMPORT
 
-  bool AskTargetPath(char* path, int capacity) override {
-    if (output_.size() >= static_cast<size_t>(capacity)) return false;
-    std::memcpy(path, output_.c_str(), output_.size() + 1);
-    return true;
-  }
-
-  void ShowMessage(const ase::UiMessage& message) override {
-    messageShown_ = true;
-    if (message.path == nullptr) {
-      std::fprintf(stderr, "ase-export: %s: %s\n", input_.c_str(), message.text);
-    } else if (message.reason != nullptr && message.reason[0] != '\0') {
-      std::fprintf(stderr, "ase-export: %s: %s (%s)\n", message.path, message.text, message.reason);
-    } else {
-      std::fprintf(stderr, "ase-export: %s: %s\n", message.path, message.text);
+// Writes the ASE file of `model` into `output`, which is replaced only once
+// the whole file is written. Returns 0, or 1 after its line on stderr.
+int WriteAseFile(ModelHandle model, const std::string& input, const std::string& output) {
+  ase::OutputFile file;
+  if (file.Open(output.c_str())) {
+    switch (ase::ExportModel(model, file)) {
+      case ase::ExportOutcome::kWritten:
+        if (file.Commit()) return 0;
+        break;
+      case ase::ExportOutcome::kNoModel:
+      case ase::ExportOutcome::kNoMeshes:
+        return Failure(input, "the model has no meshes");
+      case ase::ExportOutcome::kWriteFailed:
+        break;
     }
   }
-
-  bool MessageShown() const { return messageShown_; }
-
- private:
-  const std::string& input_;
-  const std::string& output_;
-  bool messageShown_ = false;
-};
+  const std::string reason = file.Reason();
+  return Failure(output, reason.empty() ? "the file could not be written"
+                                        : "the file could not be written (" + reason + ")");
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string input;
   std::string output;
-  preview::PreviewRequest preview;
+#ifdef ASE_WITH_PREVIEW
+  cli::PreviewRequest preview;
+#endif
   unsigned long importSeconds = 0;  // 0: by the file's size
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -248,7 +249,11 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--formats") {
+#ifdef ASE_WITH_IMPORT
       sceneimport::PrintReadableFormats(stdout);
+#else
+      std::puts("json");
+#endif
       return 0;
     }
     if (arg == "-o" || arg == "--output") {
@@ -264,10 +269,15 @@ int main(int argc, char** argv) {
       if (end == value || *end != '\0' || importSeconds == 0 || importSeconds > 1000000) {
         return UsageError("--time-limit takes a whole number of seconds from 1 to 1000000");
       }
-    } else if (preview::IsPreviewOption(arg)) {
+#ifdef ASE_WITH_PREVIEW
+    } else if (cli::IsPreviewOption(arg)) {
       if (i + 1 >= argc) return UsageError((arg + " needs a value").c_str());
-      const std::string problem = preview::TakePreviewOption(arg, argv[++i], preview);
+      const std::string problem = cli::TakePreviewOption(arg, argv[++i], preview);
       if (!problem.empty()) return UsageError(problem.c_str());
+#else
+    } else if (arg == "--preview" || arg == "--preview-by" || arg == "--preview-size") {
+      return UsageError((arg + ": this ase-export is built without the preview").c_str());
+#endif
     } else if (arg.size() > 1 && arg[0] == '-') {
       return UsageError(("unknown option " + arg).c_str());
     } else if (input.empty()) {
@@ -278,47 +288,55 @@ int main(int argc, char** argv) {
   }
   if (input.empty()) return UsageError("no input file");
   if (output.empty()) output = DefaultOutput(input);
+#ifdef ASE_WITH_PREVIEW
   if (preview.optionSeen && preview.pngPath.empty()) {
     return UsageError("--preview-by and --preview-size need --preview");
   }
+#endif
 
   // The export run takes the path in the host dialog's buffer of 256 chars.
   if (output.size() >= MS_MAX_PATH) return Failure(output, "path longer than 255 characters");
   if (output == input || SameFile(input, output)) {
     return Failure(output, "the output path is the input file");
   }
+#ifdef ASE_WITH_PREVIEW
   const std::string& png = preview.pngPath;
   if (!png.empty() && (png == input || SameFile(png, input))) {
     return Failure(png, "the preview path is the input file");
   }
+#endif
 
   std::string error;
-  const bool description = EndsWithIgnoringCase(input, ".json");
-  if (!description) {
+  ModelHandle model = nullptr;
+  if (EndsWithIgnoringCase(input, ".json")) {
+    model = memhost::LoadModelDescription(input, error);
+  } else {
+#ifdef ASE_WITH_IMPORT
     CapMemoryForImport(input);
     LimitImportTime(input, importSeconds);
     GuardImport(input);
-  }
-  ModelHandle model = description ? memhost::LoadModelDescription(input, error)
-                                  : sceneimport::ImportForCommand(input, error);
-  if (!description) {
+    model = sceneimport::ImportForCommand(input, error);
     EndGuardImport();
     EndImportTimeLimit();
+#else
+    (void)importSeconds;
+    error = "not a model description (.json); this ase-export is built without the import library";
+#endif
   }
   if (model == nullptr) return Failure(input, error);
 
-  CommandUi ui(input, output);
-  const int result = ase::RunExport(model, ui);
-  if (result == 0 && !ui.MessageShown()) {  // written; the run released the model
-    // Checked now that the output exists, whatever path spelled it.
-    if (!png.empty() && SameFile(png, output))
-      return Failure(png, "the preview path is the output file");
-    std::string failedPath, reason;
-    if (png.empty() || preview::WritePreview(output, png, preview.options, failedPath, reason)) {
-      return 0;
-    }
-    return Failure(failedPath, reason);
-  }
+  const int written = WriteAseFile(model, input, output);
   msModel_Destroy(model);
-  return 1;
+  if (written != 0) return written;
+#ifdef ASE_WITH_PREVIEW
+  if (!png.empty()) {
+    // Checked now that the output exists, whatever path spelled it.
+    if (SameFile(png, output)) return Failure(png, "the preview path is the output file");
+    std::string failedPath, reason;
+    if (!preview::WritePreview(output, png, preview.options, failedPath, reason)) {
+      return Failure(failedPath, reason);
+    }
+  }
+#endif
+  return 0;
 }

@@ -25,9 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   // The loader refuses corners out of range, so every check applies.
-  if (msModel_GetMeshCount(model) > 0) {
-    fuzzing::RequireWellFormed(fuzzing::ExportToText(model), hardening::AseCheckOptions{});
-  }
+  fuzzing::RequireWellFormedExport(model, hardening::AseCheckOptions{});
   msModel_Destroy(model);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "AseExport.h"
+#include "support/HostWrapper.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "ExportText.h"
-#include "HostCallLog.h"
 #include "MemModel.h"
 #include "Sections.h"
+#include "support/HostWrapper.h"
 
 namespace geometry_tests {
 namespace {
@@ -256,12 +256,12 @@ TEST(Numbering, VertexNormalsAreAskedByTheirIndexInTheMesh) {
   MeshHandle r1 = &model->meshes[0];
   MeshHandle collision = &model->meshes[1];
   MeshHandle r2 = &model->meshes[2];
-  HostCallLog log;
+  testing_support::HostCallRecorder log;
   std::string text;
   ASSERT_TRUE(ExportToText(model, text)) << text;  // destroys the model; handles only compared
 
   std::vector<std::pair<MeshHandle, int>> asked;
-  for (const VertexRequest& request : log.vertexNormalAt)
+  for (const testing_support::VertexRequest& request : log.vertexNormalAt)
     asked.emplace_back(request.mesh, request.index);
   const std::vector<std::pair<MeshHandle, int>> expected = {
       {r1, 0}, {r1, 1}, {r1, 2}, {r2, 0},        {r2, 1},        {r2, 2},
@@ -287,7 +287,7 @@ TEST(WideCorners, Corner65535IsWidenedWithoutSignBeforeTheBaseIsAdded) {
   model->meshes = {base, big};
   MeshHandle bigHandle = &model->meshes[1];
 
-  HostCallLog log;
+  testing_support::HostCallRecorder log;
   const std::string text = Export(model);
 
   EXPECT_EQ(LinesStartingWith(text, "\t\t*MESH_NUMVERTEX ")[0], "\t\t*MESH_NUMVERTEX 65546");
@@ -308,7 +308,7 @@ TEST(WideCorners, Corner65535IsWidenedWithoutSignBeforeTheBaseIsAdded) {
   EXPECT_EQ(log.vertexNormalAt[0].mesh, bigHandle);
   EXPECT_EQ(log.vertexNormalAt[0].index, 65535);
   int position65535Asked = 0;
-  for (const VertexRequest& request : log.vertexAt) {
+  for (const testing_support::VertexRequest& request : log.vertexAt) {
     if (request.mesh == bigHandle && request.index == 65535) ++position65535Asked;
     EXPECT_GE(request.index, 0);
     EXPECT_LT(request.index, 65536);

@@ -210,7 +210,7 @@ TEST(BadInput, EachGivesItsMessageAndStatusAndNoOutput) {
       {"STL claiming a billion triangles", Setup::Text, StlClaim(), "",
        "Failed to determine STL storage representation", false, "in.stl"},
       {"output in a missing directory", Setup::Text, kGood, "missing/out.ase",
-       "The file could not be written! (No such file or directory)"},
+       "the file could not be written (No such file or directory)"},
       {"output is the input", Setup::Text, kGood, "in.json", "the output path is the input file"},
       {"output is a link to the input", Setup::LinkToInput, kGood, "link.ase",
        "the output path is the input file"},
@@ -259,7 +259,7 @@ bool Check(const Case& c, std::string& skipReason) {
         break;
     }
     const std::string output = c.output.empty() ? dir.File("in.ase") : dir.File(c.output);
-    const std::string shownPath = c.message.rfind("The file could not", 0) == 0 ||
+    const std::string shownPath = c.message.rfind("the file could not", 0) == 0 ||
                                           c.output == "in.json" || c.output == "link.ase"
                                       ? output
                                       : input;

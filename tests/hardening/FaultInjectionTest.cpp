@@ -18,6 +18,7 @@
 #include "AseStructure.h"
 #include "LineWriter.h"
 #include "Privileges.h"
+#include "support/HostWrapper.h"
 #include "support/TestSupport.h"
 
 namespace {

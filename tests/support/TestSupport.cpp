@@ -14,7 +14,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "NumberFormat.h"
 
 namespace testing_support {
 
@@ -33,18 +32,25 @@ void ScriptedUi::ShowMessage(const ase::UiMessage& message) {
 }
 
 namespace {
-void Record(const char* function, void* context) {
-  auto* recorder = static_cast<HostCallRecorder*>(context);
-  recorder->calls.emplace_back(function);
-  if (recorder->onCall != nullptr) recorder->onCall(recorder->calls.back(), recorder->context);
-}
+
+class StringSink final : public ase::OutputSink {
+ public:
+  explicit StringSink(std::string& text) : text_(text) {}
+  bool Write(const char* data, size_t size) override {
+    text_.append(data, size);
+    return true;
+  }
+
+ private:
+  std::string& text_;
+};
+
 }  // namespace
 
-HostCallRecorder::HostCallRecorder() { memhost::SetHostCallHook(Record, this); }
-HostCallRecorder::~HostCallRecorder() { memhost::SetHostCallHook(nullptr, nullptr); }
-
-int HostCallRecorder::Count(const std::string& function) const {
-  return static_cast<int>(std::count(calls.begin(), calls.end(), function));
+ase::ExportOutcome ExportToText(ModelHandle model, std::string& text) {
+  text.clear();
+  StringSink sink(text);
+  return ase::ExportModel(model, sink);
 }
 
 TempDir::TempDir() {
@@ -77,17 +83,8 @@ std::vector<std::string> DirectoryEntries(const std::string& directory) {
   return names;
 }
 
-std::string FixedText(double value) {
-  char buffer[ase::kMaxFixedLength];
-  return std::string(buffer, ase::FormatFixed6(buffer, value));
-}
-
-std::string IntText(int value) {
-  char buffer[ase::kMaxIntLength];
-  return std::string(buffer, ase::FormatInt(buffer, value));
-}
-
 bool ReadFile(const std::string& path, std::string& contents) {
+  contents.clear();
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::ostringstream text;
