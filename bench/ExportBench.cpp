@@ -147,7 +147,9 @@ void BenchPrintf(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<long long>(data.fileBytes.size()) * state.iterations());
 }
 
-void BenchFloor(benchmark::State& state) {
+// One fwrite of the file's bytes; with `sync`, flushed to the disk as well,
+// as the export does before it replaces the target.
+void BenchFloor(benchmark::State& state, bool sync) {
   for (auto _ : state) {
     state.PauseTiming();
     std::remove(data.floorPath.c_str());
@@ -157,7 +159,8 @@ void BenchFloor(benchmark::State& state) {
     const bool written =
         f != nullptr &&
         std::fwrite(data.fileBytes.data(), 1, data.fileBytes.size(), f) == data.fileBytes.size();
-    if (f == nullptr || std::fclose(f) != 0 || !written) {
+    const bool synced = !sync || (f != nullptr && std::fflush(f) == 0 && fsync(fileno(f)) == 0);
+    if (f == nullptr || std::fclose(f) != 0 || !written || !synced) {
       Fail(state, "the floor write failed");
       return;
     }
@@ -266,7 +269,8 @@ int main(int argc, char** argv) {
   };
   repeat(benchmark::RegisterBenchmark("export", BenchExport), 5);
   repeat(benchmark::RegisterBenchmark("printf", BenchPrintf), 3);
-  repeat(benchmark::RegisterBenchmark("floor", BenchFloor), 5);
+  repeat(benchmark::RegisterBenchmark("floor", BenchFloor, false), 5);
+  repeat(benchmark::RegisterBenchmark("floor-synced", BenchFloor, true), 5);
   repeat(benchmark::RegisterBenchmark("assimp-obj", BenchAssimp, "obj", data.objPath,
                                       std::ref(data.objBytes)),
          2);
@@ -290,6 +294,7 @@ int main(int argc, char** argv) {
   std::printf("export %.1f MB/s\n", MegabytesPerSecond(data.exportBytes, exportSeconds));
   std::printf("printf %.1f MB/s\n", MegabytesPerSecond(data.exportBytes, s["printf"]));
   std::printf("floor %.1f MB/s\n", MegabytesPerSecond(floorBytes, s["floor"]));
+  std::printf("floor-synced %.1f MB/s\n", MegabytesPerSecond(floorBytes, s["floor-synced"]));
   std::printf("assimp-obj %.1f MB/s\n", MegabytesPerSecond(data.objBytes, s["assimp-obj"]));
   std::printf("assimp-ply %.1f MB/s\n", MegabytesPerSecond(data.plyBytes, s["assimp-ply"]));
   std::printf("every export and printf file %s\n",
@@ -308,6 +313,10 @@ int main(int argc, char** argv) {
               ratio(perTriangle(kScalingTriangles[1]), smallest));
   std::printf("ratio printf/export %.2f\n", ratio(s["printf"], exportSeconds));
   std::printf("ratio export/floor %.2f\n", ratio(exportSeconds, s["floor"]));
+  // What flushing to the disk costs by itself, and the export against a
+  // floor that flushes too.
+  std::printf("ratio floor-synced/floor %.2f\n", ratio(s["floor-synced"], s["floor"]));
+  std::printf("ratio export/floor-synced %.2f\n", ratio(exportSeconds, s["floor-synced"]));
   std::printf("ratio assimp-obj/export %.2f\n",
               ratio(perByte(s["assimp-obj"], data.objBytes), exportPerByte));
   std::printf("ratio assimp-ply/export %.2f\n",
