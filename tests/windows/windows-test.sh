@@ -6,6 +6,7 @@
 #   slots                the C test host calls the object entry by entry
 #   user_interface       the save dialog's settings and the message texts
 #   output_file          the output file's Windows side: CR LF, replace, failures
+#   number_format        the number format's and line writer's tests, 32-bit
 #   save_dialog          an export through the real save dialog, under Xvfb
 #   cancel_dialog        the dialog cancelled: result 0, nothing written
 #   empty_model_warning  a model without meshes: the warning box, no dialog
@@ -205,6 +206,16 @@ output_file)
   status=$?
   cat "$work/host.out"
   [ $status -eq 0 ] || fail "the output file checks failed (status $status)"
+  ;;
+
+number_format)
+  numberTests=$ASE_WIN32_DIR/numbers/number_tests.exe
+  need_module "$numberTests"
+  prepare_wine
+  (cd "$work" && timeout 300 wine "$numberTests") >"$work/host.out" 2>"$work/host.err"
+  status=$?
+  tail -n 3 "$work/host.out"
+  [ $status -eq 0 ] || { cat "$work/host.out"; fail "the number tests failed (status $status)"; }
   ;;
 
 save_dialog)
