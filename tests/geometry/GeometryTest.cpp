@@ -15,6 +15,7 @@
 #include "MemModel.h"
 #include "Sections.h"
 #include "support/HostWrapper.h"
+#include "support/TestSupport.h"
 
 namespace geometry_tests {
 namespace {
@@ -269,6 +270,72 @@ TEST(Numbering, VertexNormalsAreAskedByTheirIndexInTheMesh) {
   EXPECT_EQ(asked, expected);
 }
 
+// Every list of the merged object walks the meshes the same way: for each
+// mesh its handle and name afresh; for a render mesh the list's own reads,
+// then the vertex count and, in the lists numbered by face, the triangle
+// count. Written out here call by call for a render mesh of one vertex and
+// one triangle and a collision mesh after it.
+TEST(HostCalls, EveryListOfTheMergedObjectWalksTheMeshesInTheSameOrder) {
+  msModel model;
+  model.boneCount = 1;  // so that the colour lists are written
+  msMesh render;
+  render.name = "R";
+  render.vertices = {Vertex(1, 2, 3)};
+  render.triangles = {Triangle(0, 0, 0)};
+  msMesh collision;
+  collision.name = "MCDBX_C";
+  model.meshes = {render, collision};
+
+  using Calls = std::vector<std::string>;
+  const auto append = [](Calls& calls, const Calls& more) {
+    calls.insert(calls.end(), more.begin(), more.end());
+  };
+  // The walk: `perRenderMesh` between the name and the counts.
+  const auto walk = [&](const Calls& perRenderMesh, bool facesCounted) {
+    Calls calls = {"msModel_GetMeshCount", "msModel_GetMeshAt", "msMesh_GetName"};
+    append(calls, perRenderMesh);
+    calls.push_back("msMesh_GetVertexCount");
+    if (facesCounted) calls.push_back("msMesh_GetTriangleCount");
+    append(calls, {"msModel_GetMeshCount", "msModel_GetMeshAt", "msMesh_GetName",
+                   "msModel_GetMeshCount"});
+    return calls;
+  };
+  // One vertex read by `read`, in a loop tested by the vertex count.
+  const auto perVertex = [](const char* read) {
+    return Calls{"msMesh_GetVertexCount", "msMesh_GetVertexAt", read, "msMesh_GetVertexCount"};
+  };
+  const Calls cornerFaces = {"msMesh_GetTriangleCount", "msMesh_GetTriangleAt",
+                             "msTriangle_GetVertexIndices", "msMesh_GetTriangleCount"};
+
+  Calls expected = {"msModel_GetMeshAt", "msMesh_GetName"};  // the node name
+  append(expected, walk({}, true));                         // counting pass
+  append(expected, walk(perVertex("msVertex_GetVertex"), false));
+  append(expected, walk({"msMesh_GetMaterialIndex", "msMesh_GetTriangleCount",
+                         "msMesh_GetTriangleAt", "msTriangle_GetVertexIndices",
+                         "msTriangle_GetSmoothingGroup", "msMesh_GetTriangleCount"},
+                        true));
+  append(expected, walk(perVertex("msVertex_GetTexCoords"), false));
+  append(expected, walk(cornerFaces, true));
+  expected.push_back("msModel_GetBoneCount");
+  append(expected, walk(perVertex("msVertex_GetBoneIndex"), false));
+  append(expected, walk(cornerFaces, true));
+  append(expected, walk({"msMesh_GetTriangleCount", "msMesh_GetTriangleAt",
+                         "msTriangle_GetVertexIndices", "msMesh_GetVertexAt", "msVertex_GetVertex",
+                         "msMesh_GetVertexAt", "msVertex_GetVertex", "msMesh_GetVertexAt",
+                         "msVertex_GetVertex", "msMesh_GetVertexNormalAt",
+                         "msMesh_GetVertexNormalAt", "msMesh_GetVertexNormalAt",
+                         "msMesh_GetTriangleCount"},
+                        true));
+
+  testing_support::StringSink sink;
+  ase::LineWriter out(sink);
+  bool collisionMeshSeen = false;
+  testing_support::HostCallRecorder recorder;
+  ase::WriteMergedObject(out, &model, collisionMeshSeen);
+  EXPECT_TRUE(collisionMeshSeen);
+  EXPECT_EQ(recorder.calls, expected);
+}
+
 // --- Corner indices above the signed 16-bit range ---------------------------
 
 TEST(WideCorners, Corner65535IsWidenedWithoutSignBeforeTheBaseIsAdded) {
@@ -389,7 +456,8 @@ TEST(FaceNormalLines, ADegenerateTriangleWritesZerosAndTheNextOneIsUnaffected) {
 
 // --- Axes ---------------------------------------------------------------------
 
-TEST(Axes, PositionsAreMirroredAndSwappedWhileNormalsKeepTheHostAxes) {
+// (-x, z, y) is a rotation (determinant +1), not a mirror.
+TEST(Axes, PositionsAreRotatedToMinusXZYWhileNormalsKeepTheHostAxes) {
   auto* model = new msModel;
   msMesh mesh;
   mesh.name = "Mesh";

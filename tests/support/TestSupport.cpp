@@ -31,26 +31,11 @@ void ScriptedUi::ShowMessage(const ase::UiMessage& message) {
                            message.path != nullptr});
 }
 
-namespace {
-
-class StringSink final : public ase::OutputSink {
- public:
-  explicit StringSink(std::string& text) : text_(text) {}
-  bool Write(const char* data, size_t size) override {
-    text_.append(data, size);
-    return true;
-  }
-
- private:
-  std::string& text_;
-};
-
-}  // namespace
-
 ase::ExportOutcome ExportToText(ModelHandle model, std::string& text) {
-  text.clear();
-  StringSink sink(text);
-  return ase::ExportModel(model, sink);
+  StringSink sink;
+  const ase::ExportOutcome outcome = ase::ExportModel(model, sink);
+  text = std::move(sink.text);
+  return outcome;
 }
 
 TempDir::TempDir() {

@@ -34,6 +34,16 @@ class ScriptedUi final : public ase::ExportUi {
   bool cancel_;
 };
 
+// A sink that keeps every byte written, in `text`.
+class StringSink final : public ase::OutputSink {
+ public:
+  bool Write(const char* data, size_t size) override {
+    text.append(data, size);
+    return true;
+  }
+  std::string text;
+};
+
 // Exports `model` through the export core into `text`, which then holds
 // every byte written. The model stays the caller's.
 ase::ExportOutcome ExportToText(ModelHandle model, std::string& text);
