@@ -52,9 +52,11 @@ sanitize-build: deps-test
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 
 # The plug-in module's tests run the cross-built module under Wine, which no
-# sanitizer reaches: they run in the first pass only.
+# sanitizer reaches, and the minimal build's test builds without the
+# sanitizers: they run in the first pass only.
 sanitize: sanitize-build
-	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -E '^windows\.'
+	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) \
+	  -E '^(windows|build)\.'
 
 
 # Each fuzzer for FUZZ_SECONDS; prints the executions of each.

@@ -22,6 +22,21 @@ using testing_support::WriteFile;
 
 using Outcome = testing_support::ProgramOutcome;
 
+#ifdef ASE_COMMAND_READS_3D_FILES
+constexpr bool kReads3DFiles = true;
+#else
+constexpr bool kReads3DFiles = false;
+#endif
+
+// What the command says of a 3D file: `message` where it reads them, else
+// that it reads model descriptions only.
+std::string Of3DFile(const char* message) {
+  return kReads3DFiles ? message
+                       : "not a model description (.json); this ase-export is built without "
+                         "the import library";
+}
+const char kNo3DFiles[] = "ase-export is built without the import library";
+
 // Runs the command with `args` and returns its exit status and stderr.
 Outcome RunCommand(const std::string& program, const std::vector<std::string>& args,
                    const std::string& errPath) {
@@ -76,6 +91,7 @@ TEST(BadInput, UnreadableFileAsAUserWithoutRights) {
 }
 
 TEST(BadInput, SmallFileClaimingABillionVertices) {
+  if (!kReads3DFiles) GTEST_SKIP() << kNo3DFiles;
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "under AddressSanitizer the command runs without its memory cap";
 #elif defined(__has_feature)
@@ -97,6 +113,7 @@ TEST(BadInput, SmallFileClaimingABillionVertices) {
 // The import library loops for ever on this damaged PLY file (a stray byte
 // after its header); the command gives up within its time limit.
 TEST(BadInput, FileTheImportLibraryNeverFinishesReading) {
+  if (!kReads3DFiles) GTEST_SKIP() << kNo3DFiles;
   std::string ply;
   ASSERT_TRUE(testing_support::ReadFile(
       std::string(SOURCE_DIR) + "/fuzz/findings/import-ply-endless-loop.ply", ply));
@@ -116,6 +133,7 @@ TEST(BadInput, FileTheImportLibraryNeverFinishesReading) {
 // its memory. The command ends with its one-line message, status 1 and no
 // output instead.
 TEST(BadInput, FilesOnWhichTheImportLibraryStops) {
+  if (!kReads3DFiles) GTEST_SKIP() << kNo3DFiles;
   struct Case {
     const char* finding;
     const char* message;
@@ -203,12 +221,12 @@ TEST(BadInput, EachGivesItsMessageAndStatusAndNoOutput) {
       {"frame count past int", Setup::Text, R"({"totalFrames": 4294967296})", "",
        "totalFrames: 4294967296 is outside -2147483648..2147483647"},
       {"a 1 GiB file that holds nothing", Setup::Sparse1GiB, "", "", "larger than 64 MiB"},
-      {"3D file of an unknown type", Setup::Text, "solid", "", "unknown file type", true,
+      {"3D file of an unknown type", Setup::Text, "solid", "", Of3DFile("unknown file type"), true,
        "in.xyzq"},
       {"OBJ corner past its vertices", Setup::Text, "v 0 0 0\nf 1 2 3\n", "",
-       "OBJ: vertex index out of range", true, "in.obj"},
+       Of3DFile("OBJ: vertex index out of range"), true, "in.obj"},
       {"STL claiming a billion triangles", Setup::Text, StlClaim(), "",
-       "Failed to determine STL storage representation", false, "in.stl"},
+       Of3DFile("Failed to determine STL storage representation"), !kReads3DFiles, "in.stl"},
       {"output in a missing directory", Setup::Text, kGood, "missing/out.ase",
        "the file could not be written (No such file or directory)"},
       {"output is the input", Setup::Text, kGood, "in.json", "the output path is the input file"},
