@@ -294,7 +294,7 @@ int main(int argc, char** argv) {
   }
 #endif
 
-  // The export run takes the path in the host dialog's buffer of 256 chars.
+  // No longer a path than the plug-in's save dialog takes (256 chars with the NUL).
   if (output.size() >= MS_MAX_PATH) return Failure(output, "path longer than 255 characters");
   if (output == input || SameFile(input, output)) {
     return Failure(output, "the output path is the input file");
