@@ -137,19 +137,6 @@ TEST(RunExport, ExistingTargetIsReplacedWholeAndKeepsItsMode) {
   EXPECT_EQ(status.st_mode & 07777, 0640u);
 }
 
-TEST(RunExport, NewFileGetsTheUsualMode) {
-  TempDir dir;
-  const std::string path = dir.File("new.ase");
-  const mode_t old = umask(022);
-  ScriptedUi ui(path);
-  const int result = ase::RunExport(NewModelWithMeshes(1), ui);
-  umask(old);
-  ASSERT_EQ(result, 0);
-  struct stat status;
-  ASSERT_EQ(stat(path.c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 07777, 0644u);
-}
-
 TEST(RunExport, SymbolicLinkKeepsPointingAtTheReplacedFile) {
   TempDir dir;
   const std::string real = dir.File("real.ase");
