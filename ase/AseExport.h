@@ -40,6 +40,9 @@ class ExportUi {
   virtual bool AskTargetPath(char* path, int capacity) = 0;
   // Shows a modal message and returns once the user has closed it.
   virtual void ShowMessage(const UiMessage& message) = 0;
+  // Told once a file is written in which `count` texts were changed by the
+  // text rule (TextRule.h). The plug-in changes them silently.
+  virtual void NoteChangedTexts(int count) { (void)count; }
 
  protected:
   ~ExportUi() = default;
@@ -53,11 +56,17 @@ enum class ExportOutcome {
   kWriteFailed,  // the sink refused bytes: what it took is not a whole file
 };
 
+struct ExportReport {
+  ExportOutcome outcome;
+  // Texts the text rule (TextRule.h) changed in the file; 0 unless written.
+  int changedTexts;
+};
+
 // The export core: writes the ASE file of `model` into `sink` in one pass,
 // section by section in file order, and says what happened. The model stays
 // the caller's (it is never destroyed here); nothing is shown to anyone and
 // nothing is taken from the heap.
-ExportOutcome ExportModel(ModelHandle model, OutputSink& sink);
+ExportReport ExportModel(ModelHandle model, OutputSink& sink);
 
 // The host's export run on top of ExportModel: checks the model, asks `ui`
 // for the target, writes it through an OutputFile and tells the user.

@@ -93,6 +93,11 @@ class LineWriter {
 
   bool Failed() const { return failed_; }
 
+  // Counts a text that was changed before it was written (TextRule.h), so
+  // that the export run can tell its caller.
+  void CountChangedText() { ++changedTexts_; }
+  int ChangedTexts() const { return changedTexts_; }
+
  private:
   // Bytes that a piece of format text may be written past its end.
   static constexpr size_t kSpare = 16;
@@ -164,6 +169,7 @@ class LineWriter {
   OutputSink& sink_;
   size_t used_ = 0;
   bool failed_ = false;
+  int changedTexts_ = 0;
   size_t lastParsed_ = 0;
   size_t previousParsed_ = 0;
   size_t nextToReplace_ = 0;

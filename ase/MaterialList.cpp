@@ -1,4 +1,5 @@
 #include "Sections.h"
+#include "TextRule.h"
 
 namespace ase {
 
@@ -26,6 +27,7 @@ void WriteMaterialList(LineWriter& out, ModelHandle model) {
     MaterialHandle material = msModel_GetMaterialAt(model, i);
     msMaterial_GetName(material, name, MS_MAX_NAME);
     name[MS_MAX_NAME - 1] = '\0';
+    if (MakeQuotedText(name)) out.CountChangedText();
     out.Format("\t\t\t*MATERIAL_NAME \"%s\"\n", name);
     out.Format("\t\t\t*MATERIAL_CLASS \"Standard\"\n");
     msMaterial_GetAmbient(material, colour);
@@ -49,6 +51,7 @@ void WriteMaterialList(LineWriter& out, ModelHandle model) {
     out.Format("\t\t\t*MAP_DIFFUSE {\n");
     msMaterial_GetDiffuseTexture(material, texture, MS_MAX_PATH);
     texture[MS_MAX_PATH - 1] = '\0';
+    if (MakeQuotedText(texture)) out.CountChangedText();
     out.Format("\t\t\t\t*MAP_NAME \"Map #%d\"\n", i + 1);
     out.Format("\t\t\t\t*MAP_CLASS \"Bitmap\"\n");
     out.Format("\t\t\t\t*MAP_SUBNO 1\n");

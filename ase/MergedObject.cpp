@@ -1,4 +1,5 @@
 #include "Sections.h"
+#include "TextRule.h"
 
 namespace ase {
 
@@ -8,7 +9,16 @@ void ReadMeshName(MeshHandle mesh, char (&name)[MS_MAX_NAME]) {
   name[MS_MAX_NAME - 1] = '\0';
 }
 
-void WriteObjectOpening(LineWriter& out, const char* name) {
+void WriteObjectOpening(LineWriter& out, const char* meshName) {
+  // The mesh's own name stays as the host gave it for the collision tests.
+  char name[MS_MAX_NAME];
+  size_t length = 0;
+  for (; length + 1 < MS_MAX_NAME && meshName[length] != '\0'; ++length) {
+    name[length] = meshName[length];
+  }
+  name[length] = '\0';
+  if (MakeQuotedText(name)) out.CountChangedText();
+
   out.Format("*GEOMOBJECT {\n");
   out.Format("\t*NODE_NAME \"%s\"\n", name);
   out.Format("\t*NODE_TM {\n");

@@ -2,6 +2,7 @@
 #include "LineWriter.h"
 #include "OutputFile.h"
 #include "Sections.h"
+#include "TextRule.h"
 
 namespace ase {
 
@@ -25,10 +26,12 @@ void WriteFileHeader(LineWriter& out, ModelHandle model) {
   out.Format("*3DSMAX_ASCIIEXPORT\t200\n");
   msModel_GetComment(model, comment, MS_MAX_COMMENT);
   comment[MS_MAX_COMMENT - 1] = '\0';
+  if (MakeQuotedText(comment)) out.CountChangedText();
   out.Format("*COMMENT \"%s\"\n", comment);
   out.Format("*SCENE {\n");
   msModel_GetFileName(model, modelName, MS_MAX_PATH);
   modelName[MS_MAX_PATH - 1] = '\0';
+  if (MakeUnquotedText(modelName)) out.CountChangedText();
   out.Format("\t*SCENE_FILENAME %s\n", modelName);
   out.Format("\t*SCENE_FIRSTFRAME 0\n");
   out.Format("\t*SCENE_LASTFRAME %d\n", msModel_GetTotalFrames(model));
@@ -48,8 +51,9 @@ ExportOutcome CheckModel(ModelHandle model) {
   return ExportOutcome::kWritten;
 }
 
-// The whole file of a checked model. False when the sink refused bytes.
-bool WriteModel(ModelHandle model, OutputSink& sink) {
+// The whole file of a checked model: kWritten or kWriteFailed, and how many
+// texts the text rule changed.
+ExportReport WriteModel(ModelHandle model, OutputSink& sink) {
   LineWriter out(sink);
   bool collisionMeshSeen = false;
   WriteFileHeader(out, model);
@@ -57,15 +61,17 @@ bool WriteModel(ModelHandle model, OutputSink& sink) {
   WriteMergedObject(out, model, collisionMeshSeen);
   WriteCollisionObjects(out, model, collisionMeshSeen);
   // Every write is checked here at once: the writer's error is sticky.
-  return out.Flush();
+  const bool written = out.Flush();
+  return ExportReport{written ? ExportOutcome::kWritten : ExportOutcome::kWriteFailed,
+                      out.ChangedTexts()};
 }
 
 }  // namespace
 
-ExportOutcome ExportModel(ModelHandle model, OutputSink& sink) {
+ExportReport ExportModel(ModelHandle model, OutputSink& sink) {
   const ExportOutcome checked = CheckModel(model);
-  if (checked != ExportOutcome::kWritten) return checked;
-  return WriteModel(model, sink) ? ExportOutcome::kWritten : ExportOutcome::kWriteFailed;
+  if (checked != ExportOutcome::kWritten) return ExportReport{checked, 0};
+  return WriteModel(model, sink);
 }
 
 int RunExport(ModelHandle model, ExportUi& ui, WriteFaults* faults) {
@@ -91,10 +97,12 @@ int RunExport(ModelHandle model, ExportUi& ui, WriteFaults* faults) {
     return -1;
   }
   // Commit after a failed write would put a partial file in place.
-  if (!WriteModel(model, file) || !file.Commit()) {
+  const ExportReport report = WriteModel(model, file);
+  if (report.outcome != ExportOutcome::kWritten || !file.Commit()) {
     ShowWriteFailure(ui, path, file.Reason());
     return -1;
   }
+  if (report.changedTexts > 0) ui.NoteChangedTexts(report.changedTexts);
   msModel_Destroy(model);
   return 0;
 }

@@ -16,9 +16,10 @@ void WriteFileHeader(LineWriter& out, ModelHandle model);
 // The one outer material "Mat0" with a sub-material per host material.
 void WriteMaterialList(LineWriter& out, ModelHandle model);
 
-// The twenty opening lines of a geometry object: the node name (written in
-// both node-name lines, unescaped), an identity node transform, and the
-// opening of its mesh block.
+// The twenty opening lines of a geometry object: the node name (at most its
+// first 31 chars, written in both node-name lines after the text rule of
+// TextRule.h), an identity node transform, and the opening of its mesh
+// block.
 void WriteObjectOpening(LineWriter& out, const char* name);
 
 // The geometry object into which every render mesh is merged. Sets

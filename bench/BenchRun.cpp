@@ -15,7 +15,8 @@ ExportResult ExportToFile(ModelHandle model, const char* path) {
   bench_StartCountingAllocations();
   {
     ase::OutputFile file;
-    result.written = file.Open(path) && ase::ExportModel(model, file) == ase::ExportOutcome::kWritten &&
+    result.written = file.Open(path) &&
+                     ase::ExportModel(model, file).outcome == ase::ExportOutcome::kWritten &&
                      file.Commit();
   }
   result.allocations = bench_StopCountingAllocations();

@@ -1,6 +1,7 @@
 // Bytes decoded into an arbitrary host model (any counts, texts with quotes,
-// tabs or no terminator at the capacity, corner indices up to 65535, extreme
-// floats) are exported, and the structure checker verifies the file.
+// braces, line breaks and other control bytes or no terminator at the
+// capacity, corner indices up to 65535, extreme floats) are exported, and the
+// structure checker verifies the file.
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -67,7 +68,7 @@ class ByteReader {
   }
 
   // A text whose length is near the host buffer's `capacity` as often as
-  // not. Line breaks are left out: the file format has no way to carry them.
+  // not, rich in the bytes that the export's text rule replaces.
   std::string Text(int capacity) {
     const uint8_t mode = Byte();
     size_t length;
@@ -82,13 +83,11 @@ class ByteReader {
         length = Byte() % static_cast<unsigned>(capacity + 8);
         break;
     }
-    static const char kAlphabet[] = "\"\t %\\{}*ABMCDXSPYabc019_-";
+    static const char kAlphabet[] = "\"\t\n\r\x01\x7f %\\{}*ABMCDXSPYabc019_-";
     std::string text;
     for (size_t i = 0; i < length; ++i) {
       const uint8_t b = Byte();
-      char c = b < 128 ? kAlphabet[b % (sizeof kAlphabet - 1)] : static_cast<char>(b);
-      if (c == '\n' || c == '\r') c = ' ';
-      text.push_back(c);
+      text.push_back(b < 128 ? kAlphabet[b % (sizeof kAlphabet - 1)] : static_cast<char>(b));
     }
     return text;
   }

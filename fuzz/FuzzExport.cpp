@@ -10,7 +10,7 @@ namespace fuzzing {
 
 void RequireWellFormedExport(ModelHandle model, const hardening::AseCheckOptions& options) {
   std::string text;
-  const ase::ExportOutcome outcome = testing_support::ExportToText(model, text);
+  const ase::ExportOutcome outcome = testing_support::ExportToText(model, text).outcome;
   if (outcome == ase::ExportOutcome::kNoMeshes && text.empty()) return;
   if (outcome != ase::ExportOutcome::kWritten) {
     std::fprintf(stderr, "the export gave outcome %d on a sink that never fails\n",

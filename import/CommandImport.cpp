@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <vector>
 
 #include "SceneImport.h"
@@ -11,15 +12,24 @@
 namespace sceneimport {
 namespace {
 
-// Rewrites one line on the terminal with the stage and its percentage. Quiet
-// for the first half second, so quick imports show nothing, and at most ten
-// times a second after that.
-class TerminalProgress final : public ImportProgress {
+// Tells `onStage` of each new stage and, on a terminal, rewrites one line
+// there with the stage and its percentage. Quiet for the first half second,
+// so quick imports show nothing, and at most ten times a second after that.
+class CommandProgress final : public ImportProgress {
  public:
-  explicit TerminalProgress(const std::string& path)
-      : path_(path), start_(Clock::now()), lastShown_(start_) {}
+  CommandProgress(const std::string& path, bool terminal, void (*onStage)(const char*))
+      : path_(path),
+        terminal_(terminal),
+        onStage_(onStage),
+        start_(Clock::now()),
+        lastShown_(start_) {}
 
   void Report(const char* stage, float fraction) override {
+    if (onStage_ != nullptr && (lastStage_ == nullptr || std::strcmp(stage, lastStage_) != 0)) {
+      onStage_(stage);
+    }
+    lastStage_ = stage;
+    if (!terminal_) return;
     const Clock::time_point now = Clock::now();
     if (now - start_ < std::chrono::milliseconds(500)) return;
     if (shown_ && now - lastShown_ < std::chrono::milliseconds(100)) return;
@@ -43,6 +53,9 @@ class TerminalProgress final : public ImportProgress {
  private:
   using Clock = std::chrono::steady_clock;
   const std::string& path_;
+  const bool terminal_;
+  void (*const onStage_)(const char*);
+  const char* lastStage_ = nullptr;
   const Clock::time_point start_;
   Clock::time_point lastShown_;
   bool shown_ = false;
@@ -50,11 +63,13 @@ class TerminalProgress final : public ImportProgress {
 
 }  // namespace
 
-ModelHandle ImportForCommand(const std::string& path, std::string& error) {
+ModelHandle ImportForCommand(const std::string& path, std::string& error,
+                             void (*onStage)(const char* stage)) {
   ImportNotes notes;
+  const bool terminal = isatty(STDERR_FILENO) == 1;
   ModelHandle model;
-  if (isatty(STDERR_FILENO)) {
-    TerminalProgress progress(path);
+  if (terminal || onStage != nullptr) {
+    CommandProgress progress(path, terminal, onStage);
     model = ImportSceneFile(path, notes, error, &progress);
     progress.Clear();
   } else {

@@ -12,7 +12,10 @@
 namespace sceneimport {
 
 // As ImportSceneFile; the warnings read "ase-export: PATH: warning: ...".
-ModelHandle ImportForCommand(const std::string& path, std::string& error);
+// `onStage`, when given, is called as each stage of the import begins, with
+// the stage's name (see ImportProgress).
+ModelHandle ImportForCommand(const std::string& path, std::string& error,
+                             void (*onStage)(const char* stage) = nullptr);
 
 // Writes the readable file name extensions to `out`, one a line, lower case
 // and without dots, together with "json" for model descriptions.

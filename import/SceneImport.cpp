@@ -131,22 +131,6 @@ bool HasTriangles(const aiMesh& mesh) {
   return (mesh.mPrimitiveTypes & aiPrimitiveType_TRIANGLE) != 0 && mesh.mNumFaces > 0;
 }
 
-// Names and paths go into the file between double quotation marks, one
-// line each: a quote or a line break inside would break the file, so those
-// and the other control characters become '_'.
-std::string CleanText(const char* text, ImportNotes& notes) {
-  std::string clean(text);
-  bool changed = false;
-  for (char& c : clean) {
-    if (c == '"' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-      c = '_';
-      changed = true;
-    }
-  }
-  if (changed) ++notes.namesWithBadCharacters;
-  return clean;
-}
-
 // The host keeps a name of up to 31 characters and cuts longer ones when the
 // export reads them. The collision prefixes are five characters long, so a
 // cut never changes whether a mesh is a collision mesh.
@@ -172,7 +156,7 @@ void CopyColour(const aiMaterial& material, const char* key, unsigned type, unsi
 msMaterial ConvertMaterial(const aiScene& scene, const aiMaterial& from, ImportNotes& notes) {
   msMaterial to;
   aiString name;
-  if (from.Get(AI_MATKEY_NAME, name) == AI_SUCCESS) to.name = CleanText(name.C_Str(), notes);
+  if (from.Get(AI_MATKEY_NAME, name) == AI_SUCCESS) to.name = name.C_Str();
   NoteLength(to.name, MS_MAX_NAME, notes.longMaterialNames);
   CopyColour(from, AI_MATKEY_COLOR_AMBIENT, to.ambient);
   CopyColour(from, AI_MATKEY_COLOR_DIFFUSE, to.diffuse);
@@ -185,7 +169,7 @@ msMaterial ConvertMaterial(const aiScene& scene, const aiMaterial& from, ImportN
     if (scene.GetEmbeddedTexture(texture.C_Str()) != nullptr) {
       notes.embeddedTextureMaterials.push_back(to.name);
     } else {
-      to.diffuseTexture = CleanText(texture.C_Str(), notes);
+      to.diffuseTexture = texture.C_Str();
       NoteLength(to.diffuseTexture, MS_MAX_PATH, notes.longTexturePaths);
     }
   }
@@ -227,7 +211,7 @@ void ConvertInstance(const MeshInstance& instance, const std::vector<int>& hostM
   // collision shape; the mesh's own name stands in where the node has none.
   const bool nodeNamed = !IsMadeUpNodeName(instance.node->mName) || from.mName.length == 0;
   const aiString& name = nodeNamed ? instance.node->mName : from.mName;
-  to.name = CleanText(name.C_Str(), notes);
+  to.name = name.C_Str();
   NoteLength(to.name, MS_MAX_NAME, notes.longMeshNames);
   to.materialIndex =
       from.mMaterialIndex < hostMaterialOf.size() ? hostMaterialOf[from.mMaterialIndex] : -1;
@@ -324,6 +308,7 @@ ModelHandle ConvertScene(const Assimp::Importer& importer, const aiScene* scene,
     return nullptr;
   }
   notes = ImportNotes();
+  if (progress != nullptr) progress->Report("converting", 0.0f);
   const std::vector<MeshInstance> instances = CollectInstances(*scene);
 
   // One host material per material that a converted mesh uses, in the
@@ -501,10 +486,6 @@ std::vector<std::string> ImportNotes::Summary() const {
   if (longTexturePaths > 0) {
     lines.push_back(Counted(longTexturePaths, "texture path is", "texture paths are") +
                     " longer than 255 characters and cut to 255");
-  }
-  if (namesWithBadCharacters > 0) {
-    lines.push_back(Counted(namesWithBadCharacters, "name or path holds", "names or paths hold") +
-                    " quotes or control characters, written as '_'");
   }
   if (sharedSmoothingGroups > 0) {
     lines.push_back(Counted(sharedSmoothingGroups, "smooth patch shares", "smooth patches share") +

@@ -22,7 +22,6 @@ struct ImportNotes {
   int longMeshNames = 0;           // longer than the host's 31 characters
   int longMaterialNames = 0;       // likewise
   int longTexturePaths = 0;        // longer than the host's 255 characters
-  int namesWithBadCharacters = 0;  // quotes or control characters, replaced by '_'
   int sharedSmoothingGroups = 0;   // patches that share a group with a neighbour
 
   // One line per kind of change, without a trailing newline; empty when

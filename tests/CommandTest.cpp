@@ -2,6 +2,7 @@
 // stderr, and which files appear.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,26 +49,46 @@ TEST(Command, WritesWhereTheOutputOptionSays) {
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"in.JSON", "out.txt"}));
 }
 
-TEST(Command, UsageAndHelp) {
+TEST(Command, UsageErrorsHelpAndVersion) {
   TempDir dir;
   const Outcome help = RunCommand({"--help"}, dir);
   EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.out.rfind("usage: ase-export INPUT [-o OUTPUT]\n", 0), 0u);
+  EXPECT_NE(help.out.find("\n  -j, --jobs N "), std::string::npos);
 
+  const Outcome version = RunCommand({"a.json", "--version"}, dir);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "ase-export 1.0.0\n");
+  EXPECT_EQ(version.err, "");
+
+  // One line saying what was wrong, then where to look; nothing written.
+  WriteFile(dir.File("a.json"), kOneTriangle);
+  WriteFile(dir.File("b.json"), kOneTriangle);
   struct Case {
     std::vector<std::string> args;
-    const char* firstLine;
+    std::string message;
   };
   const Case cases[] = {
-      {{}, "ase-export: no input file"},
-      {{"a.json", "b.json"}, "ase-export: more than one input file"},
-      {{"a.json", "-o"}, "ase-export: -o needs an output path"},
-      {{"a.json", "--frobnicate"}, "ase-export: unknown option --frobnicate"},
+      {{}, "no input file"},
+      {{"a.json", "-o"}, "-o needs an output path"},
+      {{"a.json", "--frobnicate"}, "unknown option --frobnicate"},
+      {{"a.json", "-j"}, "-j needs a number of files"},
+      {{"a.json", "-j", "0"}, "-j takes a number of files at a time from 1 to 256"},
+      {{"a.json", "-jx"}, "-j takes a number of files at a time from 1 to 256"},
+      {{dir.File("a.json"), dir.File("b.json"), "-o", dir.File("a.json")},
+       "with several inputs, -o must name an existing directory: " + dir.File("a.json")},
+      {{dir.File("a.json"), dir.File("b.json"), "--preview", dir.File("p.png")},
+       "with several inputs, --preview must name an existing directory: " + dir.File("p.png")},
   };
+  const std::vector<std::string> before = dir.Entries();
   for (const Case& c : cases) {
     const Outcome outcome = RunCommand(c.args, dir);
-    EXPECT_EQ(outcome.status, 2);
-    EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), c.firstLine);
+    EXPECT_EQ(outcome.status, 2) << c.message;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err,
+              "ase-export: " + c.message + "\nTry 'ase-export --help' for more information.\n");
+    EXPECT_EQ(dir.Entries(), before) << c.message;
   }
 }
 
@@ -105,6 +126,33 @@ TEST(Command, FailuresPrintOneLineAndWriteNothing) {
     EXPECT_EQ(dir.Entries(), before) << c.message;
   }
   EXPECT_EQ(ReadFileOrEmpty(dir.File("good.json")), kOneTriangle);
+}
+
+TEST(Command, SaysInOneLineThatTextsWereChanged) {
+  TempDir dir;
+  WriteFile(dir.File("in.json"),
+            R"({"comment": "Tank \"A\"\t2", "fileName": "odd {1}.model",
+                "meshes": [{"name": "Hull", "vertices": [{}, {}, {}],
+                            "triangles": [{"corners": [0, 1, 2]}]}]})");
+  const Outcome outcome = RunCommand({dir.File("in.json")}, dir);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "ase-export: " + dir.File("in.json") +
+                             ": warning: 2 texts hold quotation marks, control characters or (in "
+                             "the file name) braces, written as ', blanks, ( and )\n");
+  const std::string written = ReadFileOrEmpty(dir.File("in.ase"));
+  EXPECT_NE(written.find("\n*COMMENT \"Tank 'A' 2\"\n"), std::string::npos);
+  EXPECT_NE(written.find("\n\t*SCENE_FILENAME odd (1).model\n"), std::string::npos);
+}
+
+TEST(Command, OneInputGoesIntoTheDirectoryThatTheOutputOptionNames) {
+  TempDir dir;
+  WriteFile(dir.File("in.v2.json"), kOneTriangle);
+  const std::string out = dir.File("out");
+  ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+  const Outcome outcome = RunCommand({dir.File("in.v2.json"), "-o", out}, dir);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(testing_support::DirectoryEntries(out), std::vector<std::string>{"in.v2.ase"});
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ namespace {
 
 TEST(ModelDescription, BuildsEveryFieldAndItsDefaults) {
   const char* text = R"({
-    "comment": "c", "fileName": "f.ms3d", "totalFrames": 12, "boneCount": 2,
+    "comment": "c", "fileName": "f.model", "totalFrames": 12, "boneCount": 2,
     "materials": [
       { "name": "Steel", "ambient": [0.2, 0.4, 0.6], "diffuse": [1, 0.5, 0.25, 0.5],
         "shininess": 64, "transparency": 0.5, "diffuseTexture": "steel.tga" },
@@ -24,7 +24,7 @@ TEST(ModelDescription, BuildsEveryFieldAndItsDefaults) {
   ModelHandle model = memhost::ParseModelDescription(text, error);
   ASSERT_NE(model, nullptr) << error;
   EXPECT_EQ(model->comment, "c");
-  EXPECT_EQ(model->fileName, "f.ms3d");
+  EXPECT_EQ(model->fileName, "f.model");
   EXPECT_EQ(model->totalFrames, 12);
   EXPECT_EQ(model->boneCount, 2);
   ASSERT_EQ(model->materials.size(), 2u);

@@ -213,7 +213,9 @@ TEST(ExportModel, SaysWhatHappenedAndNeverDestroysTheModel) {
     msModel* model = c.meshes >= 0 ? NewModelWithMeshes(c.meshes) : nullptr;
     LimitedSink sink(c.sinkLimit);
     HostCallRecorder recorder;
-    EXPECT_EQ(ase::ExportModel(model, sink), c.outcome);
+    const ase::ExportReport report = ase::ExportModel(model, sink);
+    EXPECT_EQ(report.outcome, c.outcome);
+    EXPECT_EQ(report.changedTexts, 0);
     EXPECT_EQ(recorder.Count("msModel_Destroy"), 0);
     switch (c.outcome) {
       case ase::ExportOutcome::kNoModel:
@@ -235,6 +237,19 @@ TEST(ExportModel, SaysWhatHappenedAndNeverDestroysTheModel) {
   }
 }
 
+TEST(ExportModel, CountsTheTextsTheTextRuleChanged) {
+  msModel* model = NewModelWithMeshes(1);
+  model->comment = "a \"quoted\" comment";
+  model->fileName = "tank{1}.model";
+  LimitedSink sink(SIZE_MAX);
+  const ase::ExportReport report = ase::ExportModel(model, sink);
+  EXPECT_EQ(report.outcome, ase::ExportOutcome::kWritten);
+  EXPECT_EQ(report.changedTexts, 2);
+  EXPECT_NE(sink.text.find("*COMMENT \"a 'quoted' comment\"\n"), std::string::npos);
+  EXPECT_NE(sink.text.find("\t*SCENE_FILENAME tank(1).model\n"), std::string::npos);
+  msModel_Destroy(model);
+}
+
 TEST(ExportModel, WritesTheBytesAndMakesTheHostCallsOfRunExport) {
   TempDir dir;
   ScriptedUi ui(dir.File("out.ase"));
@@ -247,7 +262,7 @@ TEST(ExportModel, WritesTheBytesAndMakesTheHostCallsOfRunExport) {
   msModel* model = NewModelWithMeshes(3);
   LimitedSink sink(SIZE_MAX);
   HostCallRecorder recorder;
-  ASSERT_EQ(ase::ExportModel(model, sink), ase::ExportOutcome::kWritten);
+  ASSERT_EQ(ase::ExportModel(model, sink).outcome, ase::ExportOutcome::kWritten);
   EXPECT_EQ(sink.text, ReadFileOrEmpty(dir.File("out.ase")));
   // RunExport ends in msModel_Destroy; the entry point leaves the model.
   ASSERT_FALSE(runCalls.empty());

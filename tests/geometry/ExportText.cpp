@@ -28,7 +28,7 @@ std::string ShowTabs(const std::string& line) {
 }  // namespace
 
 bool ExportToText(ModelHandle model, std::string& text) {
-  const ase::ExportOutcome outcome = testing_support::ExportToText(model, text);
+  const ase::ExportOutcome outcome = testing_support::ExportToText(model, text).outcome;
   msModel_Destroy(model);
   if (outcome == ase::ExportOutcome::kWritten) return true;
   text = "the export gave outcome " + std::to_string(static_cast<int>(outcome));

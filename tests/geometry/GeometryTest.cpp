@@ -135,7 +135,7 @@ TEST(CollisionNameReads, NothingPastTheTerminatorOfAShortName) {
 
 // --- Node names and the colour channel's switch --------------------------------
 
-TEST(NodeNames, AreWrittenUnescapedInBothNodeNameLines) {
+TEST(NodeNames, GoThroughTheTextRuleInBothNodeNameLines) {
   auto* model = new msModel;
   model->boneCount = -1;  // no bones: the colour channel is its one zero line
   msMesh render;
@@ -145,10 +145,11 @@ TEST(NodeNames, AreWrittenUnescapedInBothNodeNameLines) {
   collision.name = "MCDBX_\"Q\"\\";
   model->meshes = {render, collision};
   const std::string text = Export(model);
+  // Quotes become apostrophes; the backslash stays.
   EXPECT_EQ(LinesStartingWith(text, "\t*NODE_NAME "),
-            (Lines{"\t*NODE_NAME \"Say \"hi\"\"", "\t*NODE_NAME \"MCDBX_\"Q\"\\\""}));
+            (Lines{"\t*NODE_NAME \"Say 'hi'\"", "\t*NODE_NAME \"MCDBX_'Q'\\\""}));
   EXPECT_EQ(LinesStartingWith(text, "\t\t*NODE_NAME "),
-            (Lines{"\t\t*NODE_NAME \"Say \"hi\"\"", "\t\t*NODE_NAME \"MCDBX_\"Q\"\\\""}));
+            (Lines{"\t\t*NODE_NAME \"Say 'hi'\"", "\t\t*NODE_NAME \"MCDBX_'Q'\\\""}));
   // A negative bone count counts as none, in the merged object too.
   EXPECT_EQ(LinesStartingWith(text, "\t\t*MESH_NUMCVERTEX "),
             (Lines{"\t\t*MESH_NUMCVERTEX 0", "\t\t*MESH_NUMCVERTEX 0"}));

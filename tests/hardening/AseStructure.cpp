@@ -29,7 +29,7 @@ enum class Effect { Plain, Open, Close };
 
 // One line shape. The pattern has no leading tabs (the indentation is checked
 // against the block depth) and uses %d for an integer, %f for a six-decimal
-// number (or nan, inf) and %s for any text.
+// number (or nan, inf) and %s for a text (see ForbiddenInText).
 struct Shape {
   const char* pattern;
   Effect effect = Effect::Plain;
@@ -145,8 +145,18 @@ const Shape kShapes[] = {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// True for a byte that a text of the file cannot hold: a control byte or a
+// double quotation mark anywhere, and a brace where the text stands without
+// quotes (the scene file name).
+bool ForbiddenInText(char c, bool quoted) {
+  const unsigned char byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7f || c == '"' || (!quoted && (c == '{' || c == '}'));
+}
+
 // Matches line[at..] against pattern[p..]; appends the %d values to `ints`.
-bool Match(const char* p, const std::string& line, size_t at, std::vector<long long>& ints) {
+bool Match(const char* const pattern, const std::string& line, size_t at,
+           std::vector<long long>& ints) {
+  const char* p = pattern;
   while (*p != '\0') {
     if (p[0] != '%') {
       if (at >= line.size() || line[at] != *p) return false;
@@ -155,10 +165,14 @@ bool Match(const char* p, const std::string& line, size_t at, std::vector<long l
       continue;
     }
     const char conversion = p[1];
+    const bool quoted = p > pattern && p[-1] == '"';
     p += 2;
     if (conversion == 's') {
-      // Any text: try every length, longest first.
-      for (size_t end = line.size() + 1; end-- > at;) {
+      // A text: try every length, longest first, up to its first byte that
+      // no text may hold.
+      size_t last = at;
+      while (last < line.size() && !ForbiddenInText(line[last], quoted)) ++last;
+      for (size_t end = last + 1; end-- > at;) {
         const size_t kept = ints.size();
         if (Match(p, line, end, ints)) return true;
         ints.resize(kept);

@@ -1,6 +1,8 @@
 // An independent reader of exported ASE text that checks its structure, for
 // the fuzzers and the hardening tests: every line is one of the known line
-// shapes at the indentation of its block, braces balance, each count line
+// shapes at the indentation of its block, no text holds a byte that readers
+// take for structure (a control byte or a double quotation mark, or a brace
+// in the unquoted scene file name), braces balance, each count line
 // equals the number of numbered entries that follow it, and face corners name
 // vertices that were written.
 #ifndef TESTS_HARDENING_ASE_STRUCTURE_H

@@ -15,7 +15,7 @@ using hardening::CheckAseStructure;
 // object of one triangle.
 const std::string kWellFormed =
     "*3DSMAX_ASCIIEXPORT\t200\n"
-    "*COMMENT \"say \"hi\"\t\"\n"
+    "*COMMENT \"say 'hi' {*} \\\xe9\"\n"
     "*SCENE {\n"
     "\t*SCENE_FILENAME \n"
     "\t*SCENE_FIRSTFRAME 0\n"
@@ -39,7 +39,7 @@ const std::string kWellFormed =
     "\t\t*MATERIAL_WIRESIZE 1.00000\n"
     "\t\t*NUMSUBMTLS 1\n"
     "\t\t*SUBMATERIAL 0 {\n"
-    "\t\t\t*MATERIAL_NAME \"a\"b\"\n"
+    "\t\t\t*MATERIAL_NAME \"a'b\"\n"
     "\t\t\t*MATERIAL_CLASS \"Standard\"\n"
     "\t\t\t*MATERIAL_AMBIENT 0.200000\t-0.000000\tnan\n"
     "\t\t\t*MATERIAL_DIFFUSE 1.000000\t1.000000\t-inf\n"
@@ -190,7 +190,14 @@ std::string Replaced(const std::string& text, const std::string& from, const std
   return result;
 }
 
-TEST(AseStructure, AcceptsAWellFormedFile) { EXPECT_EQ(CheckAseStructure(kWellFormed), ""); }
+std::string WithFileName(const std::string& name) {
+  return Replaced(kWellFormed, "*SCENE_FILENAME \n", "*SCENE_FILENAME " + name + "\n");
+}
+
+TEST(AseStructure, AcceptsAWellFormedFile) {
+  EXPECT_EQ(CheckAseStructure(kWellFormed), "");
+  EXPECT_EQ(CheckAseStructure(WithFileName("odd (1) 'x' \\*.model")), "");
+}
 
 TEST(AseStructure, FindsEachFault) {
   struct Case {
@@ -239,6 +246,14 @@ TEST(AseStructure, FindsEachFault) {
       {"smoothing group past 255",
        Replaced(kWellFormed, "*MESH_SMOOTHING 1 ", "*MESH_SMOOTHING 256 "), "smoothing group 256"},
       {"map number", Replaced(kWellFormed, "Map #1", "Map #0"), "map number 0"},
+      {"quote in a name", Replaced(kWellFormed, "\"Hull\"\n\t*NODE_TM", "\"Hu\"ll\"\n\t*NODE_TM"),
+       "not a known line"},
+      {"quote forging structure", Replaced(kWellFormed, "\"a'b\"", "\"a\" } *GEOMOBJECT { \""),
+       "not a known line"},
+      {"tab in the comment", Replaced(kWellFormed, "say 'hi'", "say\t'hi'"), "not a known line"},
+      {"carriage return in the file name", WithFileName("odd\r(1).model"), "not a known line"},
+      {"brace in the file name", WithFileName("odd {1}.model"), "not a known line"},
+      {"quote in the file name", WithFileName("odd \"1\".model"), "not a known line"},
       {"count line twice",
        Replaced(kWellFormed, "*MESH_NUMFACES 1\n", "*MESH_NUMFACES 1\n\t\t*MESH_NUMFACES 1\n"),
        "second count line"},

@@ -19,7 +19,7 @@ using testing_support::HostFaults;
 
 std::string Export(msModel& model) {
   std::string text;
-  EXPECT_EQ(testing_support::ExportToText(&model, text), ase::ExportOutcome::kWritten);
+  EXPECT_EQ(testing_support::ExportToText(&model, text).outcome, ase::ExportOutcome::kWritten);
   return text;
 }
 

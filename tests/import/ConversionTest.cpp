@@ -282,13 +282,12 @@ TEST(Conversion, NamesTheHostCannotKeepAreReported) {
   ASSERT_NE(model, nullptr);
   ASSERT_EQ(model->meshes.size(), 2u);
   EXPECT_EQ(model->meshes[0].name, longCollision);  // the host cuts it when asked
-  EXPECT_EQ(model->meshes[1].name, "Say_when_");
+  EXPECT_EQ(model->meshes[1].name, "Say\"when\"");  // the export's text rule rewrites it
   EXPECT_EQ(notes.Summary(),
             (std::vector<std::string>{
                 "1 mesh name is longer than 31 characters and cut to 31 (collision prefixes stay)",
                 "1 material name is longer than 31 characters and cut to 31",
-                "1 texture path is longer than 255 characters and cut to 255",
-                "1 name or path holds quotes or control characters, written as '_'"}));
+                "1 texture path is longer than 255 characters and cut to 255"}));
 }
 
 TEST(Conversion, FilesThatCannotBeExported) {

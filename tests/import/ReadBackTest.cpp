@@ -10,6 +10,7 @@
 #include <assimp/Importer.hpp>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -18,7 +19,9 @@
 #include <vector>
 
 #include "AseExport.h"
+#include "AseStructure.h"
 #include "Fixtures.h"
+#include "MemModel.h"
 #include "SceneImport.h"
 #include "support/TestSupport.h"
 
@@ -272,6 +275,94 @@ TEST(ReadBack, SmoothingGroupsAndTextureFacesInTheFile) {
   EXPECT_TRUE(found);
   // The Hull's two quads meet at a right angle along x = 2.
   EXPECT_NE(hull.faces[0].smoothing, hull.faces[2].smoothing);
+}
+
+// Texts that ASE readers take for structure, one per model: each is
+// written by the text rule, the file passes the structure checker, and the
+// library's reader finds every mesh and the names as written.
+TEST(ReadBack, TextsThatReadersTakeForStructure) {
+  struct Case {
+    const char* what;
+    std::string msModel::*modelText;    // or null
+    std::string msMesh::*meshText;      // of the render mesh, or null
+    std::string msMaterial::*material;  // or null
+    std::string text;
+    std::string line;  // the line that holds it in the file
+  };
+  const Case cases[] = {
+      {"quote in a node name", nullptr, &msMesh::name, nullptr, "Part \"A\"",
+       "\t*NODE_NAME \"Part 'A'\"\n"},
+      {"quote forging structure", nullptr, &msMesh::name, nullptr, "a\" } *GEOMOBJECT { x",
+       "\t*NODE_NAME \"a' } *GEOMOBJECT { x\"\n"},
+      {"quote and brace in the comment", &msModel::comment, nullptr, nullptr, "Tank \"} {",
+       "*COMMENT \"Tank '} {\"\n"},
+      {"comment of two lines", &msModel::comment, nullptr, nullptr, "Tank\r\nSecond line",
+       "*COMMENT \"Tank  Second line\"\n"},
+      {"braces in the file name", &msModel::fileName, nullptr, nullptr, "odd {1}.model",
+       "\t*SCENE_FILENAME odd (1).model\n"},
+      {"lone brace in the file name", &msModel::fileName, nullptr, nullptr, "a{b.model",
+       "\t*SCENE_FILENAME a(b.model\n"},
+      {"quotes in a texture path", nullptr, nullptr, &msMaterial::diffuseTexture,
+       "maps/\"old\" wood.png", "\t\t\t\t*BITMAP \"maps/'old' wood.png\"\n"},
+      {"quote and tab in a material name", nullptr, nullptr, &msMaterial::name, "Steel \"B\"\t2",
+       "\t\t\t*MATERIAL_NAME \"Steel 'B' 2\"\n"},
+      {"nothing to change", nullptr, &msMesh::name, nullptr, "C:\\maps\\* \xc3\xa9 (x)",
+       "\t*NODE_NAME \"C:\\maps\\* \xc3\xa9 (x)\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* model = new msModel;
+    model->comment = "Texts";
+    model->fileName = "texts.model";
+    msMaterial material;
+    material.name = "Steel";
+    material.diffuseTexture = "steel.png";
+    msMesh render;
+    render.name = "Hull";
+    render.materialIndex = 0;
+    render.vertices.resize(3);
+    render.vertices[1].position[0] = 1.0f;
+    render.vertices[2].position[1] = 1.0f;
+    render.triangles.resize(1);
+    render.triangles[0].corners[1] = 1;
+    render.triangles[0].corners[2] = 2;
+    msMesh collision = render;
+    collision.name = "MCDBX_Box";
+    if (c.modelText != nullptr) model->*c.modelText = c.text;
+    if (c.meshText != nullptr) render.*c.meshText = c.text;
+    if (c.material != nullptr) material.*c.material = c.text;
+    model->materials = {material};
+    model->meshes = {render, collision};
+
+    TempDir dir;
+    ScriptedUi ui(dir.File("texts.ase"));
+    ASSERT_EQ(ase::RunExport(model, ui), 0);  // releases the model
+    // One text changed in each case but the last, and the run says so.
+    const bool changed = &c != &cases[std::size(cases) - 1];
+    EXPECT_EQ(ui.changedTexts, changed ? std::vector<int>{1} : std::vector<int>{});
+    const std::string text = ReadFileOrEmpty(dir.File("texts.ase"));
+    EXPECT_NE(text.find(c.line), std::string::npos) << text;
+    EXPECT_EQ(hardening::CheckAseStructure(text), "");
+
+    const size_t quote = c.line.find('"');
+    const std::string written =
+        c.meshText != nullptr ? c.line.substr(quote + 1, c.line.size() - quote - 3) : "Hull";
+    Assimp::Importer importer;
+    const std::map<std::string, ReadObject> objects = ReadBack(dir.File("texts.ase"), importer);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects.count(written), 1u);
+    EXPECT_EQ(objects.count("MCDBX_Box"), 1u);
+    for (const auto& object : objects) EXPECT_EQ(object.second.faces, 1u) << object.first;
+    if (c.material != nullptr) {
+      const std::map<std::string, std::string> materials = ReadMaterials(importer);
+      const std::string expected = c.line.substr(quote + 1, c.line.size() - quote - 3);
+      if (c.material == &msMaterial::name) {
+        EXPECT_EQ(materials.count(expected), 1u);
+      } else {
+        EXPECT_EQ(materials.at("Steel"), expected);
+      }
+    }
+  }
 }
 
 }  // namespace

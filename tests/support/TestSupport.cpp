@@ -31,11 +31,11 @@ void ScriptedUi::ShowMessage(const ase::UiMessage& message) {
                            message.path != nullptr});
 }
 
-ase::ExportOutcome ExportToText(ModelHandle model, std::string& text) {
+ase::ExportReport ExportToText(ModelHandle model, std::string& text) {
   StringSink sink;
-  const ase::ExportOutcome outcome = ase::ExportModel(model, sink);
+  const ase::ExportReport report = ase::ExportModel(model, sink);
   text = std::move(sink.text);
-  return outcome;
+  return report;
 }
 
 TempDir::TempDir() {

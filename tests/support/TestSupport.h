@@ -19,8 +19,10 @@ class ScriptedUi final : public ase::ExportUi {
 
   bool AskTargetPath(char* path, int capacity) override;
   void ShowMessage(const ase::UiMessage& message) override;
+  void NoteChangedTexts(int count) override { changedTexts.push_back(count); }
 
   int timesAsked = 0;
+  std::vector<int> changedTexts;  // each count the run reported
   std::string pathOnEntry;  // what the buffer held when the dialog was asked
   struct Shown {
     std::string text, caption, path, reason;
@@ -46,7 +48,7 @@ class StringSink final : public ase::OutputSink {
 
 // Exports `model` through the export core into `text`, which then holds
 // every byte written. The model stays the caller's.
-ase::ExportOutcome ExportToText(ModelHandle model, std::string& text);
+ase::ExportReport ExportToText(ModelHandle model, std::string& text);
 
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the object goes.

@@ -1,0 +1,155 @@
+// Several inputs in one call: each file converted in a process of its own,
+// so the files the import library stops on fail alone, and the others come
+// out exactly as when converted one at a time.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+using testing_support::ReadFileOrEmpty;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+using Outcome = testing_support::ProgramOutcome;
+
+Outcome RunCommand(const std::vector<std::string>& args, const TempDir& scratch) {
+  return testing_support::RunProgram(ASE_EXPORT_PATH, args, scratch.File("stdout"),
+                                     scratch.File("stderr"));
+}
+
+// Copies the file at SOURCE_DIR/`from` into `directory`.
+std::string CopyIn(const std::string& from, const std::string& directory) {
+  std::string contents;
+  EXPECT_TRUE(testing_support::ReadFile(std::string(SOURCE_DIR) + "/" + from, contents)) << from;
+  const std::string to = directory + "/" + from.substr(from.find_last_of('/') + 1);
+  WriteFile(to, contents);
+  return to;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Directory(const TempDir& dir, const std::string& name) {
+  const std::string path = dir.File(name);
+  mkdir(path.c_str(), 0755);
+  return path;
+}
+
+TEST(Batch, GoodFilesAsOneAtATimeAndEachBadFileFailsAlone) {
+  TempDir dir;
+  TempDir scratch;
+  const std::string in = Directory(dir, "in");
+  const std::vector<std::string> good = {CopyIn("samples/sample.json", in),
+                                         CopyIn("tests/golden/road.json", in),
+                                         CopyIn("tests/golden/all_collision.json", in),
+                                         CopyIn("tests/golden/no_materials.json", in),
+                                         CopyIn("fuzz/corpus/import/cube.obj", in),
+                                         in + "/tri.stl"};
+  WriteFile(good.back(),
+            "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
+            "endloop\nendfacet\nendsolid t\n");
+  struct Bad {
+    std::string path;
+    const char* reason;
+  };
+  const std::vector<Bad> bad = {
+      {CopyIn("fuzz/findings/import-ply-endless-loop.ply", in),
+       "the file could not be read within 2 seconds"},
+      {CopyIn("fuzz/findings/import-ply-failed-library-check.ply", in),
+       "the import library stopped on a failed check of its own"},
+      {CopyIn("fuzz/findings/import-ply-library-crash.ply", in),
+       "the import library crashed on this file"},
+  };
+  std::vector<std::string> args = good;
+  for (const Bad& b : bad) args.push_back(b.path);
+  const std::string batch = Directory(dir, "batch");
+  const std::string pictures = Directory(dir, "pictures");
+  for (const char* option : {"-o", batch.c_str(), "--preview", pictures.c_str(), "--preview-size",
+                             "240x200", "-j", "4", "--time-limit", "2"}) {
+    args.push_back(option);
+  }
+  const Outcome outcome = RunCommand(args, scratch);
+  EXPECT_EQ(outcome.status, 1);
+
+  // One line of ours per bad file (the library may print one of its own
+  // before), and the summary at the end.
+  const std::vector<std::string> lines = Lines(outcome.err);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "ase-export: 6 files written, 3 failed");
+  size_t ours = 0;
+  for (const std::string& line : lines) ours += line.rfind("ase-export: ", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(ours, bad.size() + 1) << outcome.err;
+  for (const Bad& b : bad) {
+    const std::string line = "ase-export: " + b.path + ": " + b.reason;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+  }
+
+  const std::string single = Directory(dir, "single");
+  std::vector<std::string> expected;
+  for (const std::string& input : good) {
+    const std::string base = input.substr(in.size() + 1, input.find_last_of('.') - in.size() - 1);
+    expected.push_back(base + ".ase");
+    const Outcome alone = RunCommand({input, "-o", single + "/" + base + ".ase", "--preview",
+                                      single + "/" + base + ".png", "--preview-size", "240x200"},
+                                     scratch);
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    const std::string written = ReadFileOrEmpty(batch + "/" + base + ".ase");
+    EXPECT_FALSE(written.empty()) << base;
+    EXPECT_EQ(written, ReadFileOrEmpty(single + "/" + base + ".ase")) << base;
+    EXPECT_EQ(ReadFileOrEmpty(pictures + "/" + base + ".png"),
+              ReadFileOrEmpty(single + "/" + base + ".png"))
+        << base;
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(testing_support::DirectoryEntries(batch), expected);
+}
+
+TEST(Batch, InputsThatWouldWriteOneFileAreRefusedBeforeAnythingIsWritten) {
+  TempDir dir;
+  TempDir scratch;
+  const std::string sub = Directory(dir, "sub");
+  const std::string out = Directory(dir, "out");
+  const std::string model = ReadFileOrEmpty(std::string(SOURCE_DIR) + "/tests/golden/road.json");
+  for (const std::string& path : {dir.File("a.json"), sub + "/a.json", dir.File("b.json")}) {
+    WriteFile(path, model);
+  }
+  WriteFile(dir.File("a.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  WriteFile(dir.File("a.ase"), ReadFileOrEmpty(std::string(SOURCE_DIR) + "/tests/golden/road.ase"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{dir.File("b.json"), dir.File("a.json"), sub + "/a.json", "-o", out},
+       dir.File("a.json") + " and " + sub + "/a.json would both write " + out + "/a.ase"},
+      {{dir.File("b.json"), dir.File("a.json"), dir.File("a.obj")},
+       dir.File("a.json") + " and " + dir.File("a.obj") + " would both write " + dir.File("a.ase")},
+      {{dir.File("b.json"), dir.File("a.json"), sub + "/../a.json"},
+       sub + "/../a.json is given twice"},
+      {{dir.File("a.json"), sub + "/a.json", "--preview", out + "/"},
+       dir.File("a.json") + " and " + sub + "/a.json would both write " + out + "/a.png"},
+      {{dir.File("a.json"), dir.File("sub/../a.ase")},
+       dir.File("a.json") + " would write " + dir.File("a.ase") + ", which is an input"},
+  };
+  const std::vector<std::string> before = dir.Entries();
+  for (const Case& c : cases) {
+    const Outcome outcome = RunCommand(c.args, scratch);
+    EXPECT_EQ(outcome.status, 2) << c.message;
+    EXPECT_EQ(outcome.err,
+              "ase-export: " + c.message + "\nTry 'ase-export --help' for more information.\n");
+    EXPECT_EQ(dir.Entries(), before) << c.message;
+    EXPECT_TRUE(testing_support::DirectoryEntries(out).empty()) << c.message;
+  }
+}
+
+}  // namespace
