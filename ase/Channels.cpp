@@ -29,8 +29,8 @@ void WriteTextureChannel(LineWriter& out, ModelHandle model, int renderVertexTot
       float texCoords[2] = {};
       msVertex_GetTexCoords(msMesh_GetVertexAt(at.mesh, j), texCoords);
       // 1 - v in double precision, not rounded back to single.
-      out.Format("\t\t\t*MESH_TVERT %d\t%f\t%f\t0.0000\n", at.vertexBase + j,
-                 double{texCoords[0]}, 1.0 - double{texCoords[1]});
+      out.Format("\t\t\t*MESH_TVERT %d\t%f\t%f\t0.0000\n", at.vertexBase + j, double{texCoords[0]},
+                 1.0 - double{texCoords[1]});
     }
   });
   out.Format("\t\t}\n");

@@ -92,8 +92,8 @@ ProcessTimes ReadProcessTimes() {
 
 // One export of `model` per iteration; removing the previous file is not
 // timed.
-void TimeExport(benchmark::State& state, msModel& model, const std::string& path,
-                bool checkText, long& allocations, long long& bytes) {
+void TimeExport(benchmark::State& state, msModel& model, const std::string& path, bool checkText,
+                long& allocations, long long& bytes) {
   double userSeconds = 0.0;
   double systemSeconds = 0.0;
   for (auto _ : state) {

@@ -377,8 +377,7 @@ void WriteAll(int fd, const std::string& text) {
 // several, each child's lines are gathered and printed together when it
 // ends, under a progress line on a terminal and above a closing summary.
 // Returns the exit status.
-int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOptions,
-            unsigned jobs) {
+int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOptions, unsigned jobs) {
   const bool batch = jobList.size() > 1;
   const bool terminal = batch && isatty(STDERR_FILENO) == 1;
   void* shared = mmap(nullptr, jobList.size() * sizeof(Phase), PROT_READ | PROT_WRITE,

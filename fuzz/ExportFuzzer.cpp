@@ -242,7 +242,8 @@ void Inject(msModel& model, const ModelFaults& read, testing_support::HostFaults
   if (read.materialCount) faults.materialCount[&model] = *read.materialCount;
   if (read.meshCount) faults.meshCount[&model] = *read.meshCount;
   for (size_t i = 0; i < model.meshes.size(); ++i) {
-    if (read.meshes[i].vertexCount) faults.vertexCount[&model.meshes[i]] = *read.meshes[i].vertexCount;
+    if (read.meshes[i].vertexCount)
+      faults.vertexCount[&model.meshes[i]] = *read.meshes[i].vertexCount;
     if (read.meshes[i].triangleCount) {
       faults.triangleCount[&model.meshes[i]] = *read.meshes[i].triangleCount;
     }

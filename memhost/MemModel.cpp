@@ -38,9 +38,7 @@ void CopyFloats(const float* from, float* to, int count) {
 
 extern "C" {
 
-int msModel_GetMeshCount(ModelHandle model) {
-  return model != nullptr ? Count(model->meshes) : 0;
-}
+int msModel_GetMeshCount(ModelHandle model) { return model != nullptr ? Count(model->meshes) : 0; }
 
 MeshHandle msModel_GetMeshAt(ModelHandle model, int index) {
   return model != nullptr ? At(model->meshes, index) : nullptr;
@@ -54,13 +52,9 @@ MaterialHandle msModel_GetMaterialAt(ModelHandle model, int index) {
   return model != nullptr ? At(model->materials, index) : nullptr;
 }
 
-int msModel_GetBoneCount(ModelHandle model) {
-  return model != nullptr ? model->boneCount : 0;
-}
+int msModel_GetBoneCount(ModelHandle model) { return model != nullptr ? model->boneCount : 0; }
 
-int msModel_GetTotalFrames(ModelHandle model) {
-  return model != nullptr ? model->totalFrames : 0;
-}
+int msModel_GetTotalFrames(ModelHandle model) { return model != nullptr ? model->totalFrames : 0; }
 
 void msModel_GetComment(ModelHandle model, char* comment, int capacity) {
   CopyText(model != nullptr ? &model->comment : nullptr, comment, capacity);
@@ -70,25 +64,19 @@ void msModel_GetFileName(ModelHandle model, char* fileName, int capacity) {
   CopyText(model != nullptr ? &model->fileName : nullptr, fileName, capacity);
 }
 
-void msModel_Destroy(ModelHandle model) {
-  delete model;
-}
+void msModel_Destroy(ModelHandle model) { delete model; }
 
 void msMesh_GetName(MeshHandle mesh, char* name, int capacity) {
   CopyText(mesh != nullptr ? &mesh->name : nullptr, name, capacity);
 }
 
-int msMesh_GetVertexCount(MeshHandle mesh) {
-  return mesh != nullptr ? Count(mesh->vertices) : 0;
-}
+int msMesh_GetVertexCount(MeshHandle mesh) { return mesh != nullptr ? Count(mesh->vertices) : 0; }
 
 int msMesh_GetTriangleCount(MeshHandle mesh) {
   return mesh != nullptr ? Count(mesh->triangles) : 0;
 }
 
-int msMesh_GetMaterialIndex(MeshHandle mesh) {
-  return mesh != nullptr ? mesh->materialIndex : -1;
-}
+int msMesh_GetMaterialIndex(MeshHandle mesh) { return mesh != nullptr ? mesh->materialIndex : -1; }
 
 VertexHandle msMesh_GetVertexAt(MeshHandle mesh, int index) {
   return mesh != nullptr ? At(mesh->vertices, index) : nullptr;

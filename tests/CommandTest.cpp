@@ -107,8 +107,7 @@ TEST(Command, FailuresPrintOneLineAndWriteNothing) {
       {{dir.File("bad.json")},
        dir.File("bad.json") +
            ": meshes[0].triangles[0].corners[0]: 0 is not below the mesh's 0 vertices"},
-      {{dir.File("empty-model.json")},
-       dir.File("empty-model.json") + ": the model has no meshes"},
+      {{dir.File("empty-model.json")}, dir.File("empty-model.json") + ": the model has no meshes"},
       {{dir.File("good.json"), "-o", missingDir},
        missingDir + ": the file could not be written (No such file or directory)"},
       {{dir.File("good.json"), "-o", dir.File("good.json")},

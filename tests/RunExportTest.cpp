@@ -67,22 +67,35 @@ TEST(RunExport, CancelledDialogWritesNothing) {
   msModel_Destroy(model);
 }
 
-TEST(RunExport, UnopenablePathReturnsMinusOneAndTellsTheUser) {
-  TempDir dir;
-  const std::string path = dir.File("missing/out.ase");
-  ScriptedUi ui(path);
-  msModel* model = NewModelWithMeshes(1);
-  HostCallRecorder recorder;
-  EXPECT_EQ(ase::RunExport(model, ui), -1);
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "The file could not be written!");
-  EXPECT_EQ(ui.messages[0].caption, "ASE for Kestrow Exporter");
-  EXPECT_EQ(ui.messages[0].style, 0x10u);
-  EXPECT_EQ(ui.messages[0].path, path);
-  EXPECT_EQ(ui.messages[0].reason, std::strerror(ENOENT));
-  EXPECT_EQ(recorder.Count("msModel_Destroy"), 0);
-  EXPECT_TRUE(dir.Entries().empty());
-  msModel_Destroy(model);
+TEST(RunExport, TargetThatCannotBeWrittenReturnsMinusOneAndTellsTheUser) {
+  struct Case {
+    const char* what;
+    const char* path;  // in the temporary directory, or absolute
+    int error;
+  };
+  const Case cases[] = {
+      {"a missing directory", "missing/out.ase", ENOENT},
+      {"a full device", "/dev/full", ENOSPC},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string path = c.path[0] == '/' ? c.path : dir.File(c.path);
+    if (c.path[0] == '/' && !FileExists(path)) continue;  // no /dev/full here
+    ScriptedUi ui(path);
+    msModel* model = NewModelWithMeshes(1);
+    HostCallRecorder recorder;
+    EXPECT_EQ(ase::RunExport(model, ui), -1);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "The file could not be written!");
+    EXPECT_EQ(ui.messages[0].caption, "ASE for Kestrow Exporter");
+    EXPECT_EQ(ui.messages[0].style, 0x10u);
+    EXPECT_EQ(ui.messages[0].path, path);
+    EXPECT_EQ(ui.messages[0].reason, std::strerror(c.error));
+    EXPECT_EQ(recorder.Count("msModel_Destroy"), 0);
+    EXPECT_TRUE(dir.Entries().empty());
+    msModel_Destroy(model);
+  }
 }
 
 struct DestroyWitness {
@@ -150,20 +163,6 @@ TEST(RunExport, SymbolicLinkKeepsPointingAtTheReplacedFile) {
   EXPECT_TRUE(S_ISLNK(status.st_mode));
   EXPECT_EQ(ReadFileOrEmpty(real).rfind("*3DSMAX_ASCIIEXPORT", 0), 0u);
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"link.ase", "real.ase"}));
-}
-
-TEST(RunExport, FullDeviceIsAFailedWriteNotASuccess) {
-  if (!FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
-  ScriptedUi ui("/dev/full");
-  msModel* model = NewModelWithMeshes(1);
-  HostCallRecorder recorder;
-  EXPECT_EQ(ase::RunExport(model, ui), -1);
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "The file could not be written!");
-  EXPECT_EQ(ui.messages[0].path, "/dev/full");
-  EXPECT_EQ(ui.messages[0].reason, std::strerror(ENOSPC));
-  EXPECT_EQ(recorder.Count("msModel_Destroy"), 0);
-  msModel_Destroy(model);
 }
 
 TEST(RunExport, EachRunIsIndependentOfTheOneBefore) {

@@ -297,8 +297,8 @@ TEST(HostCalls, EveryListOfTheMergedObjectWalksTheMeshesInTheSameOrder) {
     append(calls, perRenderMesh);
     calls.push_back("msMesh_GetVertexCount");
     if (facesCounted) calls.push_back("msMesh_GetTriangleCount");
-    append(calls, {"msModel_GetMeshCount", "msModel_GetMeshAt", "msMesh_GetName",
-                   "msModel_GetMeshCount"});
+    append(calls,
+           {"msModel_GetMeshCount", "msModel_GetMeshAt", "msMesh_GetName", "msModel_GetMeshCount"});
     return calls;
   };
   // One vertex read by `read`, in a loop tested by the vertex count.
@@ -309,7 +309,7 @@ TEST(HostCalls, EveryListOfTheMergedObjectWalksTheMeshesInTheSameOrder) {
                              "msTriangle_GetVertexIndices", "msMesh_GetTriangleCount"};
 
   Calls expected = {"msModel_GetMeshAt", "msMesh_GetName"};  // the node name
-  append(expected, walk({}, true));                         // counting pass
+  append(expected, walk({}, true));                          // counting pass
   append(expected, walk(perVertex("msVertex_GetVertex"), false));
   append(expected, walk({"msMesh_GetMaterialIndex", "msMesh_GetTriangleCount",
                          "msMesh_GetTriangleAt", "msTriangle_GetVertexIndices",
@@ -320,13 +320,13 @@ TEST(HostCalls, EveryListOfTheMergedObjectWalksTheMeshesInTheSameOrder) {
   expected.push_back("msModel_GetBoneCount");
   append(expected, walk(perVertex("msVertex_GetBoneIndex"), false));
   append(expected, walk(cornerFaces, true));
-  append(expected, walk({"msMesh_GetTriangleCount", "msMesh_GetTriangleAt",
-                         "msTriangle_GetVertexIndices", "msMesh_GetVertexAt", "msVertex_GetVertex",
-                         "msMesh_GetVertexAt", "msVertex_GetVertex", "msMesh_GetVertexAt",
-                         "msVertex_GetVertex", "msMesh_GetVertexNormalAt",
-                         "msMesh_GetVertexNormalAt", "msMesh_GetVertexNormalAt",
-                         "msMesh_GetTriangleCount"},
-                        true));
+  append(
+      expected,
+      walk({"msMesh_GetTriangleCount", "msMesh_GetTriangleAt", "msTriangle_GetVertexIndices",
+            "msMesh_GetVertexAt", "msVertex_GetVertex", "msMesh_GetVertexAt", "msVertex_GetVertex",
+            "msMesh_GetVertexAt", "msVertex_GetVertex", "msMesh_GetVertexNormalAt",
+            "msMesh_GetVertexNormalAt", "msMesh_GetVertexNormalAt", "msMesh_GetTriangleCount"},
+           true));
 
   testing_support::StringSink sink;
   ase::LineWriter out(sink);

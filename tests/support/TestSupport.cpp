@@ -14,7 +14,6 @@
 #include <sstream>
 #include <stdexcept>
 
-
 namespace testing_support {
 
 bool ScriptedUi::AskTargetPath(char* path, int capacity) {
