@@ -45,6 +45,13 @@
 
 namespace {
 
+#ifdef ASE_WITH_IMPORT
+using UpAxis = sceneimport::UpAxis;
+#else
+// Built without the import library: --up is taken, and has no 3D file to turn.
+enum class UpAxis { ByFormat, Y, Z };
+#endif
+
 #ifdef ASE_WITH_PREVIEW
 using PreviewRequest = cli::PreviewRequest;
 using PreviewOptions = preview::PreviewOptions;
@@ -77,6 +84,8 @@ const char kUsage[] =
     "  -j, --jobs N          convert N files at a time (default: the number of\n"
     "                        processors)\n"
     "  --formats             list the readable file name extensions\n"
+    "  --up y|z              the up axis of the 3D files (default: each format's\n"
+    "                        own; a z-up file is turned upright)\n"
     "  --time-limit SECONDS  processor time allowed for reading each 3D file\n"
     "                        (default: 60, plus 10 per MiB of the file)\n"
     "  --preview PNG         also draw the written file into PNG: front, side,\n"
@@ -171,6 +180,7 @@ struct Options {
   PreviewRequest preview;
   unsigned long importSeconds = 0;  // 0: by each file's size
   unsigned jobs = 0;                // 0: one per processor
+  UpAxis up = UpAxis::ByFormat;
 };
 
 struct Job {
@@ -178,6 +188,7 @@ struct Job {
   std::string output;
   std::string png;                  // "" for no picture
   unsigned long importSeconds = 0;  // processor time allowed for its import
+  UpAxis up = UpAxis::ByFormat;
 };
 
 // The processor time allowed for reading the 3D file at `input`: `seconds`
@@ -318,7 +329,7 @@ int Convert(const Job& job, const PreviewOptions& previewOptions) {
     *childPhase = kImportLibrary;
     {
       ImportBounds bounds(input, job.importSeconds);
-      model = sceneimport::ImportForCommand(input, error, NoteImportStage);
+      model = sceneimport::ImportForCommand(input, error, NoteImportStage, job.up);
     }
     *childPhase = kOwnCode;
 #else
@@ -562,6 +573,10 @@ int ParseArguments(int argc, char** argv, Options& options) {
       if (!ParseWhole(argv[++i], 1, 1000000, options.importSeconds)) {
         return UsageError("--time-limit takes a whole number of seconds from 1 to 1000000");
       }
+    } else if (arg == "--up") {
+      const std::string value = i + 1 < argc ? argv[++i] : "";
+      if (value != "y" && value != "z") return UsageError("--up takes y or z");
+      options.up = value == "y" ? UpAxis::Y : UpAxis::Z;
 #ifdef ASE_WITH_PREVIEW
     } else if (cli::IsPreviewOption(arg)) {
       if (i + 1 >= argc) return UsageError(arg + " needs a value");
@@ -607,6 +622,7 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList) {
       job.png = pngIsDirectory ? InDirectory(png, BaseName(WithoutExtension(input)) + ".png") : png;
     }
     job.importSeconds = ImportSeconds(input, options.importSeconds);
+    job.up = options.up;
     jobList.push_back(job);
   }
   if (!several) return -1;

@@ -64,16 +64,16 @@ class CommandProgress final : public ImportProgress {
 }  // namespace
 
 ModelHandle ImportForCommand(const std::string& path, std::string& error,
-                             void (*onStage)(const char* stage)) {
+                             void (*onStage)(const char* stage), UpAxis up) {
   ImportNotes notes;
   const bool terminal = isatty(STDERR_FILENO) == 1;
   ModelHandle model;
   if (terminal || onStage != nullptr) {
     CommandProgress progress(path, terminal, onStage);
-    model = ImportSceneFile(path, notes, error, &progress);
+    model = ImportSceneFile(path, notes, error, &progress, up);
     progress.Clear();
   } else {
-    model = ImportSceneFile(path, notes, error);
+    model = ImportSceneFile(path, notes, error, nullptr, up);
   }
   if (model != nullptr) {
     for (const std::string& line : notes.Summary()) {

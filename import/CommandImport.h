@@ -7,15 +7,17 @@
 #include <cstdio>
 #include <string>
 
+#include "SceneImport.h"
 #include "msModelLib.h"
 
 namespace sceneimport {
 
 // As ImportSceneFile; the warnings read "ase-export: PATH: warning: ...".
 // `onStage`, when given, is called as each stage of the import begins, with
-// the stage's name (see ImportProgress).
+// the stage's name (see ImportProgress). `up` as for ImportSceneFile.
 ModelHandle ImportForCommand(const std::string& path, std::string& error,
-                             void (*onStage)(const char* stage) = nullptr);
+                             void (*onStage)(const char* stage) = nullptr,
+                             UpAxis up = UpAxis::ByFormat);
 
 // Writes the readable file name extensions to `out`, one a line, lower case
 // and without dots, together with "json" for model descriptions.

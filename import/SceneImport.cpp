@@ -7,18 +7,23 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <assimp/IOStream.hpp>
 #include <assimp/IOSystem.hpp>
 #include <assimp/Importer.hpp>
 #include <assimp/ProgressHandler.hpp>
 #include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <memory>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "CollisionName.h"
 #include "MemModel.h"
@@ -31,8 +36,13 @@ namespace {
 // vertices.
 const unsigned kMaxMeshVertices = 65536;
 
-// What the library does to a scene before it is converted.
+// What the library does to a scene once the parts the export never reads
+// are gone (see DropUnusedParts).
 const unsigned kPostProcessing =
+    // The scene is checked for broken indices and counts before anything
+    // here reads it. The library runs this check first, before the steps
+    // below.
+    aiProcess_ValidateDataStructure |
     // The host holds triangles only: polygons become triangles.
     aiProcess_Triangulate |
     // Corners that agree in everything become one vertex, as in the host.
@@ -44,10 +54,7 @@ const unsigned kPostProcessing =
     aiProcess_SortByPType |
     // A mesh without normals gets smooth ones, up to an angle (below) at
     // which edges stay hard; a mesh with normals keeps its own.
-    aiProcess_GenSmoothNormals |
-    // The scene is checked for broken indices and counts before anything
-    // here reads it.
-    aiProcess_ValidateDataStructure;
+    aiProcess_GenSmoothNormals;
 
 // Faces meeting at a sharper angle than this keep a hard edge where normals
 // are made up, so a box without normals stays a box.
@@ -138,10 +145,16 @@ void NoteLength(const std::string& text, size_t capacity, int& longCount) {
   if (text.size() >= capacity) ++longCount;
 }
 
+// A colour that is not all finite numbers keeps the host's default.
 void CopyColour(const aiMaterial& material, const char* key, unsigned type, unsigned index,
-                float (&to)[4]) {
+                float (&to)[4], ImportNotes& notes) {
   aiColor4D colour;
   if (aiGetMaterialColor(&material, key, type, index, &colour) == AI_SUCCESS) {
+    if (!std::isfinite(colour.r) || !std::isfinite(colour.g) || !std::isfinite(colour.b) ||
+        !std::isfinite(colour.a)) {
+      ++notes.nonFiniteMaterialValues;
+      return;
+    }
     to[0] = colour.r;
     to[1] = colour.g;
     to[2] = colour.b;
@@ -158,12 +171,22 @@ msMaterial ConvertMaterial(const aiScene& scene, const aiMaterial& from, ImportN
   aiString name;
   if (from.Get(AI_MATKEY_NAME, name) == AI_SUCCESS) to.name = name.C_Str();
   NoteLength(to.name, MS_MAX_NAME, notes.longMaterialNames);
-  CopyColour(from, AI_MATKEY_COLOR_AMBIENT, to.ambient);
-  CopyColour(from, AI_MATKEY_COLOR_DIFFUSE, to.diffuse);
-  CopyColour(from, AI_MATKEY_COLOR_SPECULAR, to.specular);
+  CopyColour(from, AI_MATKEY_COLOR_AMBIENT, to.ambient, notes);
+  CopyColour(from, AI_MATKEY_COLOR_DIFFUSE, to.diffuse, notes);
+  CopyColour(from, AI_MATKEY_COLOR_SPECULAR, to.specular, notes);
   float value = 0.0f;
-  if (from.Get(AI_MATKEY_SHININESS, value) == AI_SUCCESS) to.shininess = value;
-  if (from.Get(AI_MATKEY_OPACITY, value) == AI_SUCCESS) to.transparency = value;
+  if (from.Get(AI_MATKEY_SHININESS, value) == AI_SUCCESS) {
+    if (std::isfinite(value))
+      to.shininess = value;
+    else
+      ++notes.nonFiniteMaterialValues;
+  }
+  if (from.Get(AI_MATKEY_OPACITY, value) == AI_SUCCESS) {
+    if (std::isfinite(value))
+      to.transparency = value;
+    else
+      ++notes.nonFiniteMaterialValues;
+  }
   aiString texture;
   if (from.GetTexture(aiTextureType_DIFFUSE, 0, &texture) == AI_SUCCESS && texture.length > 0) {
     if (scene.GetEmbeddedTexture(texture.C_Str()) != nullptr) {
@@ -193,18 +216,97 @@ aiMatrix3x3 NormalTransform(const aiMatrix4x4& m, float& determinant) {
                      sign * c2.x, sign * c2.y, sign * c2.z);
 }
 
-void Store(const aiVector3D& from, float (&to)[3]) {
+bool IsFinite(const aiVector3D& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Stores a vector of the scene's space in the host's, which is y-up. A
+// z-up source is turned a quarter turn about x, so that its z becomes y: a
+// rotation, which keeps the winding and the normals' sides, and exact, as
+// it only moves and negates coordinates. A y-up one is stored as it is.
+void Store(const aiVector3D& from, bool zUp, float (&to)[3]) {
   to[0] = from.x;
-  to[1] = from.y;
-  to[2] = from.z;
+  to[1] = zUp ? from.z : from.y;
+  to[2] = zUp ? -from.y : from.z;
+}
+
+// The unit normal of `normal` under `m`, worked out in double precision:
+// for a transform that scales so much that the single-precision cofactors
+// overflow. Zero when there is no direction to give.
+aiVector3D NormalInDouble(const aiMatrix4x4& m, const aiVector3D& normal) {
+  const double a[3][3] = {{m.a1, m.a2, m.a3}, {m.b1, m.b2, m.b3}, {m.c1, m.c2, m.c3}};
+  double out[3];
+  for (int i = 0; i < 3; ++i) {
+    // Row i of the cofactor matrix: the cross product of the other two rows.
+    const double* r = a[(i + 1) % 3];
+    const double* q = a[(i + 2) % 3];
+    const double c[3] = {r[1] * q[2] - r[2] * q[1], r[2] * q[0] - r[0] * q[2],
+                         r[0] * q[1] - r[1] * q[0]};
+    out[i] = c[0] * normal.x + c[1] * normal.y + c[2] * normal.z;
+  }
+  const double determinant = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                             a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                             a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+  const double length = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]) *
+                        (determinant < 0.0 ? -1.0 : 1.0);
+  if (!(std::fabs(length) > 0.0) || !std::isfinite(length)) return aiVector3D();
+  return aiVector3D(static_cast<float>(out[0] / length), static_cast<float>(out[1] / length),
+                    static_cast<float>(out[2] / length));
+}
+
+// The bits of a position, a negative zero taken as zero, as a map key.
+std::array<uint32_t, 3> PositionKey(const float (&p)[3]) {
+  std::array<uint32_t, 3> key;
+  for (int k = 0; k < 3; ++k) {
+    const float value = p[k] == 0.0f ? 0.0f : p[k];
+    std::memcpy(&key[k], &value, sizeof value);
+  }
+  return key;
+}
+
+// Gives each vertex marked in `broken` the smoothed normal of the faces
+// around it: the sum of the normals of the triangles with a corner at its
+// position, each weighted by its area, made unit length. A vertex whose
+// faces have no area gets a zero normal.
+void SmoothNormalsOf(msMesh& mesh, const std::vector<bool>& broken) {
+  std::map<std::array<uint32_t, 3>, std::array<double, 3>> sums;
+  for (size_t v = 0; v < mesh.vertices.size(); ++v) {
+    if (broken[v]) sums.emplace(PositionKey(mesh.vertices[v].position), std::array<double, 3>{});
+  }
+  for (const msTriangle& triangle : mesh.triangles) {
+    const float* p[3];
+    for (int k = 0; k < 3; ++k) p[k] = mesh.vertices[triangle.corners[k]].position;
+    const double e1[3] = {double{p[1][0]} - p[0][0], double{p[1][1]} - p[0][1],
+                          double{p[1][2]} - p[0][2]};
+    const double e2[3] = {double{p[2][0]} - p[0][0], double{p[2][1]} - p[0][1],
+                          double{p[2][2]} - p[0][2]};
+    const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                         e1[0] * e2[1] - e1[1] * e2[0]};
+    for (int k = 0; k < 3; ++k) {
+      const auto found = sums.find(PositionKey(mesh.vertices[triangle.corners[k]].position));
+      if (found == sums.end()) continue;
+      for (int i = 0; i < 3; ++i) found->second[i] += n[i];
+    }
+  }
+  for (size_t v = 0; v < mesh.vertices.size(); ++v) {
+    if (!broken[v]) continue;
+    const std::array<double, 3>& sum = sums[PositionKey(mesh.vertices[v].position)];
+    const double length = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+    for (int i = 0; i < 3; ++i) {
+      const double unit = length > 0.0 && std::isfinite(length) ? sum[i] / length : 0.0;
+      mesh.vertices[v].normal[i] = static_cast<float>(unit);
+    }
+  }
 }
 
 // Bone numbers across the whole scene: one per distinct bone name.
 using BoneNumbers = std::unordered_map<std::string, int>;
 
-// Converts one mesh instance into a host mesh.
-void ConvertInstance(const MeshInstance& instance, const std::vector<int>& hostMaterialOf,
-                     BoneNumbers& boneNumbers, msMesh& to, ImportNotes& notes) {
+// Converts one mesh instance into a host mesh, turned upright when `zUp`.
+// Returns "" or, when a vertex position is not a finite number once placed,
+// the one line that says which.
+std::string ConvertInstance(const MeshInstance& instance, const std::vector<int>& hostMaterialOf,
+                            bool zUp, BoneNumbers& boneNumbers, msMesh& to, ImportNotes& notes) {
   const aiMesh& from = *instance.mesh;
 
   // The node's name is what the user called the object, and what marks a
@@ -216,24 +318,49 @@ void ConvertInstance(const MeshInstance& instance, const std::vector<int>& hostM
   to.materialIndex =
       from.mMaterialIndex < hostMaterialOf.size() ? hostMaterialOf[from.mMaterialIndex] : -1;
 
-  // Positions and normals are baked into the scene's space. Both the
-  // library's scenes and the host are right-handed with y up, so no axis
-  // changes. The host's texture v runs downwards, the library's upwards.
+  // Positions and normals are baked into the scene's space, and checked
+  // there: a finite position under a large enough scale is not finite any
+  // more. The host's texture v runs downwards, the library's upwards.
   float determinant = 1.0f;
   const aiMatrix3x3 normalTransform = NormalTransform(instance.transform, determinant);
+  std::vector<bool> brokenNormals;
   to.vertices.resize(from.mNumVertices);
   for (unsigned v = 0; v < from.mNumVertices; ++v) {
     msVertex& vertex = to.vertices[v];
-    Store(instance.transform * from.mVertices[v], vertex.position);
+    const aiVector3D position = instance.transform * from.mVertices[v];
+    if (!IsFinite(position)) {
+      std::string shown = to.name;  // on the message's one line
+      for (char& c : shown) c = static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? ' ' : c;
+      return "mesh \"" + shown + "\", vertex " + std::to_string(v) +
+             (IsFinite(from.mVertices[v])
+                  ? ": the position is beyond single precision once placed by its node"
+                  : ": the position is not a finite number");
+    }
+    Store(position, zUp, vertex.position);
     if (from.mNormals != nullptr) {
       aiVector3D normal = normalTransform * from.mNormals[v];
       const float length = normal.Length();
       if (length > 0.0f && std::isfinite(length)) normal /= length;
-      Store(normal, vertex.normal);
+      if (!IsFinite(normal) && IsFinite(from.mNormals[v])) {
+        normal = NormalInDouble(instance.transform, from.mNormals[v]);
+      }
+      if (!IsFinite(normal)) {
+        brokenNormals.resize(from.mNumVertices);
+        brokenNormals[v] = true;
+        ++notes.nonFiniteNormals;
+      }
+      Store(normal, zUp, vertex.normal);
     }
     if (from.mTextureCoords[0] != nullptr) {
-      vertex.texCoords[0] = from.mTextureCoords[0][v].x;
-      vertex.texCoords[1] = 1.0f - from.mTextureCoords[0][v].y;
+      float u = from.mTextureCoords[0][v].x;
+      float w = from.mTextureCoords[0][v].y;
+      if (!std::isfinite(u) || !std::isfinite(w)) {
+        ++notes.nonFiniteTexCoords;
+        if (!std::isfinite(u)) u = 0.0f;
+        if (!std::isfinite(w)) w = 0.0f;
+      }
+      vertex.texCoords[0] = u;
+      vertex.texCoords[1] = 1.0f - w;
     } else {
       vertex.texCoords[1] = 1.0f;  // v 0 in the file
     }
@@ -274,12 +401,88 @@ void ConvertInstance(const MeshInstance& instance, const std::vector<int>& hostM
     }
     to.triangles.push_back(triangle);
   }
+  if (!brokenNormals.empty()) SmoothNormalsOf(to, brokenNormals);
+  return "";
 }
 
 void CountDroppedFaces(const aiMesh& mesh, ImportNotes& notes) {
   for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
     if (mesh.mFaces[f].mNumIndices == 1) ++notes.droppedPoints;
     if (mesh.mFaces[f].mNumIndices == 2) ++notes.droppedLines;
+  }
+}
+
+template <typename T>
+void DeleteAll(T**& items, unsigned& count) {
+  if (items != nullptr) {
+    for (unsigned i = 0; i < count; ++i) delete items[i];
+  }
+  delete[] items;
+  items = nullptr;
+  count = 0;
+}
+
+// A mesh that can give no triangle: missing, without vertices, or whose
+// faces are all points and lines.
+bool HoldsNoTriangles(const aiMesh* mesh) {
+  if (mesh == nullptr || mesh->mNumVertices == 0 || mesh->mVertices == nullptr) return true;
+  if (mesh->mFaces == nullptr) return true;
+  for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+    if (mesh->mFaces[f].mNumIndices >= 3) return false;
+  }
+  return true;
+}
+
+// Removes what the export never reads, so that the library's structure
+// check, which runs after this, refuses a file only for faults in what is
+// exported: animations (keys past their animation's end), lights and cameras
+// (ones that no node names), morph targets, and meshes that give no
+// triangle (empty ones, or only points and lines, which are counted as the
+// conversion counts them). The nodes' mesh numbers follow; a number that was
+// out of range stays out of range, for the check to refuse. The library
+// owns the scene; what is removed is freed as its own destructor would.
+void DropUnusedParts(aiScene& scene, ImportNotes& notes) {
+  DeleteAll(scene.mAnimations, scene.mNumAnimations);
+  DeleteAll(scene.mLights, scene.mNumLights);
+  DeleteAll(scene.mCameras, scene.mNumCameras);
+
+  const unsigned meshCount = scene.mMeshes != nullptr ? scene.mNumMeshes : 0;
+  std::vector<unsigned> newIndex(meshCount);
+  unsigned kept = 0;
+  for (unsigned m = 0; m < meshCount; ++m) {
+    aiMesh* mesh = scene.mMeshes[m];
+    if (mesh != nullptr) DeleteAll(mesh->mAnimMeshes, mesh->mNumAnimMeshes);
+    if (!HoldsNoTriangles(mesh)) {
+      newIndex[m] = kept;
+      scene.mMeshes[kept++] = mesh;
+      continue;
+    }
+    newIndex[m] = UINT_MAX;
+    if (mesh != nullptr && mesh->mNumVertices > 0 && mesh->mFaces != nullptr) {
+      CountDroppedFaces(*mesh, notes);
+    }
+    if (mesh == nullptr || mesh->mNumFaces == 0 || mesh->mNumVertices == 0) ++notes.emptyMeshes;
+    delete mesh;
+  }
+  if (scene.mMeshes != nullptr) scene.mNumMeshes = kept;
+  if (kept == meshCount) return;
+
+  std::vector<aiNode*> pending{scene.mRootNode};
+  std::unordered_set<const aiNode*> seen;
+  while (!pending.empty()) {
+    aiNode* node = pending.back();
+    pending.pop_back();
+    if (node == nullptr || !seen.insert(node).second) continue;
+    unsigned keptHere = 0;
+    for (unsigned i = 0; node->mMeshes != nullptr && i < node->mNumMeshes; ++i) {
+      const unsigned old = node->mMeshes[i];
+      if (old < meshCount && newIndex[old] == UINT_MAX) continue;
+      node->mMeshes[keptHere++] = old < meshCount ? newIndex[old] : old;
+    }
+    if (node->mMeshes != nullptr) node->mNumMeshes = keptHere;
+    for (unsigned c = 0; node->mChildren != nullptr && c < node->mNumChildren; ++c) {
+      pending.push_back(node->mChildren[c]);
+    }
   }
 }
 
@@ -297,19 +500,69 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Converts the scene the importer has read (null when it could not).
-ModelHandle ConvertScene(const Assimp::Importer& importer, const aiScene* scene,
-                         const std::string& fileName, ImportNotes& notes, std::string& error,
-                         ImportProgress* progress) {
+std::string LibraryError(const Assimp::Importer& importer) {
+  const std::string error = OneLine(importer.GetErrorString());
+  // The library catches its own allocation failures and reports them so.
+  return error == "std::bad_alloc" ? "out of memory" : error;
+}
+
+// Formats whose files are z-up and whose readers leave them so: Blender,
+// trueSpace, 3D GameStudio terrain, Inter-Quake models, Half-Life and Source
+// models, OpenGEX (whose up metric the library does not apply; z is its
+// default and what exporters write), and the 3D printing formats (STL, 3MF,
+// AMF), whose z is the build direction. The readers of the other z-up
+// formats (3DS, ASE, COLLADA, DXF, IFC, MD2, MD3, MD5, MDC, MDL, ...) turn
+// their scenes y-up themselves.
+const char* const kZUpFormats[] = {"3mf", "amf",  "blend", "cob", "hmp",
+                                   "iqm", "ogex", "scn",   "smd", "stl"};
+
+std::string LowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Whether the scene read from a file of `format` (its extension, without the
+// dot) is z-up. FBX files say which axis is up, and the library passes it on
+// without turning the scene.
+bool SceneIsZUp(const aiScene& scene, const std::string& format, UpAxis up) {
+  if (up != UpAxis::ByFormat) return up == UpAxis::Z;
+  const std::string lower = LowerCase(format);
+  int32_t upAxis = 1;
+  if (lower == "fbx" && scene.mMetaData != nullptr && scene.mMetaData->Get("UpAxis", upAxis)) {
+    return upAxis == 2;
+  }
+  for (const char* zUpFormat : kZUpFormats) {
+    if (lower == zUpFormat) return true;
+  }
+  return false;
+}
+
+// Converts the scene the importer has read without post-processing (null
+// when it could not read the file): drops what the export does not use,
+// post-processes and checks the rest, and converts it.
+ModelHandle ConvertScene(Assimp::Importer& importer, const aiScene* scene,
+                         const std::string& fileName, const std::string& format, UpAxis up,
+                         ImportNotes& notes, std::string& error, ImportProgress* progress) {
+  notes = ImportNotes();
   if (scene == nullptr) {
-    error = OneLine(importer.GetErrorString());
-    // The library catches its own allocation failures and reports them so.
-    if (error == "std::bad_alloc") error = "out of memory";
+    error = LibraryError(importer);
     return nullptr;
   }
-  notes = ImportNotes();
+  // The importer owns the scene and hands it out read-only; until it is
+  // post-processed nothing else holds on to it.
+  DropUnusedParts(*const_cast<aiScene*>(scene), notes);
+  if (scene->mNumMeshes == 0) {
+    error = "the file holds no triangles";
+    return nullptr;
+  }
+  scene = importer.ApplyPostProcessing(kPostProcessing);
+  if (scene == nullptr) {
+    error = LibraryError(importer);
+    return nullptr;
+  }
   if (progress != nullptr) progress->Report("converting", 0.0f);
   const std::vector<MeshInstance> instances = CollectInstances(*scene);
+  const bool zUp = SceneIsZUp(*scene, format, up);
 
   // One host material per material that a converted mesh uses, in the
   // scene's order.
@@ -342,7 +595,9 @@ ModelHandle ConvertScene(const Assimp::Importer& importer, const aiScene* scene,
       return nullptr;
     }
     model->meshes.emplace_back();
-    ConvertInstance(instances[i], hostMaterialOf, boneNumbers, model->meshes.back(), notes);
+    error = ConvertInstance(instances[i], hostMaterialOf, zUp, boneNumbers, model->meshes.back(),
+                            notes);
+    if (!error.empty()) return nullptr;
   }
   model->boneCount = static_cast<int>(boneNumbers.size());
   if (model->meshes.empty()) {
@@ -390,7 +645,7 @@ std::string UnreadableReason(const std::string& path) {
 }  // namespace
 
 ModelHandle ImportSceneFile(const std::string& path, ImportNotes& notes, std::string& error,
-                            ImportProgress* progress) {
+                            ImportProgress* progress, UpAxis up) {
   try {
     error = UnreadableReason(path);
     if (!error.empty()) return nullptr;
@@ -402,8 +657,8 @@ ModelHandle ImportSceneFile(const std::string& path, ImportNotes& notes, std::st
     }
     Configure(importer);
     if (progress != nullptr) importer.SetProgressHandler(new ProgressRelay(*progress));
-    const aiScene* scene = importer.ReadFile(path, kPostProcessing);
-    return ConvertScene(importer, scene, path, notes, error, progress);
+    const aiScene* scene = importer.ReadFile(path, 0);
+    return ConvertScene(importer, scene, path, extension.substr(1), up, notes, error, progress);
   } catch (const std::bad_alloc&) {
     error = "out of memory";
   } catch (const std::exception& e) {
@@ -413,7 +668,7 @@ ModelHandle ImportSceneFile(const std::string& path, ImportNotes& notes, std::st
 }
 
 ModelHandle ImportSceneBuffer(const void* data, size_t size, const char* formatHint,
-                              ImportNotes& notes, std::string& error) {
+                              ImportNotes& notes, std::string& error, UpAxis up) {
   try {
     if (data == nullptr || size == 0) {
       error = "the file is empty";
@@ -424,9 +679,10 @@ ModelHandle ImportSceneBuffer(const void* data, size_t size, const char* formatH
     // The library reads the buffer itself through a reader of its own, and
     // asks this one for any other file.
     importer.SetIOHandler(new NoFiles);
-    const aiScene* scene = importer.ReadFileFromMemory(data, size, kPostProcessing,
-                                                       formatHint != nullptr ? formatHint : "");
-    return ConvertScene(importer, scene, "", notes, error, nullptr);
+    const aiScene* scene =
+        importer.ReadFileFromMemory(data, size, 0, formatHint != nullptr ? formatHint : "");
+    return ConvertScene(importer, scene, "", formatHint != nullptr ? formatHint : "", up, notes,
+                        error, nullptr);
   } catch (const std::bad_alloc&) {
     error = "out of memory";
   } catch (const std::exception& e) {
@@ -445,7 +701,7 @@ std::vector<std::string> ReadableExtensions() {
     if (end == std::string::npos) end = list.size();
     std::string item = list.substr(start, end - start);
     item.erase(0, item.find_first_not_of("*."));
-    for (char& c : item) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    item = LowerCase(item);
     if (!item.empty()) extensions.push_back(item);
     start = end + 1;
   }
@@ -475,6 +731,10 @@ std::vector<std::string> ImportNotes::Summary() const {
     lines.push_back("material \"" + material +
                     "\": its diffuse texture is embedded in the file; no texture name written");
   }
+  if (emptyMeshes > 0) {
+    lines.push_back("dropped " + Counted(emptyMeshes, "empty mesh", "empty meshes") +
+                    " (no faces or no vertices)");
+  }
   if (longMeshNames > 0) {
     lines.push_back(Counted(longMeshNames, "mesh name is", "mesh names are") +
                     " longer than 31 characters and cut to 31 (collision prefixes stay)");
@@ -486,6 +746,24 @@ std::vector<std::string> ImportNotes::Summary() const {
   if (longTexturePaths > 0) {
     lines.push_back(Counted(longTexturePaths, "texture path is", "texture paths are") +
                     " longer than 255 characters and cut to 255");
+  }
+  if (nonFiniteNormals > 0) {
+    lines.push_back(
+        nonFiniteNormals == 1
+            ? "1 vertex normal is not a finite number: replaced by the smoothed normal of the "
+              "faces around it"
+            : std::to_string(nonFiniteNormals) +
+                  " vertex normals are not finite numbers: replaced by the smoothed normals of the "
+                  "faces around them");
+  }
+  if (nonFiniteTexCoords > 0) {
+    lines.push_back(Counted(nonFiniteTexCoords, "vertex has", "vertices have") +
+                    " texture coordinates that are not finite numbers: written as 0");
+  }
+  if (nonFiniteMaterialValues > 0) {
+    lines.push_back(Counted(nonFiniteMaterialValues, "material value is not a finite number",
+                            "material values are not finite numbers") +
+                    ": the defaults written instead");
   }
   if (sharedSmoothingGroups > 0) {
     lines.push_back(Counted(sharedSmoothingGroups, "smooth patch shares", "smooth patches share") +

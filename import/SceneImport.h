@@ -16,13 +16,22 @@ namespace sceneimport {
 struct ImportNotes {
   long long droppedPoints = 0;  // point primitives: the host holds triangles only
   long long droppedLines = 0;   // line primitives
+  int emptyMeshes = 0;          // meshes without faces or without vertices
   // Materials whose diffuse texture is stored inside the file: the host can
   // only name a texture file, so these get an empty texture name.
   std::vector<std::string> embeddedTextureMaterials;
-  int longMeshNames = 0;           // longer than the host's 31 characters
-  int longMaterialNames = 0;       // likewise
-  int longTexturePaths = 0;        // longer than the host's 255 characters
-  int sharedSmoothingGroups = 0;   // patches that share a group with a neighbour
+  int longMeshNames = 0;          // longer than the host's 31 characters
+  int longMaterialNames = 0;      // likewise
+  int longTexturePaths = 0;       // longer than the host's 255 characters
+  int sharedSmoothingGroups = 0;  // patches that share a group with a neighbour
+  // Vertex normals that were not finite numbers (in the file, or once
+  // placed), replaced by the smoothed normals of the faces around them.
+  long long nonFiniteNormals = 0;
+  // Vertices whose texture coordinates were not finite; those became 0.
+  long long nonFiniteTexCoords = 0;
+  // Material colours, shininess or opacity that were not finite; those keep
+  // the host's defaults.
+  int nonFiniteMaterialValues = 0;
 
   // One line per kind of change, without a trailing newline; empty when
   // nothing was changed.
@@ -40,13 +49,19 @@ class ImportProgress {
   ~ImportProgress() = default;
 };
 
+// Which axis points up in the source. The host, like the library's scenes,
+// is y-up; a z-up source is turned upright. ByFormat takes each format's own
+// convention (see the README's table).
+enum class UpAxis { ByFormat, Y, Z };
+
 // Reads the file at `path`. On success returns a new model (the caller
 // releases it with msModel_Destroy) and fills `notes`. On failure returns
 // null and sets `error` to one line saying why: the file cannot be read, its
 // type is unknown, the library cannot make sense of it, or it holds no
-// triangles. Never throws.
+// triangles, or a vertex position is not a finite number. No number in the
+// model is infinite or NaN. Never throws.
 ModelHandle ImportSceneFile(const std::string& path, ImportNotes& notes, std::string& error,
-                            ImportProgress* progress = nullptr);
+                            ImportProgress* progress = nullptr, UpAxis up = UpAxis::ByFormat);
 
 // The same for a file held in memory: `size` bytes at `data` (not kept
 // after the call), `formatHint` the file name extension without its dot
@@ -54,7 +69,7 @@ ModelHandle ImportSceneFile(const std::string& path, ImportNotes& notes, std::st
 // file that refers to others (an OBJ's material library, a glTF's buffers
 // outside it) reads without them.
 ModelHandle ImportSceneBuffer(const void* data, size_t size, const char* formatHint,
-                              ImportNotes& notes, std::string& error);
+                              ImportNotes& notes, std::string& error, UpAxis up = UpAxis::ByFormat);
 
 // The file name extensions the library reads, lower case, without dots,
 // sorted.

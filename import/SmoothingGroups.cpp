@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <numeric>
@@ -98,21 +99,91 @@ std::vector<uint32_t> NumberPositions(const MergedMeshes& mesh) {
   return positionIds;
 }
 
+// Normals closer than half a degree count as equal. Rounding alone moves a
+// normal by far less: one stored with four decimals is off by at most
+// 0.0001 per component (under 0.01 degrees), and a transform applied to each
+// copy of a seam vertex in single precision by about 1e-5 degrees. Shading
+// cannot show a crease of half a degree, while a modeller's hard edges, and
+// the 80 degrees up to which normals made up here are smoothed, are many
+// degrees wide: the two sides of a real edge are never taken for one.
+const double kSameNormalDegrees = 0.5;
+
+struct UnitNormal {
+  double x, y, z;
+  size_t triangle;
+};
+
+// One corner of a triangle: where it is, its normal's bits, and whose it is.
+struct CornerUse {
+  uint32_t position;
+  Key4 normal;  // a, b, c: the normal's bits
+  size_t triangle;
+  const float* n;
+  bool operator<(const CornerUse& o) const {
+    if (position != o.position) return position < o.position;
+    if (normal.a != o.normal.a) return normal.a < o.normal.a;
+    if (normal.b != o.normal.b) return normal.b < o.normal.b;
+    if (normal.c != o.normal.c) return normal.c < o.normal.c;
+    return triangle < o.triangle;
+  }
+};
+
+// Joins the triangles of normals at one position that are within
+// kSameNormalDegrees of each other. Sorted by x, only normals whose x differ
+// by less than the chord of that angle can be that close, so each is
+// compared with the few after it.
+void JoinNearNormals(std::vector<UnitNormal>& normals, DisjointSets& sets) {
+  static const double pi = std::acos(-1.0);
+  static const double minCosine = std::cos(kSameNormalDegrees * pi / 180.0);
+  static const double chord = 2.0 * std::sin(kSameNormalDegrees * pi / 360.0);
+  std::sort(normals.begin(), normals.end(),
+            [](const UnitNormal& a, const UnitNormal& b) { return a.x < b.x; });
+  for (size_t i = 0; i < normals.size(); ++i) {
+    for (size_t j = i + 1; j < normals.size() && normals[j].x - normals[i].x <= chord; ++j) {
+      const UnitNormal& a = normals[i];
+      const UnitNormal& b = normals[j];
+      if (a.x * b.x + a.y * b.y + a.z * b.z >= minCosine) sets.Join(a.triangle, b.triangle);
+    }
+  }
+}
+
 // Smooth patches: triangles joined wherever two of them have a corner at
-// the same position with the same normal. Returns each triangle's patch,
-// numbered from 0; `patchCount` receives the number of patches.
+// the same position with the same normal, or one within kSameNormalDegrees.
+// Returns each triangle's patch, numbered from 0; `patchCount` receives the
+// number of patches.
 std::vector<uint32_t> FindPatches(const MergedMeshes& mesh,
                                   const std::vector<uint32_t>& positionIds, uint32_t& patchCount) {
   const size_t triangleCount = mesh.triangles.size();
   DisjointSets sets(triangleCount);
-  std::unordered_map<Key4, size_t, Key4Hash> firstAtCorner;
+  std::vector<CornerUse> corners;
+  corners.reserve(triangleCount * 3);
   for (size_t t = 0; t < triangleCount; ++t) {
     for (uint32_t k : mesh.triangles[t]) {
       const float* n = mesh.vertices[k]->normal;
-      const Key4 key{positionIds[k], KeyBits(n[0]), KeyBits(n[1]), KeyBits(n[2])};
-      const auto found = firstAtCorner.emplace(key, t);
-      if (!found.second) sets.Join(found.first->second, t);
+      corners.push_back(
+          CornerUse{positionIds[k], Key4{KeyBits(n[0]), KeyBits(n[1]), KeyBits(n[2]), 0}, t, n});
     }
+  }
+  std::sort(corners.begin(), corners.end());
+  std::vector<UnitNormal> distinct;
+  for (size_t first = 0; first < corners.size();) {
+    size_t end = first;
+    distinct.clear();
+    for (; end < corners.size() && corners[end].position == corners[first].position; ++end) {
+      const CornerUse& corner = corners[end];
+      if (end > first && corner.normal == corners[end - 1].normal) {
+        sets.Join(corners[end - 1].triangle, corner.triangle);  // the very same normal
+        continue;
+      }
+      const double x = corner.n[0], y = corner.n[1], z = corner.n[2];
+      const double length = std::sqrt(x * x + y * y + z * z);
+      // Without a direction a normal is only equal to itself.
+      if (length > 0.0 && std::isfinite(length)) {
+        distinct.push_back(UnitNormal{x / length, y / length, z / length, corner.triangle});
+      }
+    }
+    JoinNearNormals(distinct, sets);
+    first = end;
   }
   std::vector<uint32_t> patchOf(triangleCount);
   patchCount = 0;
@@ -123,31 +194,17 @@ std::vector<uint32_t> FindPatches(const MergedMeshes& mesh,
   return patchOf;
 }
 
-// Pairs of patches that meet along an edge (two corner positions), both
-// ways round, as adjacency lists: the neighbours of patch p are
-// neighbours[offsets[p]] up to neighbours[offsets[p + 1]].
+// Pairs of patches that touch: that have a corner at the same position (the
+// engine averages the normals of a group's faces at every shared corner, not
+// only along edges). Both ways round, as adjacency lists: the neighbours of
+// patch p are neighbours[offsets[p]] up to neighbours[offsets[p + 1]].
 void FindNeighbours(const MergedMeshes& mesh, const std::vector<uint32_t>& positionIds,
                     const std::vector<uint32_t>& patchOf, uint32_t patchCount,
                     std::vector<size_t>& offsets, std::vector<uint32_t>& neighbours) {
-  struct EdgeUse {
-    uint64_t edge;
-    uint32_t patch;
-    bool operator<(const EdgeUse& o) const {
-      return edge != o.edge ? edge < o.edge : patch < o.patch;
-    }
-    bool operator==(const EdgeUse& o) const { return edge == o.edge && patch == o.patch; }
-  };
-  std::vector<EdgeUse> uses;
+  std::vector<std::pair<uint32_t, uint32_t>> uses;  // position, patch
   uses.reserve(mesh.triangles.size() * 3);
   for (size_t t = 0; t < mesh.triangles.size(); ++t) {
-    const std::array<uint32_t, 3>& k = mesh.triangles[t];
-    for (int e = 0; e < 3; ++e) {
-      uint64_t a = positionIds[k[e]];
-      uint64_t b = positionIds[k[(e + 1) % 3]];
-      if (a == b) continue;  // a collapsed edge joins nothing
-      if (a > b) std::swap(a, b);
-      uses.push_back(EdgeUse{(a << 32) | b, patchOf[t]});
-    }
+    for (uint32_t k : mesh.triangles[t]) uses.emplace_back(positionIds[k], patchOf[t]);
   }
   std::sort(uses.begin(), uses.end());
   uses.erase(std::unique(uses.begin(), uses.end()), uses.end());
@@ -155,15 +212,15 @@ void FindNeighbours(const MergedMeshes& mesh, const std::vector<uint32_t>& posit
   std::vector<std::pair<uint32_t, uint32_t>> pairs;
   for (size_t first = 0; first < uses.size();) {
     size_t end = first;
-    while (end < uses.size() && uses[end].edge == uses[first].edge) ++end;
-    // Patches on one edge all need groups of their own; past 33 of them no
-    // choice of 32 groups can do that, so each is linked only to the next
-    // 32, which keeps a crowded edge from costing quadratic time.
+    while (end < uses.size() && uses[end].first == uses[first].first) ++end;
+    // Patches at one position all need groups of their own; past 33 of them
+    // no choice of 32 groups can do that, so each is linked only to the
+    // next 32, which keeps a crowded corner from costing quadratic time.
     for (size_t i = first; i < end; ++i) {
       const size_t last = std::min(end, i + 1 + kSmoothingGroupCount);
       for (size_t j = i + 1; j < last; ++j) {
-        pairs.emplace_back(uses[i].patch, uses[j].patch);
-        pairs.emplace_back(uses[j].patch, uses[i].patch);
+        pairs.emplace_back(uses[i].second, uses[j].second);
+        pairs.emplace_back(uses[j].second, uses[i].second);
       }
     }
     first = end;

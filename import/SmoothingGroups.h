@@ -18,11 +18,11 @@ enum { kSmoothingGroupCount = 32 };
 // Sets the smoothing group of every triangle of `meshes` to a group from 1
 // to 32. The meshes are taken together, as the one object the export merges
 // them into. Triangles that meet at a corner position with equal normals
-// there (bit for bit, a negative zero equal to zero) form one smooth patch
-// and get one group; patches that meet along an edge get different groups
+// there (within half a degree) form one smooth patch and get one group;
+// patches that touch, along an edge or only at a corner, get different groups
 // where 32 groups allow it. Corner indices must be below their mesh's vertex
-// count. Returns how many patches had to take a group that a neighbouring
-// patch has too (0 whenever the greedy colouring used here finds 32 groups
+// count. Returns how many patches had to take a group that a touching patch
+// has too (0 whenever the greedy colouring used here finds 32 groups
 // enough).
 int AssignSmoothingGroups(const std::vector<msMesh*>& meshes);
 

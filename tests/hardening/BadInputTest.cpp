@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -129,33 +130,37 @@ TEST(BadInput, FileTheImportLibraryNeverFinishesReading) {
 }
 
 // Damaged files on which the import library stops the process: with abort()
-// on a failed check of its own (its triangulation's), or with a read outside
-// its memory. The command ends with its one-line message, status 1 and no
-// output instead.
+// on a failed check of its own (its OpenGEX reader's, on a colour of two
+// components), or with a read outside its memory. The command ends with its
+// one-line message, status 1 and no output instead. The PLY file whose one
+// face has no corners once stopped the library's triangulation; its mesh,
+// which can give no triangle, is now left out before that.
 TEST(BadInput, FilesOnWhichTheImportLibraryStops) {
   if (!kReads3DFiles) GTEST_SKIP() << kNo3DFiles;
   struct Case {
     const char* finding;
     const char* message;
   } const cases[] = {
-      {"import-ply-failed-library-check.ply",
+      {"import-ogex-failed-library-check.ogex",
        "the import library stopped on a failed check of its own"},
       {"import-ply-library-crash.ply", "the import library crashed on this file"},
+      {"import-ply-failed-library-check.ply", "the file holds no triangles"},
   };
   for (const Case& c : cases) {
-    std::string ply;
+    std::string bytes;
     ASSERT_TRUE(
-        testing_support::ReadFile(std::string(SOURCE_DIR) + "/fuzz/findings/" + c.finding, ply));
+        testing_support::ReadFile(std::string(SOURCE_DIR) + "/fuzz/findings/" + c.finding, bytes));
     TempDir dir;
-    const std::string input = dir.File("in.ply");
-    WriteFile(input, ply);
+    const std::string name = std::string("in") + std::strrchr(c.finding, '.');
+    const std::string input = dir.File(name);
+    WriteFile(input, bytes);
     const Outcome outcome = RunCommand(ASE_EXPORT_PATH, {input}, dir.File("stderr.txt"));
     EXPECT_EQ(outcome.status, 1) << c.finding;
     // The library may print its own line first.
     const std::string last = "ase-export: " + input + ": " + c.message + "\n";
     ASSERT_GE(outcome.err.size(), last.size()) << c.finding << ": " << outcome.err;
     EXPECT_EQ(outcome.err.substr(outcome.err.size() - last.size()), last) << outcome.err;
-    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"in.ply"}) << c.finding;
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{name}) << c.finding;
   }
 }
 

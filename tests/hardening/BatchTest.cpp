@@ -62,11 +62,17 @@ TEST(Batch, GoodFilesAsOneAtATimeAndEachBadFileFailsAlone) {
     std::string path;
     const char* reason;
   };
+  // The time limit is well above the few seconds of processor time that the
+  // library takes at worst on the crash file before its wild read faults (up
+  // to 3 s in 300 runs), which would otherwise sometimes end as a time-out.
   const std::vector<Bad> bad = {
       {CopyIn("fuzz/findings/import-ply-endless-loop.ply", in),
-       "the file could not be read within 2 seconds"},
-      {CopyIn("fuzz/findings/import-ply-failed-library-check.ply", in),
+       "the file could not be read within 10 seconds"},
+      {CopyIn("fuzz/findings/import-ogex-failed-library-check.ogex", in),
        "the import library stopped on a failed check of its own"},
+      // Its one face has no corners: nothing left to export.
+      {CopyIn("fuzz/findings/import-ply-failed-library-check.ply", in),
+       "the file holds no triangles"},
       {CopyIn("fuzz/findings/import-ply-library-crash.ply", in),
        "the import library crashed on this file"},
   };
@@ -75,7 +81,7 @@ TEST(Batch, GoodFilesAsOneAtATimeAndEachBadFileFailsAlone) {
   const std::string batch = Directory(dir, "batch");
   const std::string pictures = Directory(dir, "pictures");
   for (const char* option : {"-o", batch.c_str(), "--preview", pictures.c_str(), "--preview-size",
-                             "240x200", "-j", "4", "--time-limit", "2"}) {
+                             "240x200", "-j", "4", "--time-limit", "10"}) {
     args.push_back(option);
   }
   const Outcome outcome = RunCommand(args, scratch);
@@ -85,7 +91,7 @@ TEST(Batch, GoodFilesAsOneAtATimeAndEachBadFileFailsAlone) {
   // before), and the summary at the end.
   const std::vector<std::string> lines = Lines(outcome.err);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "ase-export: 6 files written, 3 failed");
+  EXPECT_EQ(lines.back(), "ase-export: 6 files written, 4 failed");
   size_t ours = 0;
   for (const std::string& line : lines) ours += line.rfind("ase-export: ", 0) == 0 ? 1 : 0;
   EXPECT_EQ(ours, bad.size() + 1) << outcome.err;

@@ -2,7 +2,9 @@
 // coordinates, bones, smoothing groups, what is dropped and what fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -400,6 +402,225 @@ TEST(Conversion, FilesHeldInMemoryReadNoOtherFile) {
   ASSERT_NE(objFromMemory, nullptr) << error;
   for (const auto& material : objFromMemory->materials) {
     EXPECT_NE(material.diffuse[0], 1.0f) << "the material library was read";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+size_t TriangleCount(const msModel& model) {
+  size_t count = 0;
+  for (const msMesh& mesh : model.meshes) count += mesh.triangles.size();
+  return count;
+}
+
+TEST(Conversion, PartsTheExportDoesNotReadCannotFailAFile) {
+  // Each is refused by the library's structure check when it judges the
+  // whole scene.
+  struct Case {
+    const char* file;
+    std::string bytes;
+    std::vector<std::string> summary;
+  };
+  const Case cases[] = {
+      {"keys-past-the-end.b3d", import_fixtures::B3dWithKeysPastItsEnd(), {}},
+      {"unused-light.ogex", import_fixtures::OgexWithAnUnusedLight(), {}},
+      {"empty-solid.stl",
+       import_fixtures::kStlWithAnEmptySolid,
+       {"dropped 1 empty mesh (no faces or no vertices)"}},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    WriteFile(dir.File(c.file), c.bytes);
+    ImportNotes notes;
+    const Model model = Import(dir.File(c.file), notes);
+    ASSERT_NE(model, nullptr) << c.file;
+    EXPECT_EQ(TriangleCount(*model), 1u) << c.file;
+    EXPECT_EQ(model->meshes[0].name, "Tri") << c.file;
+    EXPECT_EQ(notes.Summary(), c.summary) << c.file;
+  }
+}
+
+TEST(Conversion, AFileStillBrokenWhereItIsExportedIsRefused) {
+  // A face without corners beside a triangle: the mesh is kept, and the
+  // structure check refuses it.
+  TempDir dir;
+  WriteFile(dir.File("zero-corners.ply"),
+            "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+            "property float z\nelement face 2\nproperty list uchar int vertex_indices\n"
+            "end_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n0\n");
+  ImportNotes notes;
+  std::string error;
+  ModelHandle model = sceneimport::ImportSceneFile(dir.File("zero-corners.ply"), notes, error);
+  EXPECT_EQ(model, nullptr);
+  msModel_Destroy(model);
+  EXPECT_EQ(error.rfind("Validation failed: ", 0), 0u) << error;
+}
+
+TEST(Conversion, NumbersThatAreNotFinite) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    import_fixtures::TriangleValues values;
+    const char* error;                 // null: converts
+    std::vector<std::string> summary;  // when it converts
+  };
+  std::vector<Case> cases(5);
+  cases[0] = {"a position", {}, "mesh \"Tri\", vertex 1: the position is not a finite number", {}};
+  cases[0].values.positions[4] = inf;
+  cases[1] = {"a finite position under a scale too large",
+              {},
+              "mesh \"Tri\", vertex 1: the position is beyond single precision once placed by its "
+              "node",
+              {}};
+  cases[1].values.scale = 1e30f;
+  cases[1].values.positions[3] = 1e10f;
+  cases[2] = {"a normal",
+              {},
+              nullptr,
+              {"1 vertex normal is not a finite number: replaced by the smoothed normal of the "
+               "faces around it"}};
+  cases[2].values.normals[6] = nan;
+  cases[3] = {"texture coordinates",
+              {},
+              nullptr,
+              {"2 vertices have texture coordinates that are not finite numbers: written as 0"}};
+  cases[3].values.texCoords[0] = nan;
+  cases[3].values.texCoords[3] = -inf;
+  // A normal stays finite under a large scale: it is turned, not scaled.
+  cases[4] = {"a normal under a scale too large for its cofactors", {}, nullptr, {}};
+  cases[4].values.scale = 1e20f;
+  cases[4].values.positions[3] = 1e-5f;
+  cases[4].values.positions[7] = 1e-5f;
+
+  TempDir dir;
+  for (const Case& c : cases) {
+    WriteFile(dir.File("tri.gltf"), import_fixtures::GltfTriangle(c.values));
+    ImportNotes notes;
+    std::string error;
+    const Model model(sceneimport::ImportSceneFile(dir.File("tri.gltf"), notes, error));
+    if (c.error != nullptr) {
+      EXPECT_EQ(model, nullptr) << c.what;
+      EXPECT_EQ(error, c.error) << c.what;
+      continue;
+    }
+    ASSERT_NE(model, nullptr) << c.what << ": " << error;
+    EXPECT_EQ(notes.Summary(), c.summary) << c.what;
+    const msMesh& mesh = model->meshes[0];
+    for (const msVertex& vertex : mesh.vertices) {
+      for (float value : vertex.position) EXPECT_TRUE(std::isfinite(value)) << c.what;
+      for (float value : vertex.texCoords) EXPECT_TRUE(std::isfinite(value)) << c.what;
+      // Every normal ends as the face's, (0, 0, 1).
+      EXPECT_TRUE(Near(At(vertex.normal), {0, 0, 1})) << c.what;
+    }
+  }
+  // The coordinates that were not numbers are written as 0 (the host's v
+  // is 1 - the written v); the others are kept (glTF's v is the host's).
+  ImportNotes notes;
+  std::string error;
+  WriteFile(dir.File("tri.gltf"), import_fixtures::GltfTriangle(cases[3].values));
+  const Model model(sceneimport::ImportSceneFile(dir.File("tri.gltf"), notes, error));
+  ASSERT_NE(model, nullptr) << error;
+  const float expected[3][2] = {{0, 0}, {1, 1}, {0, 1}};
+  for (int v = 0; v < 3; ++v) {
+    EXPECT_EQ(model->meshes[0].vertices[v].texCoords[0], expected[v][0]) << v;
+    EXPECT_EQ(model->meshes[0].vertices[v].texCoords[1], expected[v][1]) << v;
+  }
+}
+
+TEST(Conversion, MaterialNumbersThatAreNotFiniteKeepTheDefaults) {
+  TempDir dir;
+  WriteFile(dir.File("odd.mtl"), "newmtl Odd\nKd nan 0.5 0.5\nKs 0.25 0.25 0.25\nNs inf\n");
+  WriteFile(dir.File("odd.obj"),
+            "mtllib odd.mtl\nusemtl Odd\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  ImportNotes notes;
+  const Model model = Import(dir.File("odd.obj"), notes);
+  ASSERT_NE(model, nullptr);
+  const msMaterial& odd = model->materials[0];
+  EXPECT_TRUE(Near(At(odd.diffuse), {0, 0, 0}));
+  EXPECT_TRUE(Near(At(odd.specular), {0.25, 0.25, 0.25}));
+  EXPECT_EQ(odd.shininess, 0.0f);
+  EXPECT_EQ(notes.Summary(), std::vector<std::string>{"2 material values are not finite numbers: "
+                                                      "the defaults written instead"});
+}
+
+// The extents of a model's positions, per host axis.
+Vec Extent(const msModel& model) {
+  Vec low{1e30, 1e30, 1e30}, high{-1e30, -1e30, -1e30};
+  for (const msMesh& mesh : model.meshes) {
+    for (const msVertex& v : mesh.vertices) {
+      low = {std::min(low.x, double{v.position[0]}), std::min(low.y, double{v.position[1]}),
+             std::min(low.z, double{v.position[2]})};
+      high = {std::max(high.x, double{v.position[0]}), std::max(high.y, double{v.position[1]}),
+              std::max(high.z, double{v.position[2]})};
+    }
+  }
+  return Minus(high, low);
+}
+
+TEST(Conversion, TallBoxesStandUpright) {
+  using sceneimport::UpAxis;
+  struct Case {
+    const char* file;
+    std::string text;
+    UpAxis up;
+  };
+  const Case cases[] = {
+      {"tower.obj", import_fixtures::TallBoxObj(1), UpAxis::ByFormat},  // OBJ: y-up
+      {"tower.stl", import_fixtures::TallBoxStl(2), UpAxis::ByFormat},  // STL: z-up
+      {"z-tower.obj", import_fixtures::TallBoxObj(2), UpAxis::Z},
+      {"y-tower.stl", import_fixtures::TallBoxStl(1), UpAxis::Y},
+      {"y-tower.obj", import_fixtures::TallBoxObj(1), UpAxis::Y},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    WriteFile(dir.File(c.file), c.text);
+    ImportNotes notes;
+    std::string error;
+    const Model model(sceneimport::ImportSceneFile(dir.File(c.file), notes, error, nullptr, c.up));
+    ASSERT_NE(model, nullptr) << c.file << ": " << error;
+    // The host is y-up: 4 tall along y.
+    EXPECT_TRUE(Near(Extent(*model), {1, 4, 1})) << c.file;
+    ASSERT_EQ(TriangleCount(*model), 12u) << c.file;
+    for (const msMesh& mesh : model->meshes) {
+      for (size_t t = 0; t < mesh.triangles.size(); ++t) {
+        // A turn, not a mirror: every face still looks out of the box, and
+        // its vertex normals with it.
+        Vec centre{0, 0, 0};
+        for (int k = 0; k < 3; ++k) {
+          const Vec p = At(CornerVertex(mesh, t, k).position);
+          centre = {centre.x + p.x / 3, centre.y + p.y / 3, centre.z + p.z / 3};
+        }
+        const Vec outwards = Minus(centre, Vec{0, 2, 0});
+        const Vec normal = FaceNormal(mesh, t);
+        EXPECT_GT(Dot(normal, outwards), 0) << c.file << " " << t;
+        for (int k = 0; k < 3; ++k) {
+          EXPECT_TRUE(Near(At(CornerVertex(mesh, t, k).normal), normal)) << c.file << " " << t;
+        }
+      }
+    }
+  }
+
+  // A y-up source keeps its positions to the bit, a z-up one is only
+  // permuted and negated.
+  WriteFile(dir.File("odd.obj"), "v 0.1 0.2 0.3\nv 1.7 0.2 0.3\nv 0.1 2.9 0.3\nf 1 2 3\n");
+  for (const UpAxis up : {UpAxis::Y, UpAxis::Z}) {
+    ImportNotes notes;
+    std::string error;
+    const Model model(sceneimport::ImportSceneFile(dir.File("odd.obj"), notes, error, nullptr, up));
+    ASSERT_NE(model, nullptr) << error;
+    const float* p = model->meshes[0].vertices[0].position;
+    if (up == UpAxis::Y) {
+      EXPECT_EQ(p[0], 0.1f);
+      EXPECT_EQ(p[1], 0.2f);
+      EXPECT_EQ(p[2], 0.3f);
+    } else {
+      EXPECT_EQ(p[0], 0.1f);
+      EXPECT_EQ(p[1], 0.3f);
+      EXPECT_EQ(p[2], -0.2f);
+    }
   }
 }
 

@@ -242,4 +242,229 @@ std::string LooseTrianglesObj(int count) {
   return obj.str();
 }
 
+std::string GltfTriangle(const TriangleValues& values) {
+  using nlohmann::json;
+  Buffer buffer;
+  const size_t positions = buffer.Floats({});
+  for (float value : values.positions) buffer.Floats({value});
+  const size_t normals = buffer.Size();
+  for (float value : values.normals) buffer.Floats({value});
+  const size_t texCoords = buffer.Size();
+  for (float value : values.texCoords) buffer.Floats({value});
+  auto view = [](size_t offset, size_t length) {
+    return json{{"buffer", 0}, {"byteOffset", offset}, {"byteLength", length}};
+  };
+  auto accessor = [](int view, const char* type) {
+    return json{{"bufferView", view}, {"componentType", 5126}, {"count", 3}, {"type", type}};
+  };
+  json position = accessor(0, "VEC3");
+  position["min"] = {0, 0, 0};
+  position["max"] = {1, 1, 0};
+  const json gltf = {
+      {"asset", {{"version", "2.0"}}},
+      {"buffers", {{{"byteLength", buffer.Size()}, {"uri", buffer.DataUri()}}}},
+      {"bufferViews", {view(positions, 36), view(normals, 36), view(texCoords, 24)}},
+      {"accessors", {position, accessor(1, "VEC3"), accessor(2, "VEC2")}},
+      {"meshes",
+       {{{"primitives", {{{"attributes", {{"POSITION", 0}, {"NORMAL", 1}, {"TEXCOORD_0", 2}}}}}}}}},
+      {"nodes",
+       {{{"name", "Tri"}, {"mesh", 0}, {"scale", {values.scale, values.scale, values.scale}}}}},
+      {"scenes", {{{"nodes", {0}}}}},
+      {"scene", 0},
+  };
+  return gltf.dump();
+}
+
+namespace {
+
+// Blitz3D chunks: a four-letter tag, the size of what follows, then that.
+class B3dChunk {
+ public:
+  explicit B3dChunk(const char* tag) : tag_(tag) {}
+  B3dChunk& Int(int32_t value) { return Raw(&value, 4); }
+  B3dChunk& Float(float value) { return Raw(&value, 4); }
+  B3dChunk& Text(const char* text) { return Raw(text, std::strlen(text) + 1); }
+  B3dChunk& Add(const B3dChunk& child) {
+    const std::string bytes = child.Bytes();
+    return Raw(bytes.data(), bytes.size());
+  }
+  std::string Bytes() const {
+    std::string bytes = tag_;
+    const int32_t size = static_cast<int32_t>(body_.size());
+    bytes.append(reinterpret_cast<const char*>(&size), 4);
+    return bytes + body_;
+  }
+
+ private:
+  B3dChunk& Raw(const void* data, size_t size) {
+    body_.append(static_cast<const char*>(data), size);
+    return *this;
+  }
+  std::string tag_;
+  std::string body_;
+};
+
+}  // namespace
+
+std::string B3dWithKeysPastItsEnd() {
+  B3dChunk vertices("VRTS");
+  vertices.Int(0).Int(0).Int(0);  // no normals, colours or texture coordinates
+  for (float value : {0, 0, 0, 1, 0, 0, 0, 1, 0}) vertices.Float(value);
+  B3dChunk triangles("TRIS");
+  triangles.Int(-1).Int(0).Int(1).Int(2);
+  B3dChunk mesh("MESH");
+  mesh.Int(-1).Add(vertices).Add(triangles);
+  // Position keys at frames 0 and 4 of an animation 2 frames long.
+  B3dChunk keys("KEYS");
+  keys.Int(1).Int(0).Float(0).Float(0).Float(0).Int(4).Float(1).Float(0).Float(0);
+  B3dChunk animation("ANIM");
+  animation.Int(0).Int(2).Float(30);
+  B3dChunk node("NODE");
+  node.Text("Tri");
+  for (float value : {0, 0, 0, 1, 1, 1, -1, 0, 0, 0}) node.Float(value);  // place, scale, turn
+  node.Add(mesh).Add(keys).Add(animation);
+  B3dChunk file("BB3D");
+  file.Int(1).Add(node);
+  return file.Bytes();
+}
+
+std::string OgexWithAnUnusedLight() {
+  return "GeometryNode $node1 {\n"
+         "  Name {string {\"Tri\"}}\n"
+         "  ObjectRef {ref {$geometry1}}\n"
+         "}\n"
+         "LightNode $node2 {\n"
+         "  Name {string {\"Lamp\"}}\n"
+         "  ObjectRef {ref {$light1}}\n"
+         "}\n"
+         "GeometryObject $geometry1 {\n"
+         "  Mesh (primitive = \"triangles\") {\n"
+         "    VertexArray (attrib = \"position\") {float[3] {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}\n"
+         "    IndexArray {unsigned_int32[3] {{0, 1, 2}}}\n"
+         "  }\n"
+         "}\n"
+         "LightObject $light1 (type = \"point\") {Color (attrib = \"light\") {float[3] {{1, 1, "
+         "1}}}}\n"
+         "LightObject $light2 (type = \"point\") {Color (attrib = \"light\") {float[3] {{1, 1, "
+         "1}}}}\n";
+}
+
+const char kStlWithAnEmptySolid[] =
+    "solid Tri\n"
+    " facet normal 0 0 1\n"
+    "  outer loop\n"
+    "   vertex 0 0 0\n"
+    "   vertex 1 0 0\n"
+    "   vertex 0 1 0\n"
+    "  endloop\n"
+    " endfacet\n"
+    "endsolid Tri\n"
+    "solid Nothing\n"
+    "endsolid Nothing\n";
+
+namespace {
+
+// Points of the tall box given as across, deep, up (right-handed, z up);
+// with `tallAxis` 1 they are turned a quarter about x, so that up is y.
+struct TallBox {
+  explicit TallBox(int tallAxis) : tall(tallAxis) {}
+  std::string Point(float across, float deep, float up) const {
+    float p[3] = {across, 0, 0};
+    p[tall] = up;
+    p[3 - tall] = tall == 2 ? deep : -deep;  // the y-up box is the z-up one turned
+    std::ostringstream text;
+    text << p[0] << ' ' << p[1] << ' ' << p[2];
+    return text.str();
+  }
+  int tall;
+};
+
+// The six sides as corner lists, counter-clockwise seen from outside, each
+// corner (across, deep, up), and each side's outward normal the same way.
+const float kBoxSides[6][4][3] = {
+    {{-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}},  // bottom
+    {{-0.5f, -0.5f, 4}, {0.5f, -0.5f, 4}, {0.5f, 0.5f, 4}, {-0.5f, 0.5f, 4}},  // top
+    {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, -0.5f, 4}, {-0.5f, -0.5f, 4}},
+    {{0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, {-0.5f, 0.5f, 4}, {0.5f, 0.5f, 4}},
+    {{-0.5f, 0.5f, 0}, {-0.5f, -0.5f, 0}, {-0.5f, -0.5f, 4}, {-0.5f, 0.5f, 4}},
+    {{0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, 0.5f, 4}, {0.5f, -0.5f, 4}},
+};
+const float kBoxNormals[6][3] = {{0, 0, -1}, {0, 0, 1},  {0, -1, 0},
+                                 {0, 1, 0},  {-1, 0, 0}, {1, 0, 0}};
+
+}  // namespace
+
+std::string TallBoxObj(int tallAxis) {
+  const TallBox box(tallAxis);
+  std::ostringstream obj;
+  obj << "o Tower\n";
+  for (const auto& side : kBoxSides) {
+    for (const auto& c : side) obj << "v " << box.Point(c[0], c[1], c[2]) << '\n';
+  }
+  for (const auto& n : kBoxNormals) obj << "vn " << box.Point(n[0], n[1], n[2]) << '\n';
+  for (int s = 0; s < 6; ++s) {
+    obj << 'f';
+    for (int k = 0; k < 4; ++k) obj << ' ' << 4 * s + k + 1 << "//" << s + 1;
+    obj << '\n';
+  }
+  return obj.str();
+}
+
+std::string TallBoxStl(int tallAxis) {
+  const TallBox box(tallAxis);
+  std::ostringstream stl;
+  stl << "solid Tower\n";
+  for (int s = 0; s < 6; ++s) {
+    const int triangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    for (const auto& t : triangles) {
+      const float* n = kBoxNormals[s];
+      stl << " facet normal " << box.Point(n[0], n[1], n[2]) << "\n  outer loop\n";
+      for (int k : t) {
+        const float* c = kBoxSides[s][k];
+        stl << "   vertex " << box.Point(c[0], c[1], c[2]) << '\n';
+      }
+      stl << "  endloop\n endfacet\n";
+    }
+  }
+  stl << "endsolid Tower\n";
+  return stl.str();
+}
+
+std::string FbxTallTriangle(int upAxis) {
+  const std::string apex = upAxis == 2 ? "0,0,4" : "0,4,0";
+  return "; FBX 7.4.0 project file\n"
+         "FBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: 7400\n}\n"
+         "GlobalSettings:  {\n\tVersion: 1000\n\tProperties70:  {\n"
+         "\t\tP: \"UpAxis\", \"int\", \"Integer\", \"\"," +
+         std::to_string(upAxis) +
+         "\n\t\tP: \"UpAxisSign\", \"int\", \"Integer\", \"\",1\n\t}\n}\n"
+         "Objects:  {\n"
+         "\tGeometry: 1000, \"Geometry::Tower\", \"Mesh\" {\n"
+         "\t\tVertices: *9 {\n\t\t\ta: 0,0,0,1,0,0," +
+         apex +
+         "\n\t\t}\n"
+         "\t\tPolygonVertexIndex: *3 {\n\t\t\ta: 0,1,-3\n\t\t}\n\t}\n"
+         "\tModel: 2000, \"Model::Tower\", \"Mesh\" {\n\t\tVersion: 232\n\t}\n}\n"
+         "Connections:  {\n\tC: \"OO\",1000,2000\n\tC: \"OO\",2000,0\n}\n";
+}
+
+std::string LineWithNonFiniteNumber(const std::string& ase) {
+  std::istringstream lines(ase);
+  for (std::string line; std::getline(lines, line);) {
+    std::string unquoted;
+    bool quoted = false;
+    for (char c : line) {
+      if (c == '"') quoted = !quoted;
+      unquoted += quoted ? ' ' : c;
+    }
+    std::istringstream words(unquoted);
+    for (std::string word; words >> word;) {
+      for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (!word.empty() && (word[0] == '-' || word[0] == '+')) word.erase(0, 1);
+      if (word.rfind("inf", 0) == 0 || word.rfind("nan", 0) == 0) return line;
+    }
+  }
+  return "";
+}
+
 }  // namespace import_fixtures

@@ -47,6 +47,41 @@ std::string SphereObj(int rings, int segments, bool withNormals);
 // An OBJ of `count` triangles that share no corner, object "Sand".
 std::string LooseTrianglesObj(int count);
 
+// A glTF file of one triangle, its buffer inline, in node "Tri" with the
+// given uniform scale: positions (x, y, z of each corner), normals and
+// texture coordinates (u, v of each corner) as given, any of them infinite
+// or NaN.
+struct TriangleValues {
+  float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  float normals[9] = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+  float texCoords[6] = {0, 0, 1, 0, 0, 1};
+  float scale = 1;
+};
+std::string GltfTriangle(const TriangleValues& values);
+
+// Files that the import library's structure check refuses for a part the
+// export never reads, beside one good triangle (0,0,0) (1,0,0) (0,1,0):
+// a Blitz3D model whose animation keys run past the animation's length; an
+// OpenGEX scene with a light that no node refers to; an ASCII STL file
+// whose second solid is empty.
+std::string B3dWithKeysPastItsEnd();
+std::string OgexWithAnUnusedLight();
+extern const char kStlWithAnEmptySolid[];
+
+// A box 1 wide, 1 deep and 4 tall, from -0.5 to 0.5 across and 0 to 4 up,
+// whose tall axis is y or z (`tallAxis` 1 or 2), with one normal per side:
+// as an OBJ file, object "Tower", or as an ASCII STL file, solid "Tower".
+std::string TallBoxObj(int tallAxis);
+std::string TallBoxStl(int tallAxis);
+
+// An ASCII FBX file whose settings say axis `upAxis` (1: y, 2: z) is up,
+// holding a triangle 4 tall along that axis and 1 wide along x.
+std::string FbxTallTriangle(int upAxis);
+
+// The first line of the ASE text `ase` that holds a number written as
+// infinite or NaN ("inf", "-nan", ... outside quotes), or "" when none does.
+std::string LineWithNonFiniteNumber(const std::string& ase);
+
 }  // namespace import_fixtures
 
 #endif  // TESTS_IMPORT_FIXTURES_H

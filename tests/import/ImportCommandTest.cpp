@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,6 +91,113 @@ TEST(ImportCommand, FailuresPrintOneLineAndWriteNothing) {
     }
     EXPECT_EQ(dir.Entries(), before) << c.input;
   }
+}
+
+// The extent of the file's vertex positions along its z, its up axis.
+double HeightInFile(const std::string& ase) {
+  double low = 1e30, high = -1e30;
+  std::istringstream lines(ase);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string keyword;
+    int index = 0;
+    double x = 0, y = 0, z = 0;
+    if (words >> keyword >> index >> x >> y >> z && keyword == "*MESH_VERTEX") {
+      low = std::min(low, z);
+      high = std::max(high, z);
+    }
+  }
+  return high - low;
+}
+
+TEST(ImportCommand, TallBoxesStandInTheFileAndUpTellsTheSourcesAxis) {
+  TempDir dir;
+  TempDir scratch;
+  WriteFile(dir.File("tower.obj"), import_fixtures::TallBoxObj(1));
+  WriteFile(dir.File("tower.stl"), import_fixtures::TallBoxStl(2));
+  WriteFile(dir.File("z-up.fbx"), import_fixtures::FbxTallTriangle(2));
+  WriteFile(dir.File("y-up.fbx"), import_fixtures::FbxTallTriangle(1));
+  struct Case {
+    std::vector<std::string> args;
+    double height;
+  };
+  const Case cases[] = {
+      {{dir.File("tower.obj")}, 4},
+      {{dir.File("tower.stl")}, 4},
+      // FBX files say which axis is up.
+      {{dir.File("z-up.fbx")}, 4},
+      {{dir.File("y-up.fbx")}, 4},
+      {{dir.File("tower.obj"), "--up", "y"}, 4},
+      {{dir.File("tower.stl"), "--up", "z"}, 4},
+      // Told the wrong axis, the box lies on its side.
+      {{dir.File("tower.stl"), "--up", "y"}, 1},
+      {{dir.File("tower.obj"), "--up", "z"}, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-o", dir.File("out.ase")});
+    const Outcome outcome = RunCommand(args, scratch.path());
+    ASSERT_EQ(outcome.status, 0) << c.args[0] << outcome.err;
+    EXPECT_EQ(outcome.err, "") << c.args[0];
+    const std::string written = ReadFileOrEmpty(dir.File("out.ase"));
+    EXPECT_NEAR(HeightInFile(written), c.height, 1e-6) << c.args[0] << " " << c.args.size();
+  }
+  for (const char* value : {"x", "Z", ""}) {
+    const Outcome outcome = RunCommand({dir.File("tower.obj"), "--up", value}, scratch.path());
+    EXPECT_EQ(outcome.status, 2) << value;
+    EXPECT_EQ(outcome.err.rfind("ase-export: --up takes y or z\n", 0), 0u) << outcome.err;
+  }
+  const Outcome missing = RunCommand({dir.File("tower.obj"), "--up"}, scratch.path());
+  EXPECT_EQ(missing.status, 2);
+}
+
+TEST(ImportCommand, NoNumberInTheFileIsInfiniteOrNan) {
+  TempDir dir;
+  TempDir scratch;
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  import_fixtures::TriangleValues position, overflow, normal, texCoords;
+  position.positions[0] = -inf;
+  overflow.positions[8] = 3e38f;
+  overflow.scale = 2;
+  normal.normals[1] = nan;
+  texCoords.texCoords[5] = inf;
+  struct Case {
+    const char* file;
+    const import_fixtures::TriangleValues& values;
+    const char* message;  // after "ase-export: PATH: "
+    bool written;
+  };
+  const Case cases[] = {
+      {"position.gltf", position, "mesh \"Tri\", vertex 0: the position is not a finite number",
+       false},
+      {"overflow.gltf", overflow,
+       "mesh \"Tri\", vertex 2: the position is beyond single precision once placed by its node",
+       false},
+      {"normal.gltf", normal,
+       "warning: 1 vertex normal is not a finite number: replaced by the smoothed normal of the "
+       "faces around it",
+       true},
+      {"uv.gltf", texCoords,
+       "warning: 1 vertex has texture coordinates that are not finite numbers: written as 0", true},
+  };
+  for (const Case& c : cases) {
+    WriteFile(dir.File(c.file), import_fixtures::GltfTriangle(c.values));
+    const Outcome outcome =
+        RunCommand({dir.File(c.file), "-o", dir.File("out.ase")}, scratch.path());
+    EXPECT_EQ(outcome.status, c.written ? 0 : 1) << c.file;
+    EXPECT_EQ(outcome.err, "ase-export: " + dir.File(c.file) + ": " + c.message + "\n");
+    const std::string written = ReadFileOrEmpty(dir.File("out.ase"));
+    EXPECT_EQ(!written.empty(), c.written) << c.file;
+    EXPECT_EQ(import_fixtures::LineWithNonFiniteNumber(written), "") << c.file;
+    std::remove(dir.File("out.ase").c_str());
+  }
+  // The check itself finds such numbers, and only outside quotes.
+  EXPECT_EQ(import_fixtures::LineWithNonFiniteNumber("*A 1\n*MESH_VERTEX 0\t-nan\t0\t0\n"),
+            "*MESH_VERTEX 0\t-nan\t0\t0");
+  EXPECT_EQ(import_fixtures::LineWithNonFiniteNumber("*NODE_NAME \"inf nan\"\n*X 1\tinf\n"),
+            "*X 1\tinf");
+  EXPECT_EQ(import_fixtures::LineWithNonFiniteNumber("*NODE_NAME \"infinity\"\n*X 0.5\n"), "");
 }
 
 }  // namespace

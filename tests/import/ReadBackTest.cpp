@@ -41,6 +41,7 @@ void Convert(const std::string& source, const std::string& target) {
   ScriptedUi ui(target);
   ASSERT_EQ(ase::RunExport(model, ui), 0);  // releases the model
   ASSERT_TRUE(ui.messages.empty());
+  EXPECT_EQ(import_fixtures::LineWithNonFiniteNumber(ReadFileOrEmpty(target)), "");
 }
 
 // Positions rounded to 1e-4, so that a set of them can be compared.

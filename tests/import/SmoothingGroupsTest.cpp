@@ -1,6 +1,7 @@
 // Smoothing groups rebuilt from normals, on small hand-made meshes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -71,10 +72,32 @@ TEST(SmoothingGroups, PatchesFollowTheNormalsAtSharedCorners) {
        {1, 0, 0, 0, -0.0f, 1},
        {0, -1, 0, 0, 0, 1},
        true},
-      {"nearly equal is not equal",
-       {0, 0, 0, 0, 1e-6f, 1},
-       {1, 0, 0, 0, 1e-6f, 1},
-       {0, -1, 0, 0, 1e-6f, 1},
+      // Rounding moves a normal by far less than half a degree, a real edge
+      // by far more.
+      {"rounded to four decimals is equal",
+       {0, 0, 0, 0.0001f, -0.0001f, 1},
+       {1, 0, 0, 0, 0.0001f, 1},
+       {0, -1, 0, 0, 0, 1},
+       true},
+      {"0.4 degrees apart is equal",
+       {0, 0, 0, 0, 0.0069813f, 0.9999756f},
+       {1, 0, 0, 0, 0.0069813f, 0.9999756f},
+       {0, -1, 0, 0, 0, 1},
+       true},
+      {"0.6 degrees apart is not equal",
+       {0, 0, 0, 0, 0.0104718f, 0.9999452f},
+       {1, 0, 0, 0, 0.0104718f, 0.9999452f},
+       {0, -1, 0, 0, 0, 1},
+       false},
+      {"the length does not matter",
+       {0, 0, 0, 0, 0, 3},
+       {1, 0, 0, 0, 0, 0.5f},
+       {0, -1, 0, 0, 0, 2},
+       true},
+      {"a zero normal equals only a zero normal",
+       {0, 0, 0, 0, 0, 0},
+       {1, 0, 0, 0, 0, 0},
+       {0, -1, 0, 0, 0, 0},
        false},
   };
   for (const Case& c : cases) {
@@ -99,19 +122,79 @@ TEST(SmoothingGroups, MeshesAreTakenTogether) {
   EXPECT_EQ(Groups({&left, &smooth}), (std::vector<int>{1, 1}));
   AssignSmoothingGroups({&left, &hard});
   EXPECT_EQ(Groups({&left, &hard}), (std::vector<int>{1, 2}));
-  // Patches that touch only at a corner may share a group.
-  msMesh apart = MeshOf({{{0, 0, 0, 0, -1, 0}, {-1, 0, -1, 0, -1, 0}, {-1, 0, 0, 0, -1, 0}}});
-  AssignSmoothingGroups({&left, &apart});
-  EXPECT_EQ(Groups({&left, &apart}), (std::vector<int>{1, 1}));
+}
+
+TEST(SmoothingGroups, PatchesTouchingOnlyAtACornerGetGroupsOfTheirOwn) {
+  // The engine averages the normals of a group's faces at every corner they
+  // share, so a shared group would round a corner that the model keeps
+  // sharp. Here a flat triangle and one standing up meet at (0,0,0) only,
+  // in one mesh and in two.
+  msMesh flat = MeshOf({{{0, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1}, {0, 1, 0, 0, 0, 1}}});
+  msMesh standing = MeshOf({{{0, 0, 0, 0, -1, 0}, {-1, 0, -1, 0, -1, 0}, {-1, 0, 0, 0, -1, 0}}});
+  AssignSmoothingGroups({&flat, &standing});
+  EXPECT_EQ(Groups({&flat, &standing}), (std::vector<int>{1, 2}));
+  msMesh both = MeshOf({{{0, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1}, {0, 1, 0, 0, 0, 1}},
+                        {{0, 0, 0, 0, -1, 0}, {-1, 0, -1, 0, -1, 0}, {-1, 0, 0, 0, -1, 0}}});
+  EXPECT_EQ(AssignSmoothingGroups({&both}), 0);
+  EXPECT_EQ(Groups({&both}), (std::vector<int>{1, 2}));
+
+  // A star of five hard-shaded blades around one point: all five touch
+  // each other there, so all five groups differ.
+  std::vector<std::vector<Corner>> blades;
+  const double pi = std::acos(-1.0);
+  for (int i = 0; i < 5; ++i) {
+    const float a = static_cast<float>(2 * pi * i / 5),
+                b = static_cast<float>(2 * pi * (i + 0.3) / 5);
+    const float nz = 1, nx = static_cast<float>(i);  // each blade its own tilt
+    blades.push_back({{0, 0, 0, nx, 0, nz},
+                      {std::cos(a), std::sin(a), 0, nx, 0, nz},
+                      {std::cos(b), std::sin(b), 0, nx, 0, nz}});
+  }
+  msMesh star = MeshOf(blades);
+  EXPECT_EQ(AssignSmoothingGroups({&star}), 0);
+  const std::vector<int> groups = Groups({&star});
+  EXPECT_EQ(std::set<int>(groups.begin(), groups.end()).size(), 5u);
+}
+
+TEST(SmoothingGroups, RoundedNormalsOfASmoothSurfaceMakeNoSeam) {
+  // A band around a cylinder, each triangle with vertices of its own whose
+  // normals were rounded to four decimals after a slightly different
+  // transform each (as for every copy of a seam vertex): one smooth patch.
+  std::vector<std::vector<Corner>> triangles;
+  const double pi = std::acos(-1.0);
+  const int segments = 12;
+  auto corner = [&](int c, float y, int copy) {
+    const double phi = 2 * pi * c / segments;
+    const double wobble = (copy % 2 == 0 ? 1 : -1) * 4e-5;
+    auto round4 = [](double v) { return static_cast<float>(std::round(v * 1e4) / 1e4); };
+    return Corner{static_cast<float>(std::cos(phi)),
+                  y,
+                  static_cast<float>(std::sin(phi)),
+                  round4(std::cos(phi) + wobble),
+                  round4(wobble),
+                  round4(std::sin(phi) - wobble)};
+  };
+  for (int c = 0; c < segments; ++c) {
+    const int t = static_cast<int>(triangles.size());
+    triangles.push_back({corner(c, 0, t), corner(c + 1, 0, t), corner(c + 1, 1, t)});
+    triangles.push_back({corner(c, 0, t + 1), corner(c + 1, 1, t + 1), corner(c, 1, t + 1)});
+  }
+  msMesh band = MeshOf(triangles);
+  EXPECT_EQ(AssignSmoothingGroups({&band}), 0);
+  EXPECT_EQ(Groups({&band}), std::vector<int>(2 * segments, 1));
 }
 
 TEST(SmoothingGroups, ThirtyFourPatchesOnOneEdgeShareWhatTheyMust) {
   // A fan of 34 blades around the edge (0,0,0)-(0,0,1), each blade with its
   // own normal: no two may share a group, but there are only 32.
   std::vector<std::vector<Corner>> blades;
+  const double pi = std::acos(-1.0);
   for (int i = 0; i < 34; ++i) {
-    const float n = static_cast<float>(i);
-    blades.push_back({{0, 0, 0, n, 1, 0}, {0, 0, 1, n, 1, 0}, {1, n, 0, n, 1, 0}});
+    // Normals ten degrees apart, far from equal.
+    const float nx = static_cast<float>(std::cos(pi * i / 18)),
+                ny = static_cast<float>(std::sin(pi * i / 18));
+    blades.push_back(
+        {{0, 0, 0, nx, ny, 0}, {0, 0, 1, nx, ny, 0}, {1, static_cast<float>(i), 0, nx, ny, 0}});
   }
   msMesh mesh = MeshOf(blades);
   EXPECT_EQ(AssignSmoothingGroups({&mesh}), 2);
