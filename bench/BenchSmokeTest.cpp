@@ -15,8 +15,11 @@
 
 namespace {
 
+// A file in a directory of this run's own, which other runs of the test
+// (other build trees on the same machine) do not share.
 std::string OutputPath(const char* name) {
-  return std::string(::testing::TempDir()) + "ase-bench-smoke-" + name;
+  static const testing_support::TempDir directory;
+  return directory.File(name);
 }
 
 TEST(AllocationCounter, CountsOperatorNewAndTheCLibrary) {

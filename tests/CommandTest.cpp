@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,9 @@ TEST(Command, UsageErrorsHelpAndVersion) {
   };
   const std::vector<std::string> before = dir.Entries();
   for (const Case& c : cases) {
+    const bool asksPreview =
+        std::find(c.args.begin(), c.args.end(), "--preview") != c.args.end();
+    if (asksPreview && !testing_support::kCommandDrawsPreviews) continue;
     const Outcome outcome = RunCommand(c.args, dir);
     EXPECT_EQ(outcome.status, 2) << c.message;
     EXPECT_EQ(outcome.out, "");

@@ -23,16 +23,12 @@ using testing_support::WriteFile;
 
 using Outcome = testing_support::ProgramOutcome;
 
-#ifdef ASE_COMMAND_READS_3D_FILES
-constexpr bool kReads3DFiles = true;
-#else
-constexpr bool kReads3DFiles = false;
-#endif
+using testing_support::kCommandReads3DFiles;
 
 // What the command says of a 3D file: `message` where it reads them, else
 // that it reads model descriptions only.
 std::string Of3DFile(const char* message) {
-  return kReads3DFiles ? message
+  return kCommandReads3DFiles ? message
                        : "not a model description (.json); this ase-export is built without "
                          "the import library";
 }
@@ -92,7 +88,7 @@ TEST(BadInput, UnreadableFileAsAUserWithoutRights) {
 }
 
 TEST(BadInput, SmallFileClaimingABillionVertices) {
-  if (!kReads3DFiles) GTEST_SKIP() << kNo3DFiles;
+  if (!kCommandReads3DFiles) GTEST_SKIP() << kNo3DFiles;
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "under AddressSanitizer the command runs without its memory cap";
 #elif defined(__has_feature)
@@ -114,7 +110,7 @@ TEST(BadInput, SmallFileClaimingABillionVertices) {
 // The import library loops for ever on this damaged PLY file (a stray byte
 // after its header); the command gives up within its time limit.
 TEST(BadInput, FileTheImportLibraryNeverFinishesReading) {
-  if (!kReads3DFiles) GTEST_SKIP() << kNo3DFiles;
+  if (!kCommandReads3DFiles) GTEST_SKIP() << kNo3DFiles;
   std::string ply;
   ASSERT_TRUE(testing_support::ReadFile(
       std::string(SOURCE_DIR) + "/fuzz/findings/import-ply-endless-loop.ply", ply));
@@ -136,7 +132,7 @@ TEST(BadInput, FileTheImportLibraryNeverFinishesReading) {
 // face has no corners once stopped the library's triangulation; its mesh,
 // which can give no triangle, is now left out before that.
 TEST(BadInput, FilesOnWhichTheImportLibraryStops) {
-  if (!kReads3DFiles) GTEST_SKIP() << kNo3DFiles;
+  if (!kCommandReads3DFiles) GTEST_SKIP() << kNo3DFiles;
   struct Case {
     const char* finding;
     const char* message;
@@ -231,7 +227,7 @@ TEST(BadInput, EachGivesItsMessageAndStatusAndNoOutput) {
       {"OBJ corner past its vertices", Setup::Text, "v 0 0 0\nf 1 2 3\n", "",
        Of3DFile("OBJ: vertex index out of range"), true, "in.obj"},
       {"STL claiming a billion triangles", Setup::Text, StlClaim(), "",
-       Of3DFile("Failed to determine STL storage representation"), !kReads3DFiles, "in.stl"},
+       Of3DFile("Failed to determine STL storage representation"), !kCommandReads3DFiles, "in.stl"},
       {"output in a missing directory", Setup::Text, kGood, "missing/out.ase",
        "the file could not be written (No such file or directory)"},
       {"output is the input", Setup::Text, kGood, "in.json", "the output path is the input file"},

@@ -11,6 +11,19 @@
 
 namespace testing_support {
 
+// What the ase-export under test was built to do beyond model descriptions
+// (ASE_WITH_IMPORT, ASE_WITH_PREVIEW), for the tests that run it.
+#ifdef ASE_COMMAND_READS_3D_FILES
+constexpr bool kCommandReads3DFiles = true;
+#else
+constexpr bool kCommandReads3DFiles = false;
+#endif
+#ifdef ASE_COMMAND_DRAWS_PREVIEWS
+constexpr bool kCommandDrawsPreviews = true;
+#else
+constexpr bool kCommandDrawsPreviews = false;
+#endif
+
 // Answers the save dialog from a script and records what it was asked.
 class ScriptedUi final : public ase::ExportUi {
  public:
