@@ -14,7 +14,8 @@ FUZZ_SECONDS ?= 120
 ASE_WERROR ?= OFF
 check: ASE_WERROR := ON
 
-.PHONY: all deps deps-test build run check sanitize-build sanitize fuzz bench clean dll win32 deps-windows
+.PHONY: all deps deps-test build run check sanitize-build sanitize fuzz bench clean dll win32 \
+  deps-windows deps-lint deps-package install package package-files
 
 all: build
 
@@ -22,7 +23,7 @@ deps:
 	@scripts/deps.sh build import preview
 
 deps-test:
-	@scripts/deps.sh build import preview test fuzz
+	@scripts/deps.sh build import preview test fuzz package
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DASE_WERROR=$(ASE_WERROR)
@@ -33,12 +34,36 @@ run: build
 	./$(BUILD)/ase-export samples/sample.json -o $(BUILD)/sample.ase
 	@echo "Wrote $(BUILD)/sample.ase"
 
+# ase-export, its manual page and the README under $(PREFIX), below
+# $(DESTDIR) when that is set.
+PREFIX ?= /usr/local
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package of ase-export in $(BUILD)/packages and the plug-in's zip
+# in $(WIN32_BUILD)/packages, both made by CPack.
+package: deps-package build win32
+	$(MAKE) --no-print-directory package-files
+
+# Packages the builds there are (the zip only where the cross build exists).
+package-files:
+	cmake --build $(BUILD) -j $(JOBS) --target package
+	@if [ -f $(WIN32_BUILD)/CMakeCache.txt ]; then \
+	  cmake --build $(WIN32_BUILD) -j $(JOBS) --target package; fi
+
+deps-package:
+	@scripts/deps.sh package
+
 # The whole test suite, then again under the sanitizers. The plug-in module's
 # tests run under Wine; where the cross compiler or Wine cannot be installed
-# they report themselves skipped (but not for want of a module built here).
-check: deps-test build deps-windows
+# they report themselves skipped (but not for want of a module built here),
+# and so do the tests of the plug-in's zip. The packages are made first,
+# since their tests check them.
+check: deps-test build deps-windows deps-lint
 	@if command -v i686-w64-mingw32-g++ >/dev/null 2>&1; then \
 	  $(MAKE) --no-print-directory win32 ASE_WERROR=$(ASE_WERROR); fi
+	$(MAKE) --no-print-directory package-files
 	$(if $(shell command -v i686-w64-mingw32-g++),ASE_REQUIRE_MODULE=1) \
 	  ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory sanitize ASE_WERROR=$(ASE_WERROR)
@@ -52,11 +77,12 @@ sanitize-build: deps-test
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 
 # The plug-in module's tests run the cross-built module under Wine, which no
-# sanitizer reaches, and the minimal build's test builds without the
-# sanitizers: they run in the first pass only.
+# sanitizer reaches, the packages are made from the first build, and the
+# minimal build's test builds without the sanitizers: those tests run in the
+# first pass only.
 sanitize: sanitize-build
 	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) \
-	  -E '^(windows|build)\.'
+	  -E '^(windows|package|build)\.'
 
 
 # Each fuzzer for FUZZ_SECONDS; prints the executions of each.
@@ -80,6 +106,12 @@ win32:
 deps-windows:
 	@scripts/deps.sh dll wine || { [ "$${CI:-}" != true ] || exit 1; \
 	  echo "make: the Windows plug-in's tests will be skipped"; }
+
+# lintian, Debian's package checker, for the test of the package; elsewhere
+# than in CI that test is skipped when lintian cannot be installed.
+deps-lint:
+	@scripts/deps.sh lint || { [ "$${CI:-}" != true ] || exit 1; \
+	  echo "make: the lintian test of the Debian package will be skipped"; }
 
 # Export speed against its peers, measured in one run (takes a few minutes;
 # writes some gigabytes under $(BUILD)/bench-output and removes them again).

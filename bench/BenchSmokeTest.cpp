@@ -2,6 +2,7 @@
 // the fprintf reference write the same bytes, and the export allocates
 // nothing. No timing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -15,11 +16,11 @@
 
 namespace {
 
-// A file in a directory of this run's own, which other runs of the test
-// (other build trees on the same machine) do not share.
+// Named after the process too: other builds on the machine run this test in
+// the same temporary folder at the same time.
 std::string OutputPath(const char* name) {
-  static const testing_support::TempDir directory;
-  return directory.File(name);
+  return std::string(::testing::TempDir()) + "ase-bench-smoke-" + std::to_string(getpid()) + "-" +
+         name;
 }
 
 TEST(AllocationCounter, CountsOperatorNewAndTheCLibrary) {

@@ -10,14 +10,18 @@
 #   save_dialog          an export through the real save dialog, under Xvfb
 #   cancel_dialog        the dialog cancelled: result 0, nothing written
 #   empty_model_warning  a model without meshes: the warning box, no dialog
+#   version_resource     the module's version resource, read back by Windows
 # Environment (set by ctest): ASE_WIN32_DIR (the cross build), ASE_EXPORT (the
-# Linux command), ASE_SOURCE_DIR, ASE_TEST_DIR (scratch space), WINEPREFIX.
+# Linux command), ASE_SOURCE_DIR, ASE_TEST_DIR (scratch space), ASE_VERSION
+# (the project's), WINEPREFIX; ASE_DLL, when set, is the module to check
+# instead of the one in ASE_WIN32_DIR (the module_* and version_resource
+# cases).
 # Exit status 0 passed, 1 failed, 77 skipped because a tool or the cross
 # build is missing.
 set -u
 
 testCase=$1
-dll=$ASE_WIN32_DIR/msASEKWExporter.dll
+dll=${ASE_DLL:-$ASE_WIN32_DIR/msASEKWExporter.dll}
 testHost=$ASE_WIN32_DIR/tests/windows/testhost.exe
 work=$ASE_TEST_DIR/$testCase
 dialogTitle="Export ASE format for Kestrow Static Mesh by Quenlin"
@@ -269,6 +273,31 @@ empty_model_warning)
   if grep -qxF "window $dialogTitle" "$work/host.out"; then
     fail "the save dialog was shown for an empty model"
   fi
+  ;;
+
+version_resource)
+  versionInfo=$ASE_WIN32_DIR/tests/windows/versioninfo.exe
+  need_module "$dll" "$versionInfo"
+  prepare_wine
+  (cd "$work" && timeout 120 wine "$versionInfo" "$(windows_path "$dll")") \
+    >"$work/host.out" 2>"$work/host.err"
+  status=$?
+  tr -d '\r' <"$work/host.out" >"$work/version.txt"
+  cat "$work/version.txt"
+  [ $status -eq 0 ] || fail "the version resource could not be read (status $status)"
+  cat >"$work/expected.txt" <<EOF
+FILEVERSION $ASE_VERSION.0
+PRODUCTVERSION $ASE_VERSION.0
+FileDescription=ASE exporter for the Kestrow engine's static meshes
+FileVersion=$ASE_VERSION
+InternalName=msASEKWExporter
+LegalCopyright=Copyright (c) 2026 the ASE for Kestrow exporter developers, MIT License
+OriginalFilename=msASEKWExporter.dll
+ProductName=ASE for Kestrow exporter
+ProductVersion=$ASE_VERSION
+EOF
+  diff "$work/expected.txt" "$work/version.txt" >"$work/version.diff" ||
+    fail "the version resource differs: $(cat "$work/version.diff")"
   ;;
 
 *)

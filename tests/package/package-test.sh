@@ -1,0 +1,267 @@
+#!/bin/sh
+# One test of what a user installs, run by ctest (see CMakeLists.txt).
+# usage: package-test.sh CASE
+#   install        cmake --install into a scratch DESTDIR: the files, the
+#                  installed command run from there, its manual page
+#   deb_control    the Debian package's control fields, its dependencies
+#                  those of the binary's libraries
+#   deb_contents   its files, unpacked with dpkg -x; the binary runs there
+#   deb_install    dpkg installs it into a scratch root and removes it again
+#   deb_lintian    lintian reports no error and no warning
+#   zip_listing    the plug-in's zip holds exactly its files, the texts with
+#                  CR LF line ends
+#   zip_module     the zipped module is the one the Windows tests ran, and
+#                  passes their checks of exports, imports and version
+# Environment (set by ctest): ASE_BUILD_DIR, ASE_WIN32_DIR (the cross build),
+# ASE_EXPORT, ASE_SOURCE_DIR, ASE_TEST_DIR (scratch space), ASE_VERSION,
+# WINEPREFIX. Exit status 0 passed, 1 failed, 77 skipped because a tool is
+# missing (lintian is never skipped in CI).
+set -u
+
+testCase=$1
+work=$ASE_TEST_DIR/$testCase
+sample=$ASE_SOURCE_DIR/samples/sample.json
+zip=$ASE_WIN32_DIR/packages/msASEKWExporter-$ASE_VERSION-win32.zip
+zipDll=$work/zip/msASEKWExporter.dll
+
+skip() {
+  echo "SKIPPED: $*"
+  exit 77
+}
+
+fail() {
+  echo "FAILED: $*"
+  exit 1
+}
+
+need() {
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
+  done
+}
+
+need_file() {
+  [ -f "$1" ] || fail "$1 is missing: build it with make package"
+}
+
+# The files under $1, one relative path a line, sorted.
+files_under() { (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort); }
+
+# Compares the files under $1 with the lines of $2.
+expect_files() {
+  files_under "$1" >"$work/files.txt"
+  printf '%s\n' "$2" | LC_ALL=C sort >"$work/expected-files.txt"
+  diff "$work/expected-files.txt" "$work/files.txt" >"$work/files.diff" ||
+    fail "the files differ from those expected: $(cat "$work/files.diff")"
+}
+
+# Runs the installed command $1: its version, and an export of the sample,
+# which must be the bytes the build's own command writes.
+run_installed() {
+  [ -x "$1" ] || fail "$1 is not an executable"
+  version=$("$1" --version) || fail "$1 --version failed"
+  [ "$version" = "ase-export $ASE_VERSION" ] || fail "$1 --version printed \"$version\""
+  "$1" "$sample" -o "$work/installed.ase" || fail "$1 could not export the sample"
+  "$ASE_EXPORT" "$sample" -o "$work/built.ase" || fail "ase-export could not export the sample"
+  cmp "$work/built.ase" "$work/installed.ase" || fail "the installed command wrote other bytes"
+}
+
+# Checks the manual page $1: man renders it without a warning, and its text
+# names every option of --help and has an exit status section.
+check_manual() {
+  need man
+  man --warnings -l "$1" >"$work/man.txt" 2>"$work/man.err" || fail "man -l $1 failed"
+  [ ! -s "$work/man.err" ] || fail "man -l $1 warned: $(cat "$work/man.err")"
+  [ -s "$work/man.txt" ] || fail "man -l $1 rendered nothing"
+  case $1 in
+    *.gz) gzip -dc "$1" ;;
+    *) cat "$1" ;;
+  esac | sed 's/\\-/-/g' >"$work/man.roff"
+  "$ASE_EXPORT" --help | grep -o -- '--\?-[A-Za-z][A-Za-z-]*' | sort -u >"$work/options.txt"
+  [ -s "$work/options.txt" ] || fail "no options found in ase-export --help"
+  while read -r option; do
+    grep -qF -- "$option" "$work/man.roff" || fail "the manual page does not name $option"
+  done <"$work/options.txt"
+  grep -q '^\.SH "EXIT STATUS"' "$work/man.roff" || fail "the manual page has no EXIT STATUS"
+}
+
+deb_file() {
+  need dpkg dpkg-deb
+  deb=$ASE_BUILD_DIR/packages/ase-export_${ASE_VERSION}_$(dpkg --print-architecture).deb
+  need_file "$deb"
+}
+
+# The package that holds the file $1, trying it with and without /usr
+# (merged-/usr systems record libraries under either).
+owner_of() {
+  for path in "$1" "/usr$1" "${1#/usr}"; do
+    owner=$(dpkg -S "$path" 2>/dev/null | sed -n '1s/:.*//p')
+    [ -n "$owner" ] && { echo "$owner"; return 0; }
+  done
+  return 1
+}
+
+# The zip unpacked into $work/zip.
+unpack_zip() {
+  need i686-w64-mingw32-g++ unzip
+  need_file "$zip"
+  unzip -q "$zip" -d "$work/zip" || fail "unzip $zip failed"
+}
+
+# Text $1 of the zip has CR LF line ends and, with them made LF, is $2.
+expect_windows_text() {
+  [ -f "$work/zip/$1" ] || fail "$1 is not in the zip"
+  awk '!/\r$/ { exit 1 }' "$work/zip/$1" || fail "$1 has lines without CR LF"
+  [ -z "$2" ] && return 0
+  tr -d '\r' <"$work/zip/$1" | cmp -s - "$2" || fail "$1 is not $2"
+}
+
+rm -rf "$work"
+mkdir -p "$work"
+
+case $testCase in
+install)
+  need cmake
+  root=$work/root
+  DESTDIR=$root cmake --install "$ASE_BUILD_DIR" --prefix /usr/local >"$work/install.log" 2>&1 ||
+    fail "cmake --install failed: $(cat "$work/install.log")"
+  expect_files "$root" "usr/local/bin/ase-export
+usr/local/share/doc/ase-export/LICENSE
+usr/local/share/doc/ase-export/README.md
+usr/local/share/man/man1/ase-export.1"
+  run_installed "$root/usr/local/bin/ase-export"
+  check_manual "$root/usr/local/share/man/man1/ase-export.1"
+  ;;
+
+deb_control)
+  deb_file
+  dpkg-deb --info "$deb" >"$work/info.txt" || fail "dpkg-deb --info failed"
+  cat "$work/info.txt"
+  field() { dpkg-deb --field "$deb" "$1"; }
+  [ "$(field Package)" = ase-export ] || fail "Package is \"$(field Package)\""
+  [ "$(field Version)" = "$ASE_VERSION" ] || fail "Version is \"$(field Version)\""
+  [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "wrong Architecture"
+  [ "$(field Section)" = graphics ] || fail "Section is \"$(field Section)\""
+  field Maintainer | grep -q '^[^<>]* <[^<>@ ]*@[^<>@ ]*>$' ||
+    fail "Maintainer is not a name and an address: \"$(field Maintainer)\""
+  [ "$(field Description | wc -l)" -ge 3 ] || fail "the description has no paragraph"
+  # Every library that the binary needs comes from a package the
+  # dependencies name, each with the lowest version that works.
+  depends=$(field Depends)
+  objdump -p "$ASE_EXPORT" | awk '$1 == "NEEDED" { print $2 }' >"$work/needed.txt"
+  [ -s "$work/needed.txt" ] || fail "no libraries found in $ASE_EXPORT"
+  while read -r library; do
+    path=$(ldd "$ASE_EXPORT" | awk -v lib="$library" '$1 == lib { print $3 }')
+    [ -n "$path" ] || fail "ldd does not find $library"
+    package=$(owner_of "$path") || fail "no package holds $path"
+    printf '%s\n' "$depends" | tr ',' '\n' | grep -q "^ *$package (>= [^)]*)\$" ||
+      fail "Depends does not name $package (for $library) with a version: $depends"
+  done <"$work/needed.txt"
+  ;;
+
+deb_contents)
+  deb_file
+  root=$work/root
+  dpkg -x "$deb" "$root" || fail "dpkg -x failed"
+  expect_files "$root" "usr/bin/ase-export
+usr/share/doc/ase-export/README.md
+usr/share/doc/ase-export/changelog.gz
+usr/share/doc/ase-export/copyright
+usr/share/man/man1/ase-export.1.gz"
+  run_installed "$root/usr/bin/ase-export"
+  check_manual "$root/usr/share/man/man1/ase-export.1.gz"
+  gzip -dc "$root/usr/share/doc/ase-export/changelog.gz" | head -n 1 |
+    grep -qF "ase-export ($ASE_VERSION) " || fail "the changelog's first entry is not $ASE_VERSION"
+  ;;
+
+deb_install)
+  deb_file
+  # A dpkg database of its own, holding the machine's records of the
+  # packages that the dependencies name (so that they are checked as on a
+  # real installation), and a scratch root instead of /.
+  admin=$work/admin
+  root=$work/root
+  mkdir -p "$admin/info" "$admin/updates" "$admin/triggers" "$root"
+  arch=$(dpkg --print-architecture)
+  : >"$admin/status"
+  for package in $(dpkg-deb --field "$deb" Depends | tr ',' '\n' | sed 's/^ *\([^ ]*\).*/\1/'); do
+    { dpkg-query -s "$package:$arch" 2>/dev/null || dpkg-query -s "$package"; } \
+      >>"$admin/status" || fail "$package, a dependency, is not installed here"
+    echo >>"$admin/status"
+    : >"$admin/info/$package.list"
+    : >"$admin/info/$package:$arch.list"
+  done
+  : >"$admin/available"
+  dpkgHere() {
+    dpkg --admindir="$admin" --instdir="$root" --log="$work/dpkg.log" --force-not-root "$@"
+  }
+  dpkgHere --install "$deb" >"$work/dpkg.out" 2>&1 ||
+    fail "dpkg --install failed: $(cat "$work/dpkg.out")"
+  status=$(dpkg-query --admindir="$admin" -W -f='${Status}' ase-export)
+  [ "$status" = "install ok installed" ] || fail "after installing, the status is \"$status\""
+  dpkg-query --admindir="$admin" -L ase-export | grep -qx /usr/bin/ase-export ||
+    fail "dpkg does not list /usr/bin/ase-export"
+  run_installed "$root/usr/bin/ase-export"
+  dpkgHere --purge ase-export >"$work/dpkg.out" 2>&1 ||
+    fail "dpkg --purge failed: $(cat "$work/dpkg.out")"
+  status=$(dpkg-query --admindir="$admin" -W -f='${Status}' ase-export 2>/dev/null)
+  case $status in "" | "unknown ok not-installed" | "purge ok not-installed") ;;
+    *) fail "after removing, the status is \"$status\"" ;;
+  esac
+  left=$(files_under "$root")
+  [ -z "$left" ] || fail "removing left files behind: $left"
+  ;;
+
+deb_lintian)
+  deb_file
+  if ! command -v lintian >/dev/null 2>&1; then
+    [ "${CI:-}" != true ] || fail "lintian is not installed"
+    skip "lintian is not installed"
+  fi
+  lintian --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1
+  status=$?
+  cat "$work/lintian.txt"
+  [ $status -eq 0 ] || fail "lintian found errors or warnings"
+  ;;
+
+zip_listing)
+  unpack_zip
+  unzip -Z1 "$zip" | LC_ALL=C sort >"$work/listing.txt"
+  LC_ALL=C sort >"$work/expected-listing.txt" <<'LIST'
+COPYING.MinGW-w64-runtime.txt
+COPYING.RUNTIME.txt
+INSTALL.txt
+LICENSE.txt
+msASEKWExporter.dll
+LIST
+  diff "$work/expected-listing.txt" "$work/listing.txt" >"$work/listing.diff" ||
+    fail "the zip holds other files: $(cat "$work/listing.diff")"
+  expect_windows_text LICENSE.txt "$ASE_SOURCE_DIR/LICENSE"
+  expect_windows_text COPYING.RUNTIME.txt "$ASE_SOURCE_DIR/packaging/win32/COPYING.RUNTIME.txt"
+  expect_windows_text COPYING.MinGW-w64-runtime.txt \
+    "$ASE_SOURCE_DIR/packaging/win32/COPYING.MinGW-w64-runtime.txt"
+  expect_windows_text INSTALL.txt ""
+  for text in "Version $ASE_VERSION" "msASEKWExporter.dll" \
+    "\"ASE for Kestrow exporter by Quenlin\""; do
+    grep -qF "$text" "$work/zip/INSTALL.txt" || fail "INSTALL.txt does not say $text"
+  done
+  ;;
+
+zip_module)
+  unpack_zip
+  built=$ASE_WIN32_DIR/msASEKWExporter.dll
+  [ -f "$built" ] || fail "$built is missing: build it with make dll"
+  cmp "$built" "$zipDll" || fail "the zipped module is not the one the Windows tests ran"
+  for check in module_exports module_imports version_resource; do
+    ASE_DLL=$zipDll ASE_TEST_DIR=$work sh "$ASE_SOURCE_DIR/tests/windows/windows-test.sh" "$check"
+    status=$?
+    [ $status -eq 0 ] || exit $status
+  done
+  ;;
+
+*)
+  echo "package-test.sh: unknown case $testCase" >&2
+  exit 2
+  ;;
+esac
+echo "passed: $testCase"
