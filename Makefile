@@ -20,10 +20,10 @@ check: ASE_WERROR := ON
 all: build
 
 deps:
-	@scripts/deps.sh build import preview
+	@scripts/deps.sh build import collision preview
 
 deps-test:
-	@scripts/deps.sh build import preview test fuzz package
+	@scripts/deps.sh build import collision preview test fuzz package
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DASE_WERROR=$(ASE_WERROR)
@@ -116,7 +116,7 @@ deps-lint:
 # Export speed against its peers, measured in one run (takes a few minutes;
 # writes some gigabytes under $(BUILD)/bench-output and removes them again).
 bench:
-	@scripts/deps.sh build test bench import
+	@scripts/deps.sh build test bench import collision
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS) --target ase-bench
 	./$(BUILD)/ase-bench --out-dir $(BUILD)/bench-output

@@ -1,8 +1,9 @@
 // ase-bench: how fast the export writes a large model, against a plain
 // fprintf writer of the same lines, against writing the same bytes with one
 // fwrite (the floor), and against the Open Asset Import Library's OBJ and
-// ASCII PLY exporters on the same geometry. All in one run on one model, the
-// figures given as ratios at the end.
+// ASCII PLY exporters on the same geometry; and how long building its convex
+// collision takes (ase-export --collision convex). All in one run on one
+// model, the figures given as ratios at the end.
 //
 // usage: ase-bench [--out-dir DIR] [Google Benchmark flags]
 #include <assimp/scene.h>
@@ -22,7 +23,10 @@
 #include "AssimpScene.h"
 #include "BenchModel.h"
 #include "BenchRun.h"
+#include "CollisionBuild.h"
+#include "CollisionCheck.h"
 #include "ReferenceWriter.h"
+#include "Sections.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -127,6 +131,28 @@ void TimeExport(benchmark::State& state, msModel& model, const std::string& path
 
 void BenchExport(benchmark::State& state) {
   TimeExport(state, *data.model, data.exportPath, true, data.allocations, data.exportBytes);
+}
+
+// What --collision convex adds to an export: the model's own collision
+// meshes checked (it has none left) and one hull of every render vertex
+// built, on a copy of the model without its collision meshes.
+void BenchCollisionConvex(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    msModel model = *data.model;
+    model.meshes.erase(
+        std::remove_if(model.meshes.begin(), model.meshes.end(),
+                       [](const msMesh& m) { return ase::IsCollisionMeshName(m.name.c_str()); }),
+        model.meshes.end());
+    state.ResumeTiming();
+    const size_t faults = collision::CheckCollisionMeshes(model).size();
+    const collision::BuildOutcome outcome = collision::BuildCollision(
+        model, collision::CollisionKind::kConvex, collision::kDefaultHullVertices);
+    if (faults != 0 || outcome.meshesAdded != 1) {
+      Fail(state, "the convex collision was not built");
+      return;
+    }
+  }
 }
 
 void BenchPrintf(benchmark::State& state) {
@@ -269,6 +295,7 @@ int main(int argc, char** argv) {
   };
   repeat(benchmark::RegisterBenchmark("export", BenchExport), 5);
   repeat(benchmark::RegisterBenchmark("printf", BenchPrintf), 3);
+  repeat(benchmark::RegisterBenchmark("collision-convex", BenchCollisionConvex), 5);
   repeat(benchmark::RegisterBenchmark("floor", BenchFloor, false), 5);
   repeat(benchmark::RegisterBenchmark("floor-synced", BenchFloor, true), 5);
   repeat(benchmark::RegisterBenchmark("assimp-obj", BenchAssimp, "obj", data.objPath,
@@ -321,6 +348,7 @@ int main(int argc, char** argv) {
               ratio(perByte(s["assimp-obj"], data.objBytes), exportPerByte));
   std::printf("ratio assimp-ply/export %.2f\n",
               ratio(perByte(s["assimp-ply"], data.plyBytes), exportPerByte));
+  std::printf("ratio collision-convex/export %.2f\n", ratio(s["collision-convex"], exportSeconds));
   std::printf("allocations-during-export %ld\n", data.allocations);
   std::printf("scaling %.3f\n", ratio(perTriangle(kScalingTriangles[2]), smallest));
 

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "AseExport.h"
+#include "CommandCollision.h"
 #include "ModelDescription.h"
 #ifdef ASE_WITH_IMPORT
 #include "CommandImport.h"
@@ -70,6 +71,7 @@ const char kUsage[] =
     "       ase-export INPUT... [-o DIR] [-j N]\n"
     "       ase-export INPUT [-o OUTPUT] --preview PNG [--preview-by KEY] [--preview-size WxH]\n"
     "       ase-export INPUT... [-o DIR] --preview DIR [--preview-by KEY] [--preview-size WxH]\n"
+    "       ase-export INPUT... [-o OUTPUT|DIR] --collision KIND [--hull-vertices N]\n"
     "\n"
     "Exports INPUT, a model description (.json) or a 3D file of any format the\n"
     "Open Asset Import Library reads (OBJ, glTF, FBX, COLLADA, 3DS, ...), as an\n"
@@ -93,6 +95,10 @@ const char kUsage[] =
     "                        directory for one picture per input with several\n"
     "  --preview-by KEY      tint faces by smoothing (the default) or material\n"
     "  --preview-size WxH    the picture's size in pixels (default 1200x900)\n"
+    "  --collision KIND      add collision built from the render meshes: box\n"
+    "                        (MCDBX), convex (one MCDCX hull) or convex-each\n"
+    "                        (one MCDCX hull per render mesh)\n"
+    "  --hull-vertices N     the most vertices a hull keeps, 4 to 255 (default 32)\n"
     "  --version             print the version\n"
     "  -h, --help            show this help\n"
     "\n"
@@ -178,6 +184,7 @@ struct Options {
   std::vector<std::string> inputs;
   std::string output;
   PreviewRequest preview;
+  collision::CollisionRequest collision;
   unsigned long importSeconds = 0;  // 0: by each file's size
   unsigned jobs = 0;                // 0: one per processor
   UpAxis up = UpAxis::ByFormat;
@@ -188,6 +195,7 @@ struct Job {
   std::string output;
   std::string png;                  // "" for no picture
   unsigned long importSeconds = 0;  // processor time allowed for its import
+  collision::CollisionRequest collision;
   UpAxis up = UpAxis::ByFormat;
 };
 
@@ -337,6 +345,10 @@ int Convert(const Job& job, const PreviewOptions& previewOptions) {
 #endif
   }
   if (model == nullptr) return Failure(input, error);
+  if (!collision::CollisionForCommand(model, job.collision, input)) {
+    msModel_Destroy(model);
+    return 1;
+  }
 
   const int written = WriteAseFile(model, input, output);
   msModel_Destroy(model);
@@ -586,6 +598,10 @@ int ParseArguments(int argc, char** argv, Options& options) {
     } else if (arg == "--preview" || arg == "--preview-by" || arg == "--preview-size") {
       return UsageError(arg + ": this ase-export is built without the preview");
 #endif
+    } else if (collision::IsCollisionOption(arg)) {
+      if (i + 1 >= argc) return UsageError(arg + " needs a value");
+      const std::string problem = collision::TakeCollisionOption(arg, argv[++i], options.collision);
+      if (!problem.empty()) return UsageError(problem);
     } else {
       return UsageError("unknown option " + arg);
     }
@@ -594,6 +610,8 @@ int ParseArguments(int argc, char** argv, Options& options) {
   if (options.preview.optionSeen && options.preview.pngPath.empty()) {
     return UsageError("--preview-by and --preview-size need --preview");
   }
+  const std::string collisionProblem = collision::CollisionRequestProblem(options.collision);
+  if (!collisionProblem.empty()) return UsageError(collisionProblem);
   return -1;
 }
 
@@ -622,6 +640,7 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList) {
       job.png = pngIsDirectory ? InDirectory(png, BaseName(WithoutExtension(input)) + ".png") : png;
     }
     job.importSeconds = ImportSeconds(input, options.importSeconds);
+    job.collision = options.collision;
     job.up = options.up;
     jobList.push_back(job);
   }

@@ -14,6 +14,7 @@ packages_for() {
     dll) echo "g++-mingw-w64-i686 binutils-mingw-w64-i686" ;;
     wine) echo "wine wine32:i386 xvfb xdotool" ;;
     import) echo "libassimp-dev" ;;
+    collision) echo "libqhull-dev" ;;
     bench) echo "libbenchmark-dev" ;;
     fuzz) echo "clang libclang-rt-dev" ;;
     preview) echo "libcairo2-dev" ;;

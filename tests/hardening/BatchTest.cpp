@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,12 +93,22 @@ TEST(Batch, GoodFilesAsOneAtATimeAndEachBadFileFailsAlone) {
   EXPECT_EQ(outcome.status, 1);
 
   // One line of ours per bad file (the library may print one of its own
-  // before), and the summary at the end.
+  // before), and the summary at the end; besides them only the warnings
+  // that the good files give when converted alone (their collision meshes
+  // are sketches).
   const std::vector<std::string> lines = Lines(outcome.err);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "ase-export: 6 files written, 4 failed");
   size_t ours = 0;
-  for (const std::string& line : lines) ours += line.rfind("ase-export: ", 0) == 0 ? 1 : 0;
+  std::multiset<std::string> warnings;
+  for (const std::string& line : lines) {
+    if (line.rfind("ase-export: ", 0) != 0) continue;
+    if (line.find(": warning: ") != std::string::npos) {
+      warnings.insert(line);
+    } else {
+      ++ours;
+    }
+  }
   EXPECT_EQ(ours, bad.size() + 1) << outcome.err;
   for (const Bad& b : bad) {
     const std::string line = "ase-export: " + b.path + ": " + b.reason;
@@ -106,6 +117,7 @@ TEST(Batch, GoodFilesAsOneAtATimeAndEachBadFileFailsAlone) {
 
   const std::string single = Directory(dir, "single");
   std::vector<std::string> expected;
+  std::multiset<std::string> warningsAlone;
   for (const std::string& input : good) {
     const std::string base = input.substr(in.size() + 1, input.find_last_of('.') - in.size() - 1);
     expected.push_back(base + ".ase");
@@ -113,6 +125,7 @@ TEST(Batch, GoodFilesAsOneAtATimeAndEachBadFileFailsAlone) {
                                       single + "/" + base + ".png", "--preview-size", "240x200"},
                                      scratch);
     ASSERT_EQ(alone.status, 0) << alone.err;
+    for (const std::string& line : Lines(alone.err)) warningsAlone.insert(line);
     const std::string written = ReadFileOrEmpty(batch + "/" + base + ".ase");
     EXPECT_FALSE(written.empty()) << base;
     EXPECT_EQ(written, ReadFileOrEmpty(single + "/" + base + ".ase")) << base;
@@ -122,6 +135,7 @@ TEST(Batch, GoodFilesAsOneAtATimeAndEachBadFileFailsAlone) {
   }
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(testing_support::DirectoryEntries(batch), expected);
+  EXPECT_EQ(warnings, warningsAlone);
 }
 
 TEST(Batch, InputsThatWouldWriteOneFileAreRefusedBeforeAnythingIsWritten) {

@@ -36,9 +36,11 @@ TEST(ImportCommand, ExportsAnObjAndSaysWhatItDropped) {
   WriteFile(dir.File("shop.mtl"), import_fixtures::kShopMtl);
   const Outcome outcome = RunCommand({dir.File("shop.obj")}, scratch.path());
   EXPECT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_EQ(outcome.err,
-            "ase-export: " + dir.File("shop.obj") +
-                ": warning: dropped 1 point and 1 line: only triangles are exported\n");
+  // The fixture's crate is a single triangle: the collision checks say so.
+  const std::string prefix = "ase-export: " + dir.File("shop.obj") + ": warning: ";
+  EXPECT_EQ(outcome.err, prefix + "dropped 1 point and 1 line: only triangles are exported\n" +
+                             prefix + "MCDBX_Crate is open: 3 edges belong to only one triangle\n" +
+                             prefix + "MCDBX_Crate is not a box: it has 3 corners, not 8\n");
   const std::string written = ReadFileOrEmpty(dir.File("shop.ase"));
   EXPECT_EQ(written.rfind("*3DSMAX_ASCIIEXPORT\t200\n", 0), 0u);
   EXPECT_NE(written.find("\t*NODE_NAME \"Hull\"\n"), std::string::npos);

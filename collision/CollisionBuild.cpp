@@ -1,0 +1,187 @@
+#include "CollisionBuild.h"
+
+#include <array>
+#include <cmath>
+
+#include "Hull.h"
+#include "MeshGeometry.h"
+
+namespace collision {
+namespace {
+
+const char* SpreadText(Spread spread) {
+  switch (spread) {
+    case Spread::kNone:
+      return "has no vertex";
+    case Spread::kPoint:
+      return "lie at one point";
+    case Spread::kLine:
+      return "lie on one line";
+    default:
+      return "lie in one plane";
+  }
+}
+
+// A mesh over `corners` of the model (positions as the model holds them)
+// with the given outward triangles.
+msMesh MakeMesh(const std::string& name, const std::vector<std::array<float, 3>>& corners,
+                const std::vector<std::array<int, 3>>& triangles) {
+  msMesh mesh;
+  mesh.name = name;
+  mesh.materialIndex = -1;
+  mesh.vertices.resize(corners.size());
+  std::vector<Point> normalSums(corners.size(), Point{0, 0, 0});
+  for (const auto& t : triangles) {
+    msTriangle triangle;
+    for (int k = 0; k < 3; ++k) triangle.corners[k] = static_cast<unsigned short>(t[k]);
+    triangle.smoothingGroup = 1;
+    mesh.triangles.push_back(triangle);
+    const ase::FaceNormal n =
+        ase::ComputeFaceNormal(corners[t[0]].data(), corners[t[1]].data(), corners[t[2]].data());
+    for (int k = 0; k < 3; ++k) {
+      Point& sum = normalSums[t[k]];
+      sum = {sum.x + n.x, sum.y + n.y, sum.z + n.z};
+    }
+  }
+  for (size_t i = 0; i < corners.size(); ++i) {
+    msVertex& vertex = mesh.vertices[i];
+    for (int k = 0; k < 3; ++k) vertex.position[k] = corners[i][k];
+    const Point& sum = normalSums[i];
+    const double length = std::sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z);
+    if (length > 0) {
+      vertex.normal[0] = static_cast<float>(sum.x / length);
+      vertex.normal[1] = static_cast<float>(sum.y / length);
+      vertex.normal[2] = static_cast<float>(sum.z / length);
+    }
+    // Texture coordinates 0 and bone -1 are msVertex's own defaults.
+  }
+  return mesh;
+}
+
+// The box around `points`, whose spread is solid: its 8 corners (corner i
+// takes the high x when bit 0 of i is set, y bit 1, z bit 2) and 12
+// triangles, two per side.
+msMesh MakeBox(const std::string& name, const std::vector<std::array<float, 3>>& points) {
+  std::array<float, 3> low = points[0];
+  std::array<float, 3> high = points[0];
+  for (const auto& p : points) {
+    for (int k = 0; k < 3; ++k) {
+      low[k] = std::fmin(low[k], p[k]);
+      high[k] = std::fmax(high[k], p[k]);
+    }
+  }
+  std::vector<std::array<float, 3>> corners(8);
+  for (int i = 0; i < 8; ++i) {
+    for (int k = 0; k < 3; ++k) corners[i][k] = (i >> k & 1) ? high[k] : low[k];
+  }
+  // Each side: the corners whose bit `axis` is `side`, in order around it,
+  // then each triangle turned to face away from the box's centre.
+  std::vector<std::array<int, 3>> triangles;
+  for (int axis = 0; axis < 3; ++axis) {
+    const int b = 1 << (axis + 1) % 3;
+    const int c = 1 << (axis + 2) % 3;
+    for (int side = 0; side < 2; ++side) {
+      const int base = side << axis;
+      const int ring[4] = {base, base | b, base | b | c, base | c};
+      for (const auto& t : {std::array<int, 3>{ring[0], ring[1], ring[2]},
+                            std::array<int, 3>{ring[0], ring[2], ring[3]}}) {
+        const ase::FaceNormal n = ase::ComputeFaceNormal(corners[t[0]].data(), corners[t[1]].data(),
+                                                         corners[t[2]].data());
+        const double component = axis == 0 ? n.x : axis == 1 ? n.y : n.z;
+        const bool facesOut = side == 1 ? component > 0 : component < 0;
+        triangles.push_back(facesOut ? t : std::array<int, 3>{t[0], t[2], t[1]});
+      }
+    }
+  }
+  return MakeMesh(name, corners, triangles);
+}
+
+// The hull of `points` (whose spread is solid) as a mesh, or false when
+// Qhull could not make one.
+bool MakeHull(const std::string& name, const std::vector<std::array<float, 3>>& points,
+              int maxVertices, msMesh& mesh) {
+  std::vector<Point> cloud;
+  cloud.reserve(points.size());
+  for (const auto& p : points) cloud.push_back({p[0], p[1], p[2]});
+  HullMesh hull;
+  if (!BuildHull(cloud, maxVertices, hull)) return false;
+  std::vector<std::array<float, 3>> corners;
+  for (size_t index : hull.vertices) corners.push_back(points[index]);
+  mesh = MakeMesh(name, corners, hull.triangles);
+  return true;
+}
+
+Spread SpreadOf(const std::vector<std::array<float, 3>>& points) {
+  std::vector<Point> cloud;
+  cloud.reserve(points.size());
+  for (const auto& p : points) cloud.push_back({p[0], p[1], p[2]});
+  return MeasureSpread(cloud);
+}
+
+}  // namespace
+
+std::string CollisionMeshName(const char* prefix, const std::string& name) {
+  std::string whole = std::string(prefix) + name;
+  if (whole.size() < MS_MAX_NAME) return whole;
+  size_t cut = MS_MAX_NAME - 1;
+  // Back to the first byte of a character: UTF-8 continuation bytes are
+  // 10xxxxxx.
+  while (cut > 0 && (static_cast<unsigned char>(whole[cut]) & 0xC0) == 0x80) --cut;
+  return whole.substr(0, cut);
+}
+
+BuildOutcome BuildCollision(msModel& model, CollisionKind kind, int maxHullVertices) {
+  BuildOutcome outcome;
+  const std::vector<RenderMesh> renderMeshes = RenderMeshes(model);
+  std::vector<std::string> own = CollisionMeshNames(model);
+  if (!own.empty()) {
+    std::string which = ShownName(own[0]);
+    if (own.size() > 1) which += " and " + std::to_string(own.size() - 1) + " more";
+    outcome.warnings.push_back("the model has collision meshes of its own (" + which +
+                               "): no collision added");
+    return outcome;
+  }
+  std::vector<std::array<float, 3>> all;
+  for (const RenderMesh& mesh : renderMeshes) {
+    all.insert(all.end(), mesh.positions.begin(), mesh.positions.end());
+  }
+  if (all.empty()) {
+    outcome.noRenderVertex = true;
+    return outcome;
+  }
+  std::vector<msMesh> added;
+  if (kind == CollisionKind::kConvexEach) {
+    for (const RenderMesh& mesh : renderMeshes) {
+      const Spread spread = SpreadOf(mesh.positions);
+      msMesh hull;
+      if (spread != Spread::kSolid || !MakeHull(CollisionMeshName("MCDCX_", mesh.name),
+                                                mesh.positions, maxHullVertices, hull)) {
+        outcome.warnings.push_back((spread == Spread::kNone ? "" : "the vertices of ") +
+                                   ShownName(mesh.name) + " " + SpreadText(spread) +
+                                   ": no collision made for it, as it would enclose no volume");
+        continue;
+      }
+      added.push_back(std::move(hull));
+    }
+  } else {
+    const Spread spread = SpreadOf(all);
+    const std::string& first = renderMeshes[0].name;
+    msMesh mesh;
+    const bool made =
+        spread == Spread::kSolid &&
+        (kind == CollisionKind::kBox
+             ? (mesh = MakeBox(CollisionMeshName("MCDBX_", first), all), true)
+             : MakeHull(CollisionMeshName("MCDCX_", first), all, maxHullVertices, mesh));
+    if (!made) {
+      outcome.warnings.push_back(std::string("the render vertices ") + SpreadText(spread) +
+                                 ": no collision added, as it would enclose no volume");
+    } else {
+      added.push_back(std::move(mesh));
+    }
+  }
+  outcome.meshesAdded = static_cast<int>(added.size());
+  for (msMesh& mesh : added) model.meshes.push_back(std::move(mesh));
+  return outcome;
+}
+
+}  // namespace collision

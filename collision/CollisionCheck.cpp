@@ -1,0 +1,246 @@
+#include "CollisionCheck.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <unordered_map>
+
+#include "Hull.h"
+#include "MeshGeometry.h"
+
+namespace collision {
+namespace {
+
+// A thousandth of the mesh's size: how far a vertex may lie inside its hull,
+// and a box's corners off their places, before the shape counts as wrong.
+constexpr double kShapeTolerance = 1e-3;
+// A closed mesh whose volume is below this fraction of its area times its
+// size is flat (rounding alone leaves a flat mesh's volume near 1e-7 of
+// that).
+constexpr double kFlatTolerance = 1e-5;
+
+Point Minus(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Point Plus(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Point Cross(const Point& a, const Point& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Dot(const Point& a, const Point& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double Length(const Point& a) { return std::sqrt(Dot(a, a)); }
+
+// Vertices closer than this fraction of the mesh's size are one corner: a
+// sphere's pole, made with a single-precision pi, is a ring of copies a few
+// ten-millionths apart.
+constexpr double kWeldTolerance = 1e-6;
+
+// The mesh's vertices welded by position: its distinct corners, and each
+// vertex's corner.
+struct Corners {
+  std::vector<Point> points;
+  std::vector<int> ofVertex;
+};
+
+Corners Weld(const msMesh& mesh) {
+  std::vector<Point> positions;
+  for (const msVertex& v : mesh.vertices)
+    positions.push_back({v.position[0], v.position[1], v.position[2]});
+  Point low{HUGE_VAL, HUGE_VAL, HUGE_VAL};
+  for (const Point& p : positions)
+    low = {std::fmin(low.x, p.x), std::fmin(low.y, p.y), std::fmin(low.z, p.z)};
+  const double tolerance = kWeldTolerance * BoxDiagonal(positions);
+
+  // Corners by cells of the tolerance's size, counted from the lowest
+  // position; a vertex looks for its corner in its cell and the 26 around.
+  using Cell = std::array<long long, 3>;
+  std::map<Cell, std::vector<int>> cells;
+  auto cellOf = [&](const Point& p) {
+    const double size = tolerance > 0 ? tolerance : 1.0;
+    return Cell{static_cast<long long>(std::floor((p.x - low.x) / size)),
+                static_cast<long long>(std::floor((p.y - low.y) / size)),
+                static_cast<long long>(std::floor((p.z - low.z) / size))};
+  };
+  Corners corners;
+  for (const Point& p : positions) {
+    int corner = -1;
+    const bool finite = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    const Cell home = finite ? cellOf(p) : Cell{};
+    for (int n = 0; finite && corner < 0 && n < 27; ++n) {
+      const Cell cell{home[0] + n % 3 - 1, home[1] + n / 3 % 3 - 1, home[2] + n / 9 - 1};
+      const auto found = cells.find(cell);
+      if (found == cells.end()) continue;
+      for (int candidate : found->second) {
+        if (Length(Minus(corners.points[candidate], p)) <= tolerance) {
+          corner = candidate;
+          break;
+        }
+      }
+    }
+    if (corner < 0) {
+      corner = static_cast<int>(corners.points.size());
+      corners.points.push_back(p);
+      if (finite) cells[home].push_back(corner);
+    }
+    corners.ofVertex.push_back(corner);
+  }
+  return corners;
+}
+
+// Two significant figures, without an exponent: 0.35, 12, 0.0042.
+std::string Figures(double value) {
+  const int decimals =
+      value > 0 ? std::clamp(1 - static_cast<int>(std::floor(std::log10(value))), 0, 6) : 0;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string Counted(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// Faults of the surface: none, open, flat or inside out; "" when sound.
+std::string SurfaceFault(const msMesh& mesh, const Corners& corners) {
+  struct Face {
+    int a, b, c;
+  };
+  std::vector<Face> faces;
+  for (const msTriangle& triangle : mesh.triangles) {
+    int c[3];
+    bool inRange = true;
+    for (int k = 0; k < 3; ++k) {
+      inRange = inRange && triangle.corners[k] < corners.ofVertex.size();
+      c[k] = inRange ? corners.ofVertex[triangle.corners[k]] : -1;
+    }
+    // A triangle with a corner twice has no area and no edges to share.
+    if (inRange && c[0] != c[1] && c[1] != c[2] && c[2] != c[0])
+      faces.push_back({c[0], c[1], c[2]});
+  }
+  if (faces.empty()) return "has no triangles, so it encloses no volume";
+
+  std::unordered_map<uint64_t, int> edgeUses;
+  auto use = [&edgeUses](int u, int v) {
+    const uint64_t key = uint64_t(std::min(u, v)) << 32 | uint32_t(std::max(u, v));
+    ++edgeUses[key];
+  };
+  for (const Face& f : faces) {
+    use(f.a, f.b);
+    use(f.b, f.c);
+    use(f.c, f.a);
+  }
+  size_t openEdges = 0;
+  for (const auto& [edge, uses] : edgeUses) openEdges += uses == 1 ? 1 : 0;
+  if (openEdges > 0) {
+    return "is open: " + Counted(openEdges, "edge belongs", "edges belong") +
+           " to only one triangle";
+  }
+
+  // The enclosed volume by the face-normal rule, from the corners' centre
+  // so that rounding stays small.
+  Point centre{0, 0, 0};
+  for (const Point& p : corners.points) centre = Plus(centre, p);
+  const double n = static_cast<double>(corners.points.size());
+  centre = {centre.x / n, centre.y / n, centre.z / n};
+  double volume = 0.0;
+  double area = 0.0;
+  for (const Face& f : faces) {
+    const Point p0 = Minus(corners.points[f.a], centre);
+    const Point p1 = Minus(corners.points[f.b], centre);
+    const Point p2 = Minus(corners.points[f.c], centre);
+    volume += Dot(p0, Cross(p1, p2)) / 6.0;
+    area += Length(Cross(Minus(p1, p0), Minus(p2, p1))) / 2.0;
+  }
+  if (!(std::fabs(volume) > kFlatTolerance * area * BoxDiagonal(corners.points))) {
+    return "encloses no volume";
+  }
+  if (volume < 0) return "is inside out: its faces point inwards";
+  return "";
+}
+
+// For an MCDCX mesh: its vertices that lie inside its own hull.
+std::string ConvexFault(const msMesh& mesh, const Corners& corners) {
+  std::vector<Plane> planes;
+  std::vector<bool> isHullVertex;
+  if (!HullPlanes(corners.points, planes, isHullVertex)) return "";  // flat: told already
+  const double tolerance = kShapeTolerance * BoxDiagonal(corners.points);
+  std::vector<double> depth(corners.points.size(), 0.0);
+  for (size_t i = 0; i < corners.points.size(); ++i) {
+    if (isHullVertex[i]) continue;
+    const Point& p = corners.points[i];
+    double nearest = HUGE_VAL;
+    for (const Plane& plane : planes) {
+      const double inside =
+          -(plane.normal[0] * p.x + plane.normal[1] * p.y + plane.normal[2] * p.z + plane.offset);
+      nearest = std::min(nearest, inside);
+      if (nearest <= tolerance) break;
+    }
+    depth[i] = nearest;
+  }
+  size_t inside = 0;
+  double deepest = 0.0;
+  for (int corner : corners.ofVertex) {
+    if (depth[corner] > tolerance) {
+      ++inside;
+      deepest = std::max(deepest, depth[corner]);
+    }
+  }
+  if (inside == 0) return "";
+  return "is not convex: " + std::to_string(inside) + " of its " +
+         std::to_string(mesh.vertices.size()) + (inside == 1 ? " vertices lies" : " vertices lie") +
+         " inside its hull (up to " + Figures(deepest) + " units)";
+}
+
+// For an MCDBX mesh: whether its corners are a box's, some corner and three
+// edges from it at right angles reaching every other corner.
+std::string BoxFault(const Corners& corners) {
+  const std::vector<Point>& q = corners.points;
+  if (q.size() != 8) return "is not a box: it has " + std::to_string(q.size()) + " corners, not 8";
+  const double tolerance = kShapeTolerance * BoxDiagonal(q);
+  std::vector<Point> edges;
+  for (size_t i = 1; i < 8; ++i) edges.push_back(Minus(q[i], q[0]));
+  auto square = [](const Point& u, const Point& v) {
+    return std::fabs(Dot(u, v)) <= kShapeTolerance * Length(u) * Length(v);
+  };
+  auto reached = [&](const Point& offset) {
+    for (const Point& e : edges) {
+      if (Length(Minus(e, offset)) <= tolerance) return true;
+    }
+    return false;
+  };
+  for (size_t a = 0; a < 7; ++a) {
+    for (size_t b = a + 1; b < 7; ++b) {
+      for (size_t c = b + 1; c < 7; ++c) {
+        const Point& u = edges[a];
+        const Point& v = edges[b];
+        const Point& w = edges[c];
+        if (!square(u, v) || !square(v, w) || !square(w, u)) continue;
+        if (reached(Plus(u, v)) && reached(Plus(v, w)) && reached(Plus(w, u)) &&
+            reached(Plus(Plus(u, v), w))) {
+          return "";
+        }
+      }
+    }
+  }
+  return "is not a box: its 8 corners are not joined at right angles";
+}
+
+}  // namespace
+
+std::vector<std::string> CheckCollisionMeshes(const msModel& model) {
+  std::vector<std::string> lines;
+  for (const msMesh& mesh : model.meshes) {
+    const std::string name = HostMeshName(mesh);
+    if (!ase::IsCollisionMeshName(name.c_str())) continue;
+    const Corners corners = Weld(mesh);
+    std::vector<std::string> faults{SurfaceFault(mesh, corners)};
+    if (name.compare(0, 5, "MCDCX") == 0) faults.push_back(ConvexFault(mesh, corners));
+    if (name.compare(0, 5, "MCDBX") == 0) faults.push_back(BoxFault(corners));
+    for (const std::string& fault : faults) {
+      if (!fault.empty()) lines.push_back(ShownName(name) + " " + fault);
+    }
+  }
+  return lines;
+}
+
+}  // namespace collision

@@ -1,0 +1,43 @@
+// The collision step of the ase-export command: the model's own collision
+// meshes checked, then the collision the user asked for built, each finding
+// a warning line on stderr.
+#ifndef COLLISION_COMMAND_COLLISION_H
+#define COLLISION_COMMAND_COLLISION_H
+
+#include <string>
+
+#include "CollisionBuild.h"
+#include "msModelLib.h"
+
+namespace collision {
+
+// What the command asks for: no collision is built while `build` is false.
+struct CollisionRequest {
+  bool build = false;
+  CollisionKind kind = CollisionKind::kBox;
+  int hullVertices = kDefaultHullVertices;
+  bool hullVerticesSeen = false;  // so that one without a hull to build is refused
+};
+
+// True for the command's collision options, which take a value each:
+// --collision box|convex|convex-each, --hull-vertices N.
+bool IsCollisionOption(const std::string& option);
+
+// Takes one such option with its value into `request`. Returns "" or, for a
+// bad value, the usage error to print.
+std::string TakeCollisionOption(const std::string& option, const std::string& value,
+                                CollisionRequest& request);
+
+// The usage error for options that do not go together, or "".
+std::string CollisionRequestProblem(const CollisionRequest& request);
+
+// Checks the collision meshes of `model` (an in-memory model) and builds
+// what `request` asks for. Prints "ase-export: INPUT: warning: ..." lines.
+// Returns false, having printed the empty-model line, when collision was
+// asked for and the model has no render vertex: it is then not exported.
+bool CollisionForCommand(ModelHandle model, const CollisionRequest& request,
+                         const std::string& input);
+
+}  // namespace collision
+
+#endif  // COLLISION_COMMAND_COLLISION_H
