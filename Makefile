@@ -10,6 +10,9 @@ SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:exitcode=66 UBSAN_OPTIONS=print_stac
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/hardening/lsan.supp:print_suppressions=0
 # Seconds each fuzzer runs in `make fuzz`.
 FUZZ_SECONDS ?= 120
+# Compiler warnings stop the build in `make check` (and so in CI) only.
+ASE_WERROR ?= OFF
+check: ASE_WERROR := ON
 
 .PHONY: all deps deps-test build run check sanitize-build sanitize fuzz bench clean dll win32 \
   deps-windows deps-lint deps-package install package package-files
@@ -23,7 +26,7 @@ deps-test:
 	@scripts/deps.sh build import collision preview test fuzz package
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DASE_WERROR=$(ASE_WERROR)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Exports the bundled sample model.
@@ -54,27 +57,32 @@ deps-package:
 
 # The whole test suite, then again under the sanitizers. The plug-in module's
 # tests run under Wine; where the cross compiler or Wine cannot be installed
-# they report themselves skipped, and so do the tests of the plug-in's zip.
-# The packages are made first, since their tests check them.
+# they report themselves skipped (but not for want of a module built here),
+# and so do the tests of the plug-in's zip. The packages are made first,
+# since their tests check them.
 check: deps-test build deps-windows deps-lint
-	@if command -v i686-w64-mingw32-g++ >/dev/null 2>&1; then $(MAKE) --no-print-directory win32; fi
+	@if command -v i686-w64-mingw32-g++ >/dev/null 2>&1; then \
+	  $(MAKE) --no-print-directory win32 ASE_WERROR=$(ASE_WERROR); fi
 	$(MAKE) --no-print-directory package-files
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	$(MAKE) --no-print-directory sanitize
+	$(if $(shell command -v i686-w64-mingw32-g++),ASE_REQUIRE_MODULE=1) \
+	  ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory sanitize ASE_WERROR=$(ASE_WERROR)
 
 sanitize-build: deps-test
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  "-DCMAKE_C_FLAGS=$(SANITIZE_FLAGS)" \
-	  "-DCMAKE_CXX_FLAGS=$(SANITIZE_FLAGS) -fsanitize=fuzzer-no-link" -DASE_FUZZERS=ON
+	  "-DCMAKE_CXX_FLAGS=$(SANITIZE_FLAGS) -fsanitize=fuzzer-no-link" -DASE_FUZZERS=ON \
+	  -DASE_WERROR=$(ASE_WERROR)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 
 # The plug-in module's tests run the cross-built module under Wine, which no
-# sanitizer reaches, and the packages are made from the first build: those
-# tests run in the first pass only.
+# sanitizer reaches, the packages are made from the first build, and the
+# minimal build's test builds without the sanitizers: those tests run in the
+# first pass only.
 sanitize: sanitize-build
 	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) \
-	  -E '^(windows|package)\.'
+	  -E '^(windows|package|build)\.'
 
 
 # Each fuzzer for FUZZ_SECONDS; prints the executions of each.
@@ -91,7 +99,7 @@ dll: win32
 win32:
 	@scripts/deps.sh dll
 	cmake -S . -B $(WIN32_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DASE_WERROR=$(ASE_WERROR)
 	cmake --build $(WIN32_BUILD) -j $(JOBS)
 
 # Elsewhere a missing tool only skips those tests; in CI they must run.

@@ -2,6 +2,7 @@
 #ifndef ASE_ASE_EXPORT_H
 #define ASE_ASE_EXPORT_H
 
+#include "LineWriter.h"
 #include "OutputFile.h"
 #include "msModelLib.h"
 
@@ -47,7 +48,28 @@ class ExportUi {
   ~ExportUi() = default;
 };
 
-// Exports `model` into the file that `ui` names.
+// What writing a model gave.
+enum class ExportOutcome {
+  kWritten,      // the whole file reached the sink
+  kNoModel,      // the model handle is null: no host call, nothing written
+  kNoMeshes,     // the model has no meshes: nothing written
+  kWriteFailed,  // the sink refused bytes: what it took is not a whole file
+};
+
+struct ExportReport {
+  ExportOutcome outcome;
+  // Texts the text rule (TextRule.h) changed in the file; 0 unless written.
+  int changedTexts;
+};
+
+// The export core: writes the ASE file of `model` into `sink` in one pass,
+// section by section in file order, and says what happened. The model stays
+// the caller's (it is never destroyed here); nothing is shown to anyone and
+// nothing is taken from the heap.
+ExportReport ExportModel(ModelHandle model, OutputSink& sink);
+
+// The host's export run on top of ExportModel: checks the model, asks `ui`
+// for the target, writes it through an OutputFile and tells the user.
 //   -1: null model (nothing else happens), or the target could not be
 //       opened or written (the user is told; the target is as it was).
 //    0: the model has no meshes (the user is warned), the user cancelled,

@@ -7,46 +7,31 @@ namespace {
 // corners renumbered onto the merged vertex list. F takes four ints.
 template <FormatString F>
 void WriteCornerFaces(LineWriter& out, ModelHandle model) {
-  char name[MS_MAX_NAME];
-  int vertexBase = 0;
-  int faceBase = 0;
-  for (int i = 0; i < msModel_GetMeshCount(model); ++i) {
-    MeshHandle mesh = msModel_GetMeshAt(model, i);
-    ReadMeshName(mesh, name);
-    if (IsCollisionMeshName(name)) continue;
-    for (int t = 0; t < msMesh_GetTriangleCount(mesh); ++t) {
+  ForEachRenderMesh(model, WalkCounts::kVerticesAndFaces, [&](const RenderMesh& at) {
+    for (int t = 0; t < msMesh_GetTriangleCount(at.mesh); ++t) {
       unsigned short corners[3] = {};
-      msTriangle_GetVertexIndices(msMesh_GetTriangleAt(mesh, t), corners);
-      out.Format<F>(faceBase + t, corners[0] + vertexBase, corners[1] + vertexBase,
-                    corners[2] + vertexBase);
+      msTriangle_GetVertexIndices(msMesh_GetTriangleAt(at.mesh, t), corners);
+      out.Format<F>(at.faceBase + t, corners[0] + at.vertexBase, corners[1] + at.vertexBase,
+                    corners[2] + at.vertexBase);
     }
-    vertexBase += msMesh_GetVertexCount(mesh);
-    faceBase += msMesh_GetTriangleCount(mesh);
-  }
+  });
 }
 
 }  // namespace
 
 void WriteTextureChannel(LineWriter& out, ModelHandle model, int renderVertexTotal,
                          int renderFaceTotal) {
-  char name[MS_MAX_NAME];
-
   out.Format<"\t\t*MESH_NUMTVERTEX %d\n">(renderVertexTotal);
   out.Format<"\t\t*MESH_TVERTLIST {\n">();
-  int vertexBase = 0;
-  for (int i = 0; i < msModel_GetMeshCount(model); ++i) {
-    MeshHandle mesh = msModel_GetMeshAt(model, i);
-    ReadMeshName(mesh, name);
-    if (IsCollisionMeshName(name)) continue;
-    for (int j = 0; j < msMesh_GetVertexCount(mesh); ++j) {
+  ForEachRenderMesh(model, WalkCounts::kVertices, [&](const RenderMesh& at) {
+    for (int j = 0; j < msMesh_GetVertexCount(at.mesh); ++j) {
       float texCoords[2] = {};
-      msVertex_GetTexCoords(msMesh_GetVertexAt(mesh, j), texCoords);
+      msVertex_GetTexCoords(msMesh_GetVertexAt(at.mesh, j), texCoords);
       // 1 - v in double precision, not rounded back to single.
-      out.Format<"\t\t\t*MESH_TVERT %d\t%f\t%f\t0.0000\n">(vertexBase + j, double{texCoords[0]},
+      out.Format<"\t\t\t*MESH_TVERT %d\t%f\t%f\t0.0000\n">(at.vertexBase + j, double{texCoords[0]},
                                                            1.0 - double{texCoords[1]});
     }
-    vertexBase += msMesh_GetVertexCount(mesh);
-  }
+  });
   out.Format<"\t\t}\n">();
 
   out.Format<"\t\t*MESH_NUMTVFACES %d\n">(renderFaceTotal);
@@ -61,25 +46,18 @@ void WriteColourChannel(LineWriter& out, ModelHandle model, int renderVertexTota
     out.Format<"\t\t*MESH_NUMCVERTEX 0\n">();
     return;
   }
-  char name[MS_MAX_NAME];
-
   out.Format<"\t\t*MESH_NUMCVERTEX %d\n">(renderVertexTotal);
   out.Format<"\t\t*MESH_CVERTLIST {\n">();
-  int vertexBase = 0;
-  for (int i = 0; i < msModel_GetMeshCount(model); ++i) {
-    MeshHandle mesh = msModel_GetMeshAt(model, i);
-    ReadMeshName(mesh, name);
-    if (IsCollisionMeshName(name)) continue;
-    for (int j = 0; j < msMesh_GetVertexCount(mesh); ++j) {
+  ForEachRenderMesh(model, WalkCounts::kVertices, [&](const RenderMesh& at) {
+    for (int j = 0; j < msMesh_GetVertexCount(at.mesh); ++j) {
       // White for a vertex with a bone, black for any negative bone index.
-      if (msVertex_GetBoneIndex(msMesh_GetVertexAt(mesh, j)) >= 0) {
-        out.Format<"\t\t\t*MESH_VERTCOL %d\t1.0000\t1.0000\t1.0000\n">(vertexBase + j);
+      if (msVertex_GetBoneIndex(msMesh_GetVertexAt(at.mesh, j)) >= 0) {
+        out.Format<"\t\t\t*MESH_VERTCOL %d\t1.0000\t1.0000\t1.0000\n">(at.vertexBase + j);
       } else {
-        out.Format<"\t\t\t*MESH_VERTCOL %d\t0.0000\t0.0000\t0.0000\n">(vertexBase + j);
+        out.Format<"\t\t\t*MESH_VERTCOL %d\t0.0000\t0.0000\t0.0000\n">(at.vertexBase + j);
       }
     }
-    vertexBase += msMesh_GetVertexCount(mesh);
-  }
+  });
   out.Format<"\t\t}\n">();
 
   out.Format<"\t\t*MESH_NUMCVFACES %d\n">(renderFaceTotal);

@@ -9,20 +9,6 @@ void ReadMeshName(MeshHandle mesh, char (&name)[MS_MAX_NAME]) {
   name[MS_MAX_NAME - 1] = '\0';
 }
 
-bool IsCollisionMeshName(const char* name) {
-  if (name[0] != 'M' || name[1] != 'C' || name[2] != 'D') return false;
-  switch (name[3]) {
-    case 'B':
-      return name[4] == 'X';
-    case 'S':
-      return name[4] == 'P';
-    case 'C':
-      return name[4] == 'Y' || name[4] == 'X';
-    default:
-      return false;
-  }
-}
-
 void WriteObjectOpening(LineWriter& out, const char* meshName) {
   // The mesh's own name stays as the host gave it for the collision tests.
   char name[MS_MAX_NAME];
@@ -56,8 +42,6 @@ void WriteObjectOpening(LineWriter& out, const char* meshName) {
 }
 
 void WriteMergedObject(LineWriter& out, ModelHandle model, bool& collisionMeshSeen) {
-  char name[MS_MAX_NAME];
-
   // The object is named after the first render mesh: a collision name on it
   // would make the engine take all render geometry for a collision hull.
   // Only a model without render meshes keeps the name of mesh 0.
@@ -65,23 +49,17 @@ void WriteMergedObject(LineWriter& out, ModelHandle model, bool& collisionMeshSe
   ReadMeshName(msModel_GetMeshAt(model, 0), nodeName);
 
   // Counting pass, which also finds that name.
-  int renderVertexTotal = 0;
-  int renderFaceTotal = 0;
   bool renderMeshSeen = false;
-  for (int i = 0; i < msModel_GetMeshCount(model); ++i) {
-    MeshHandle mesh = msModel_GetMeshAt(model, i);
-    ReadMeshName(mesh, name);
-    if (IsCollisionMeshName(name)) {
-      collisionMeshSeen = true;
-      continue;
-    }
-    if (!renderMeshSeen) {
-      renderMeshSeen = true;
-      for (int c = 0; c < MS_MAX_NAME; ++c) nodeName[c] = name[c];
-    }
-    renderVertexTotal += msMesh_GetVertexCount(mesh);
-    renderFaceTotal += msMesh_GetTriangleCount(mesh);
-  }
+  const RenderTotals totals = ForEachRenderMesh(
+      model, WalkCounts::kVerticesAndFaces,
+      [&](const RenderMesh& at) {
+        if (renderMeshSeen) return;
+        renderMeshSeen = true;
+        for (int c = 0; c < MS_MAX_NAME; ++c) nodeName[c] = at.name[c];
+      },
+      &collisionMeshSeen);
+  const int renderVertexTotal = totals.vertices;
+  const int renderFaceTotal = totals.faces;
 
   WriteObjectOpening(out, nodeName);
   out.Format<"\t\t*MESH_NUMVERTEX %d\n">(renderVertexTotal);
@@ -89,44 +67,32 @@ void WriteMergedObject(LineWriter& out, ModelHandle model, bool& collisionMeshSe
 
   // Vertex list, positions as (-x, z, y).
   out.Format<"\t\t*MESH_VERTEX_LIST {\n">();
-  int vertexBase = 0;
-  for (int i = 0; i < msModel_GetMeshCount(model); ++i) {
-    MeshHandle mesh = msModel_GetMeshAt(model, i);
-    ReadMeshName(mesh, name);
-    if (IsCollisionMeshName(name)) continue;
-    for (int j = 0; j < msMesh_GetVertexCount(mesh); ++j) {
+  ForEachRenderMesh(model, WalkCounts::kVertices, [&](const RenderMesh& at) {
+    for (int j = 0; j < msMesh_GetVertexCount(at.mesh); ++j) {
       float position[3] = {};
-      msVertex_GetVertex(msMesh_GetVertexAt(mesh, j), position);
-      out.Format<"\t\t\t*MESH_VERTEX %d\t%f\t%f\t%f\n">(vertexBase + j, -double{position[0]},
+      msVertex_GetVertex(msMesh_GetVertexAt(at.mesh, j), position);
+      out.Format<"\t\t\t*MESH_VERTEX %d\t%f\t%f\t%f\n">(at.vertexBase + j, -double{position[0]},
                                                         double{position[2]}, double{position[1]});
     }
-    vertexBase += msMesh_GetVertexCount(mesh);
-  }
+  });
   out.Format<"\t\t}\n">();
 
   // Face list, corners renumbered onto the merged vertex list.
   out.Format<"\t\t*MESH_FACE_LIST {\n">();
-  vertexBase = 0;
-  int faceBase = 0;
-  for (int i = 0; i < msModel_GetMeshCount(model); ++i) {
-    MeshHandle mesh = msModel_GetMeshAt(model, i);
-    ReadMeshName(mesh, name);
-    if (IsCollisionMeshName(name)) continue;
-    const int materialIndex = msMesh_GetMaterialIndex(mesh);
-    for (int t = 0; t < msMesh_GetTriangleCount(mesh); ++t) {
-      TriangleHandle triangle = msMesh_GetTriangleAt(mesh, t);
+  ForEachRenderMesh(model, WalkCounts::kVerticesAndFaces, [&](const RenderMesh& at) {
+    const int materialIndex = msMesh_GetMaterialIndex(at.mesh);
+    for (int t = 0; t < msMesh_GetTriangleCount(at.mesh); ++t) {
+      TriangleHandle triangle = msMesh_GetTriangleAt(at.mesh, t);
       unsigned short corners[3] = {};
       msTriangle_GetVertexIndices(triangle, corners);
       const unsigned char smoothingGroup = msTriangle_GetSmoothingGroup(triangle);
       out.Format<
           "\t\t\t*MESH_FACE %d: A: %d B: %d C: %d AB: 1 BC: 1 CA: 0\t *MESH_SMOOTHING %d "
           "\t*MESH_MTLID "
-          "%d\n">(faceBase + t, corners[0] + vertexBase, corners[1] + vertexBase,
-                  corners[2] + vertexBase, int{smoothingGroup}, materialIndex);
+          "%d\n">(at.faceBase + t, corners[0] + at.vertexBase, corners[1] + at.vertexBase,
+                  corners[2] + at.vertexBase, int{smoothingGroup}, materialIndex);
     }
-    vertexBase += msMesh_GetVertexCount(mesh);
-    faceBase += msMesh_GetTriangleCount(mesh);
-  }
+  });
   out.Format<"\t\t}\n">();
 
   WriteTextureChannel(out, model, renderVertexTotal, renderFaceTotal);

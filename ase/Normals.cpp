@@ -32,6 +32,9 @@ void WriteMeshNormals(LineWriter& out, MeshHandle mesh, int vertexBase, int face
     float positions[3][3] = {};
     for (int c = 0; c < 3; ++c)
       msVertex_GetVertex(msMesh_GetVertexAt(mesh, corners[c]), positions[c]);
+    // Face and vertex normals stay in the host's own axes (x, y, z) while the
+    // positions are written turned to (-x, z, y). That is deliberate: it is
+    // the file the engine's importer is made for. Do not turn them to match.
     const FaceNormal n = ComputeFaceNormal(positions[0], positions[1], positions[2]);
     out.Format<"\t\t\t*MESH_FACENORMAL %d\t%f\t%f\t%f\n">(faceBase + t, n.x, n.y, n.z);
     for (int c = 0; c < 3; ++c) {
@@ -44,18 +47,10 @@ void WriteMeshNormals(LineWriter& out, MeshHandle mesh, int vertexBase, int face
 }
 
 void WriteNormals(LineWriter& out, ModelHandle model) {
-  char name[MS_MAX_NAME];
-  int vertexBase = 0;
-  int faceBase = 0;
   out.Format<"\t\t*MESH_NORMALS {\n">();
-  for (int i = 0; i < msModel_GetMeshCount(model); ++i) {
-    MeshHandle mesh = msModel_GetMeshAt(model, i);
-    ReadMeshName(mesh, name);
-    if (IsCollisionMeshName(name)) continue;
-    WriteMeshNormals(out, mesh, vertexBase, faceBase);
-    vertexBase += msMesh_GetVertexCount(mesh);
-    faceBase += msMesh_GetTriangleCount(mesh);
-  }
+  ForEachRenderMesh(model, WalkCounts::kVerticesAndFaces, [&](const RenderMesh& at) {
+    WriteMeshNormals(out, at.mesh, at.vertexBase, at.faceBase);
+  });
   out.Format<"\t\t}\n">();
 }
 

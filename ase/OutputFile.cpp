@@ -11,6 +11,7 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -24,6 +25,14 @@ bool CopyPath(char* to, const char* from) {
   return true;
 }
 
+// Copies `text`, cut to fit, into `to` of `capacity` chars.
+void CopyReason(char* to, size_t capacity, const char* text) {
+  size_t n = text != nullptr ? std::strlen(text) : 0;
+  if (n > capacity - 1) n = capacity - 1;
+  if (n > 0) std::memcpy(to, text, n);
+  to[n] = '\0';
+}
+
 #ifndef _WIN32
 // Length of the directory part of `path`, its last separator included.
 size_t DirectoryLength(const char* path) {
@@ -33,6 +42,53 @@ size_t DirectoryLength(const char* path) {
   }
   return n;
 }
+
+// Creates a new file in the directory that the first `directoryLength`
+// chars of `path` name, with a name of its own written into `path` after
+// them, for writing. Its mode is 0666 less the process's umask, applied by
+// the kernel as for any new file. The descriptor, or -1 with errno set.
+int CreateTemporary(char* path, size_t directoryLength) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static unsigned long long sequence = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    unsigned long long seed = static_cast<unsigned long long>(now.tv_nsec) ^
+                              (static_cast<unsigned long long>(now.tv_sec) << 20) ^
+                              (static_cast<unsigned long long>(getpid()) << 40) ^
+                              (++sequence * 0x9E3779B97F4A7C15ull);
+    char* name = path + directoryLength;
+    std::memcpy(name, ".ase-export-", 12);
+    for (int i = 0; i < 6; ++i) {
+      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+      name[12 + i] = kLetters[(seed >> 33) % (sizeof kLetters - 1)];
+    }
+    name[18] = '\0';
+    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Flushes the directory entry of a file just renamed into `path` to the
+// disk, so that the rename survives a power cut. Best effort: the file's own
+// bytes are already on the disk, and some file systems cannot sync a
+// directory at all.
+void SyncDirectoryOf(const char* path) {
+  char directory[OutputFile::kMaxPath];
+  const size_t n = DirectoryLength(path);
+  if (n == 0) {
+    std::memcpy(directory, ".", 2);
+  } else {
+    std::memcpy(directory, path, n);
+    directory[n] = '\0';
+  }
+  const int fd = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
 #endif
 
 }  // namespace
@@ -40,9 +96,7 @@ size_t DirectoryLength(const char* path) {
 OutputFile::~OutputFile() { Discard(); }
 
 bool OutputFile::Fail(int error) {
-  const char* text = error != 0 ? std::strerror(error) : "";
-  std::strncpy(reason_, text != nullptr ? text : "", sizeof reason_ - 1);
-  reason_[sizeof reason_ - 1] = '\0';
+  CopyReason(reason_, sizeof reason_, error != 0 ? std::strerror(error) : "");
   Discard();
   return false;
 }
@@ -63,6 +117,9 @@ bool OutputFile::Write(const char* data, size_t size) {
 
 bool OutputFile::Commit() {
   if (!IsOpen()) return false;
+  // On the disk before it takes the target's place.
+  if (const int error = Injected(WritePoint::Sync)) return Fail(error);
+  if (!SyncFile()) return false;
   const int injectedClose = Injected(WritePoint::Close);
   const int closeError = CloseFile();
   if (closeError != 0 || injectedClose != 0) {
@@ -72,47 +129,50 @@ bool OutputFile::Commit() {
   if (const int error = Injected(WritePoint::Replace)) return Fail(error);
 #ifdef _WIN32
   if (!MoveFileExA(temporary_, target_, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return Fail(GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO);
+    return FailWithSystemError(GetLastError());
   }
+  temporary_[0] = '\0';
 #else
   if (std::rename(temporary_, target_) != 0) return Fail(errno);
-#endif
   temporary_[0] = '\0';
+  SyncDirectoryOf(target_);
+#endif
   return true;
 }
 
 #ifdef _WIN32
 
-namespace {
-
-// The error number closest to a Windows error, for the reason shown.
-int ErrorNumber(DWORD error) {
-  switch (error) {
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT:
-      return EACCES;
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return ENOENT;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    default:
-      return EIO;
+bool OutputFile::FailWithSystemError(unsigned long code) {
+  char text[sizeof reason_] = "";
+  const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, code, 0, text, sizeof text, nullptr);
+  // The system's text ends in a line break, which a message box line has not.
+  size_t length = n;
+  while (length > 0 &&
+         (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == ' ')) {
+    --length;
   }
+  text[length] = '\0';
+  if (length == 0) std::snprintf(text, sizeof text, "Windows error %lu", code);
+  CopyReason(reason_, sizeof reason_, text);
+  Discard();
+  return false;
 }
 
-}  // namespace
-
 bool OutputFile::IsOpen() const { return file_ != nullptr; }
+
+bool OutputFile::SyncFile() {
+  if (!FlushFileBuffers(file_)) return FailWithSystemError(GetLastError());
+  return true;
+}
 
 bool OutputFile::WriteAll(const char* data, size_t size) {
   while (size > 0) {
     const DWORD chunk = size < 0x40000000u ? static_cast<DWORD>(size) : 0x40000000u;
     DWORD written = 0;
-    if (!WriteFile(file_, data, chunk, &written, nullptr)) return Fail(ErrorNumber(GetLastError()));
+    if (!WriteFile(file_, data, chunk, &written, nullptr)) {
+      return FailWithSystemError(GetLastError());
+    }
     if (written == 0) return Fail(EIO);
     data += written;
     size -= written;
@@ -123,7 +183,7 @@ bool OutputFile::WriteAll(const char* data, size_t size) {
 int OutputFile::CloseFile() {
   HANDLE file = file_;
   file_ = nullptr;
-  return CloseHandle(file) ? 0 : ErrorNumber(GetLastError());
+  return CloseHandle(file) ? 0 : EIO;
 }
 
 bool OutputFile::Open(const char* path) {
@@ -136,7 +196,7 @@ bool OutputFile::Open(const char* path) {
   // A read-only target cannot be opened for writing, so it is not replaced
   // either (renaming onto it succeeds in some file systems).
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    return Fail(EACCES);
+    return FailWithSystemError(ERROR_ACCESS_DENIED);
   }
   char directory[kMaxPath];
   size_t n = 0;
@@ -152,13 +212,12 @@ bool OutputFile::Open(const char* path) {
   // Creates a new, uniquely named empty file in the target's directory.
   if (GetTempFileNameA(directory, "ase", 0, temporary_) == 0) {
     temporary_[0] = '\0';
-    const DWORD error = GetLastError();
-    return Fail(error == ERROR_ACCESS_DENIED ? EACCES : ENOENT);
+    return FailWithSystemError(GetLastError());
   }
   // The bytes go to the file as they are: the writer makes the line ends.
   HANDLE file = CreateFileA(temporary_, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return Fail(ErrorNumber(GetLastError()));
+  if (file == INVALID_HANDLE_VALUE) return FailWithSystemError(GetLastError());
   file_ = file;
   return true;
 }
@@ -166,6 +225,12 @@ bool OutputFile::Open(const char* path) {
 #else
 
 bool OutputFile::IsOpen() const { return fd_ >= 0; }
+
+bool OutputFile::SyncFile() {
+  // A device or a pipe written directly cannot be synced (EINVAL); nor need it.
+  if (fsync(fd_) != 0 && !(direct_ && (errno == EINVAL || errno == EROFS))) return Fail(errno);
+  return true;
+}
 
 bool OutputFile::WriteAll(const char* data, size_t size) {
   while (size > 0) {
@@ -218,27 +283,15 @@ bool OutputFile::Open(const char* path) {
   }
 
   const size_t directoryLength = DirectoryLength(target_);
-  static const char kPattern[] = ".ase-export-XXXXXX";
-  if (directoryLength + sizeof kPattern > kMaxPath) return Fail(ENAMETOOLONG);
+  if (directoryLength + sizeof ".ase-export-XXXXXX" > kMaxPath) return Fail(ENAMETOOLONG);
   std::memcpy(temporary_, target_, directoryLength);
-  std::memcpy(temporary_ + directoryLength, kPattern, sizeof kPattern);
-  const int fd = mkstemp(temporary_);
-  if (fd < 0) {
+  fd_ = CreateTemporary(temporary_, directoryLength);
+  if (fd_ < 0) {
     temporary_[0] = '\0';
     return Fail(errno);
   }
-  // mkstemp creates the file private to its owner; give it the mode that
-  // the target has, or the one a newly created file would get.
-  mode_t mode;
-  if (exists) {
-    mode = status.st_mode & 07777;
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  fd_ = fd;
-  if (fchmod(fd, mode) != 0) return Fail(errno);
+  // A new target gets the mode of any new file; one that exists keeps its.
+  if (exists && fchmod(fd_, status.st_mode & 07777) != 0) return Fail(errno);
   return true;
 }
 

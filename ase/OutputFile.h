@@ -1,9 +1,10 @@
 // The target file of an export, written so that a failed export leaves the
 // target exactly as it was: the bytes go to a temporary file in the target's
-// directory, which replaces the target only once everything is written and
-// closed. A target that exists and is not a regular file (a device, a pipe)
-// is written directly. A symbolic link keeps pointing where it did: the file
-// it points to is the one replaced.
+// directory, which replaces the target only once everything is written,
+// flushed to the disk and closed. After a power cut the target is the old
+// file or the new one, never a partial one. A target that exists and is not
+// a regular file (a device, a pipe) is written directly. A symbolic link
+// keeps pointing where it did: the file it points to is the one replaced.
 #ifndef ASE_OUTPUT_FILE_H
 #define ASE_OUTPUT_FILE_H
 
@@ -14,7 +15,7 @@
 namespace ase {
 
 // The points at which writing a target can fail, for fault injection.
-enum class WritePoint { Open, Write, Close, Replace };
+enum class WritePoint { Open, Write, Sync, Close, Replace };
 
 // Test seam: asked before each operation on the target; a nonzero result is
 // the error number with which that operation then fails.
@@ -39,20 +40,28 @@ class OutputFile final : public OutputSink {
   // Opens `path` for writing. False when it cannot be; Reason() says why.
   bool Open(const char* path);
   bool Write(const char* data, size_t size) override;
-  // Closes the file and puts it in place of the target. False when either
-  // fails; the temporary file is then gone and the target untouched.
+  // Flushes the file to the disk, closes it and puts it in place of the
+  // target. False when any of these fails; the temporary file is then gone
+  // and the target untouched.
   bool Commit();
 
   // The system's reason for the last failure, or "" if none was given.
   const char* Reason() const { return reason_; }
 
  private:
+  // Fails with the C library's text for `error`.
   bool Fail(int error);
+#ifdef _WIN32
+  // Fails with the system's own text for the Windows error `code`.
+  bool FailWithSystemError(unsigned long code);
+#endif
   int Injected(WritePoint point) { return faults_ != nullptr ? faults_->Inject(point) : 0; }
   void Discard();
   bool IsOpen() const;
   // Writes all of `data` to the open file, or fails with the system's reason.
   bool WriteAll(const char* data, size_t size);
+  // Flushes the open file to the disk, or fails with the system's reason.
+  bool SyncFile();
   // Closes the open file; the system's error number, or 0.
   int CloseFile();
 

@@ -42,12 +42,49 @@ void WriteFileHeader(LineWriter& out, ModelHandle model) {
   out.Format<"}\n">();
 }
 
+namespace {
+
+// The checks before anything is written: kWritten when the model may be.
+ExportOutcome CheckModel(ModelHandle model) {
+  if (model == nullptr) return ExportOutcome::kNoModel;
+  if (msModel_GetMeshCount(model) == 0) return ExportOutcome::kNoMeshes;
+  return ExportOutcome::kWritten;
+}
+
+// The whole file of a checked model: kWritten or kWriteFailed, and how many
+// texts the text rule changed.
+ExportReport WriteModel(ModelHandle model, OutputSink& sink) {
+  LineWriter out(sink);
+  bool collisionMeshSeen = false;
+  WriteFileHeader(out, model);
+  WriteMaterialList(out, model);
+  WriteMergedObject(out, model, collisionMeshSeen);
+  WriteCollisionObjects(out, model, collisionMeshSeen);
+  // Every write is checked here at once: the writer's error is sticky.
+  const bool written = out.Flush();
+  return ExportReport{written ? ExportOutcome::kWritten : ExportOutcome::kWriteFailed,
+                      out.ChangedTexts()};
+}
+
+}  // namespace
+
+ExportReport ExportModel(ModelHandle model, OutputSink& sink) {
+  const ExportOutcome checked = CheckModel(model);
+  if (checked != ExportOutcome::kWritten) return ExportReport{checked, 0};
+  return WriteModel(model, sink);
+}
+
 int RunExport(ModelHandle model, ExportUi& ui, WriteFaults* faults) {
-  if (model == nullptr) return -1;
-  if (msModel_GetMeshCount(model) == 0) {
-    ui.ShowMessage(UiMessage{kEmptyModelWarning, kMessageCaption, kMbOk | kMbIconExclamation,
-                             nullptr, nullptr});
-    return 0;
+  // The checks come before the dialog: an empty model asks for no file.
+  switch (CheckModel(model)) {
+    case ExportOutcome::kNoModel:
+      return -1;
+    case ExportOutcome::kNoMeshes:
+      ui.ShowMessage(UiMessage{kEmptyModelWarning, kMessageCaption, kMbOk | kMbIconExclamation,
+                               nullptr, nullptr});
+      return 0;
+    default:
+      break;
   }
 
   char path[MS_MAX_PATH] = "";
@@ -59,23 +96,13 @@ int RunExport(ModelHandle model, ExportUi& ui, WriteFaults* faults) {
     ShowWriteFailure(ui, path, file.Reason());
     return -1;
   }
-  LineWriter out(file);
-  bool collisionMeshSeen = false;
-
-  WriteFileHeader(out, model);
-  WriteMaterialList(out, model);
-  WriteMergedObject(out, model, collisionMeshSeen);
-  WriteCollisionObjects(out, model, collisionMeshSeen);
-
-  // Every write is checked here at once: the writer's error is sticky.
-  const bool written = out.Flush();
-  if (!written || !file.Commit()) {
-    // Commit after a failed write would put a partial file in place.
-    const char* reason = file.Reason();
-    ShowWriteFailure(ui, path, reason);
+  // Commit after a failed write would put a partial file in place.
+  const ExportReport report = WriteModel(model, file);
+  if (report.outcome != ExportOutcome::kWritten || !file.Commit()) {
+    ShowWriteFailure(ui, path, file.Reason());
     return -1;
   }
-  if (out.ChangedTexts() > 0) ui.NoteChangedTexts(out.ChangedTexts());
+  if (report.changedTexts > 0) ui.NoteChangedTexts(report.changedTexts);
   msModel_Destroy(model);
   return 0;
 }

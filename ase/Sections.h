@@ -4,6 +4,7 @@
 #ifndef ASE_SECTIONS_H
 #define ASE_SECTIONS_H
 
+#include "CollisionName.h"
 #include "LineWriter.h"
 #include "msModelLib.h"
 
@@ -14,11 +15,6 @@ void WriteFileHeader(LineWriter& out, ModelHandle model);
 
 // The one outer material "Mat0" with a sub-material per host material.
 void WriteMaterialList(LineWriter& out, ModelHandle model);
-
-// True when `name` (NUL-terminated) begins with "MCDBX", "MCDSP", "MCDCY" or
-// "MCDCX", compared byte for byte. Reads no further than the first mismatch,
-// and at most five characters.
-bool IsCollisionMeshName(const char* name);
 
 // The twenty opening lines of a geometry object: the node name (at most its
 // first 31 chars, written in both node-name lines after the text rule of
@@ -65,6 +61,52 @@ void WriteCollisionObject(LineWriter& out, MeshHandle mesh, const char* name);
 // Reads a mesh name into `name`, always terminated even if the host fills the
 // buffer to its end.
 void ReadMeshName(MeshHandle mesh, char (&name)[MS_MAX_NAME]);
+
+// One render mesh met by ForEachRenderMesh, and where it stands in the merged
+// object: `vertexBase` and `faceBase` are the numbers of render-mesh vertices
+// and triangles before it. `name` lives until the next mesh is met.
+struct RenderMesh {
+  MeshHandle mesh;
+  const char* name;
+  int vertexBase;
+  int faceBase;
+};
+
+// What a walk adds up after each mesh: its vertices alone (the lists
+// numbered by vertex), or its triangles as well.
+enum class WalkCounts { kVertices, kVerticesAndFaces };
+
+struct RenderTotals {
+  int vertices;
+  int faces;  // 0 for a walk of kVertices
+};
+
+// The walk over the render meshes that every list of the merged object makes:
+// in model order, each mesh fetched, its name read and tested afresh. Per
+// mesh the host calls are msModel_GetMeshCount (the loop's test),
+// msModel_GetMeshAt and msMesh_GetName; for a render mesh then those of
+// `visit(const RenderMesh&)`, then msMesh_GetVertexCount and, with
+// kVerticesAndFaces, msMesh_GetTriangleCount. A collision mesh sets
+// `*collisionMeshSeen` (when given) and is passed over. Returns the bases
+// after the last mesh: the render totals.
+template <typename Visit>
+RenderTotals ForEachRenderMesh(ModelHandle model, WalkCounts counts, Visit&& visit,
+                               bool* collisionMeshSeen = nullptr) {
+  char name[MS_MAX_NAME];
+  RenderMesh at{nullptr, name, 0, 0};
+  for (int i = 0; i < msModel_GetMeshCount(model); ++i) {
+    at.mesh = msModel_GetMeshAt(model, i);
+    ReadMeshName(at.mesh, name);
+    if (IsCollisionMeshName(name)) {
+      if (collisionMeshSeen != nullptr) *collisionMeshSeen = true;
+      continue;
+    }
+    visit(static_cast<const RenderMesh&>(at));
+    at.vertexBase += msMesh_GetVertexCount(at.mesh);
+    if (counts == WalkCounts::kVerticesAndFaces) at.faceBase += msMesh_GetTriangleCount(at.mesh);
+  }
+  return RenderTotals{at.vertexBase, at.faceBase};
+}
 
 }  // namespace ase
 

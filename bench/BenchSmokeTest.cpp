@@ -13,6 +13,7 @@
 #include "ExportRun.h"
 #include "Files.h"
 #include "ReferenceWriter.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -73,7 +74,8 @@ TEST(BenchSmoke, ExportMatchesReferenceAndAllocatesNothing) {
     const std::string exported = OutputPath(std::string(c.label).append(".ase").c_str());
     const std::string reference = OutputPath(std::string(c.label).append("-ref.ase").c_str());
     ASSERT_TRUE(bench::WriteReferenceAse(model, reference.c_str()));
-    const bench::ExportResult result = bench::ExportToFile(model, exported.c_str());  // frees it
+    const bench::ExportResult result = bench::ExportToFile(model, exported.c_str());
+    delete model;
     ASSERT_TRUE(result.written);
     if (bench_AllocationsCounted()) {
       EXPECT_EQ(result.allocations, 0);
@@ -108,7 +110,7 @@ TEST(BenchSmoke, ReferenceWritesTheFileConventions) {
   ASSERT_TRUE(bench::WriteReferenceAse(model, path.c_str()));
   delete model;
   std::string text;
-  ASSERT_TRUE(bench::ReadWholeFile(path.c_str(), text));
+  ASSERT_TRUE(testing_support::ReadFile(path, text));
   std::remove(path.c_str());
   EXPECT_NE(text.find("\t\t\t*MESH_VERTEX 0\t0.000000\t"), std::string::npos);
   EXPECT_NE(text.find("\t\t\t\t*MESH_VERTEXNORMAL 0\t0.000000\t1.000000\t0.000000\n"),

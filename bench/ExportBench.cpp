@@ -108,19 +108,15 @@ void Settle() {
   if (!run.memory) sync();
 }
 
-// One export of a fresh copy of `base` into `path`; the copy, the check of
-// the file and its removal are not timed.
-bool TimeExport(const msModel& base, const std::string& path, bool checkText, bench::Sample& sample,
+// One export of `model` into `path`; the check of the file and its removal
+// are not timed.
+bool TimeExport(msModel& model, const std::string& path, bool checkText, bench::Sample& sample,
                 long long* bytes = nullptr) {
   std::remove(path.c_str());
-  msModel* model = new msModel(base);
   Settle();
   bench::ExportResult result;
-  sample = bench::Measure([&] { result = bench::ExportToFile(model, path.c_str()); });
-  if (!result.written) {
-    delete model;
-    return Failure("the export failed");
-  }
+  sample = bench::Measure([&] { result = bench::ExportToFile(&model, path.c_str()); });
+  if (!result.written) return Failure("the export failed");
   if (result.allocations > run.allocations) run.allocations = result.allocations;
   const bool same = !checkText || bench::FileHolds(path, run.fileBytes);
   if (bytes != nullptr) *bytes = bench::FileSize(path);
@@ -139,7 +135,9 @@ bool TimePrintf(const std::string& path, bench::Sample& sample) {
   return same || Failure("the fprintf writer's file differs from the export");
 }
 
-bool TimeFloor(const std::string& path, bench::Sample& sample) {
+// One fwrite of the file's bytes; with `sync`, flushed to the disk as well,
+// as the export does before it replaces the target.
+bool TimeFloor(const std::string& path, bool sync, bench::Sample& sample) {
   std::remove(path.c_str());
   Settle();
   bool written = false;
@@ -147,6 +145,7 @@ bool TimeFloor(const std::string& path, bench::Sample& sample) {
     std::FILE* f = std::fopen(path.c_str(), "w");
     written = f != nullptr &&
               std::fwrite(run.fileBytes.data(), 1, run.fileBytes.size(), f) == run.fileBytes.size();
+    if (written && sync) written = std::fflush(f) == 0 && fsync(fileno(f)) == 0;
     if (f != nullptr && std::fclose(f) != 0) written = false;
   });
   std::remove(path.c_str());
@@ -231,7 +230,7 @@ int main(int argc, char** argv) {
   // An export made beforehand, untimed: the floor writes its bytes, and every
   // timed file must hold the same.
   const std::string firstPath = run.dir + "/first.ase";
-  if (!bench::ExportToFile(new msModel(*run.model), firstPath.c_str()).written ||
+  if (!bench::ExportToFile(run.model, firstPath.c_str()).written ||
       !bench::ReadWholeFile(firstPath, run.fileBytes)) {
     std::fprintf(stderr, "ase-bench: cannot export into %s\n", run.dir.c_str());
     return 1;
@@ -248,7 +247,8 @@ int main(int argc, char** argv) {
   };
   add("export", 7, [&](bench::Sample& s) { return TimeExport(*run.model, exportPath, true, s); });
   add("printf", 3, [&](bench::Sample& s) { return TimePrintf(printfPath, s); });
-  add("floor", 7, [&](bench::Sample& s) { return TimeFloor(floorPath, s); });
+  add("floor", 7, [&](bench::Sample& s) { return TimeFloor(floorPath, false, s); });
+  add("floor-synced", 5, [&](bench::Sample& s) { return TimeFloor(floorPath, true, s); });
   add("assimp-obj", 3,
       [&](bench::Sample& s) { return TimeAssimp("obj", objPath, mtlPath, run.objBytes, s); });
   add("assimp-ply", 3,
@@ -366,6 +366,10 @@ int main(int argc, char** argv) {
   const double exportBytes = static_cast<double>(run.fileBytes.size());
   PrintRatio("printf/export", of("printf"), of("export"));
   PrintRatio("export/floor", of("export"), of("floor"));
+  // What flushing to the disk costs by itself, and the export against a
+  // floor that flushes too.
+  PrintRatio("floor-synced/floor", of("floor-synced"), of("floor"));
+  PrintRatio("export/floor-synced", of("export"), of("floor-synced"));
   PrintRatio("assimp-obj/export", of("assimp-obj"), of("export"),
              exportBytes / static_cast<double>(run.objBytes));
   PrintRatio("assimp-ply/export", of("assimp-ply"), of("export"),

@@ -9,11 +9,11 @@ namespace bench {
 
 struct ExportResult {
   bool written = false;
-  long allocations = 0;  // heap allocations made inside ase::RunExport
+  long allocations = 0;  // heap allocations made while the file was written
 };
 
-// Exports `model` to `path` through ase::RunExport, which releases the model
-// when the file is written.
+// Exports `model` to `path` through the export core and an OutputFile, as
+// the command does. The model stays the caller's.
 ExportResult ExportToFile(ModelHandle model, const char* path);
 
 }  // namespace bench

@@ -1,7 +1,7 @@
 // ase-export: exports model files as ASE files laid out for the engine's
-// static-mesh importer, through the same export run as the plug-in. It plays
-// the host's part: it builds the model, answers the save dialog with the
-// output path and prints what the plug-in would show in a message box.
+// static-mesh importer, through the same export core as the plug-in. It
+// builds each model in memory, writes it to its output path and says in one
+// line on stderr what went wrong, if anything.
 //
 // Each file is converted in a child process of its own, from reading to the
 // picture, and the command's own process only starts the children and
@@ -36,11 +36,35 @@
 
 #include "AseExport.h"
 #include "CommandCollision.h"
-#include "CommandImport.h"
 #include "ModelDescription.h"
-#include "Preview.h"
+#ifdef ASE_WITH_IMPORT
+#include "CommandImport.h"
+#endif
+#ifdef ASE_WITH_PREVIEW
+#include "PreviewArguments.h"
+#endif
 
 namespace {
+
+#ifdef ASE_WITH_IMPORT
+using UpAxis = sceneimport::UpAxis;
+#else
+// Built without the import library: --up is taken, and has no 3D file to turn.
+enum class UpAxis { ByFormat, Y, Z };
+#endif
+
+#ifdef ASE_WITH_PREVIEW
+using PreviewRequest = cli::PreviewRequest;
+using PreviewOptions = preview::PreviewOptions;
+#else
+// Built without the preview: --preview is refused, so no picture is asked.
+struct PreviewOptions {};
+struct PreviewRequest {
+  std::string pngPath;
+  PreviewOptions options;
+  bool optionSeen = false;
+};
+#endif
 
 const char kUsage[] =
     "usage: ase-export INPUT [-o OUTPUT]\n"
@@ -159,11 +183,11 @@ std::string FileKey(const std::string& path) {
 struct Options {
   std::vector<std::string> inputs;
   std::string output;
-  preview::PreviewRequest preview;
+  PreviewRequest preview;
   collision::CollisionRequest collision;
   unsigned long importSeconds = 0;  // 0: by each file's size
   unsigned jobs = 0;                // 0: one per processor
-  sceneimport::UpAxis up = sceneimport::UpAxis::ByFormat;
+  UpAxis up = UpAxis::ByFormat;
 };
 
 struct Job {
@@ -172,7 +196,7 @@ struct Job {
   std::string png;                  // "" for no picture
   unsigned long importSeconds = 0;  // processor time allowed for its import
   collision::CollisionRequest collision;
-  sceneimport::UpAxis up = sceneimport::UpAxis::ByFormat;
+  UpAxis up = UpAxis::ByFormat;
 };
 
 // The processor time allowed for reading the 3D file at `input`: `seconds`
@@ -190,6 +214,7 @@ unsigned long ImportSeconds(const std::string& input, unsigned long seconds) {
 enum Phase : int { kOwnCode = 0, kImportLibrary = 1 };
 volatile Phase* childPhase = nullptr;
 
+#ifdef ASE_WITH_IMPORT
 void NoteImportStage(const char* stage) {
   // The library reads and processes; the conversion into a model is ours.
   *childPhase = std::strcmp(stage, "converting") == 0 ? kOwnCode : kImportLibrary;
@@ -257,51 +282,44 @@ class ImportBounds {
   Saved core_, memory_, time_;
   struct sigaction actionsBefore_[std::size(kSignals)];
 };
+#endif  // ASE_WITH_IMPORT
 
-// Answers the save dialog with the output path; prints messages to stderr.
-class CommandUi final : public ase::ExportUi {
- public:
-  CommandUi(const std::string& input, const std::string& output) : input_(input), output_(output) {}
-
-  bool AskTargetPath(char* path, int capacity) override {
-    if (output_.size() >= static_cast<size_t>(capacity)) return false;
-    std::memcpy(path, output_.c_str(), output_.size() + 1);
-    return true;
-  }
-
-  void ShowMessage(const ase::UiMessage& message) override {
-    messageShown_ = true;
-    if (message.path == nullptr) {
-      std::fprintf(stderr, "ase-export: %s: %s\n", input_.c_str(), message.text);
-    } else if (message.reason != nullptr && message.reason[0] != '\0') {
-      std::fprintf(stderr, "ase-export: %s: %s (%s)\n", message.path, message.text, message.reason);
-    } else {
-      std::fprintf(stderr, "ase-export: %s: %s\n", message.path, message.text);
+// Writes the ASE file of `model` into `output`, which is replaced only once
+// the whole file is written. Returns 0, or 1 after its line on stderr.
+int WriteAseFile(ModelHandle model, const std::string& input, const std::string& output) {
+  ase::OutputFile file;
+  if (file.Open(output.c_str())) {
+    const ase::ExportReport report = ase::ExportModel(model, file);
+    switch (report.outcome) {
+      case ase::ExportOutcome::kWritten:
+        if (!file.Commit()) break;
+        if (report.changedTexts > 0) {
+          const int count = report.changedTexts;
+          std::fprintf(stderr,
+                       "ase-export: %s: warning: %d %s quotation marks, control characters or "
+                       "(in the file name) braces, written as ', blanks, ( and )\n",
+                       input.c_str(), count, count == 1 ? "text holds" : "texts hold");
+        }
+        return 0;
+      case ase::ExportOutcome::kNoModel:
+      case ase::ExportOutcome::kNoMeshes:
+        return Failure(input, "the model has no meshes");
+      case ase::ExportOutcome::kWriteFailed:
+        break;
     }
   }
-
-  void NoteChangedTexts(int count) override {
-    std::fprintf(stderr,
-                 "ase-export: %s: warning: %d %s quotation marks, control characters or (in "
-                 "the file name) braces, written as ', blanks, ( and )\n",
-                 input_.c_str(), count, count == 1 ? "text holds" : "texts hold");
-  }
-
-  bool MessageShown() const { return messageShown_; }
-
- private:
-  const std::string& input_;
-  const std::string& output_;
-  bool messageShown_ = false;
-};
+  const std::string reason = file.Reason();
+  return Failure(output, reason.empty() ? "the file could not be written"
+                                        : "the file could not be written (" + reason + ")");
+}
 
 // Converts one file, printing its lines; runs in the child. Returns the
 // exit status: 0 when written, 1 when not.
-int Convert(const Job& job, const preview::PreviewOptions& previewOptions) {
+int Convert(const Job& job, const PreviewOptions& previewOptions) {
   const std::string& input = job.input;
   const std::string& output = job.output;
   const std::string& png = job.png;
-  // The export run takes the path in the host dialog's buffer of 256 chars.
+  // No longer a path than the plug-in's save dialog takes (256 chars with the NUL).
   if (output.size() >= MS_MAX_PATH) return Failure(output, "path longer than 255 characters");
   if (output == input || SameFile(input, output)) {
     return Failure(output, "the output path is the input file");
@@ -315,12 +333,16 @@ int Convert(const Job& job, const preview::PreviewOptions& previewOptions) {
   if (EndsWithIgnoringCase(input, ".json")) {
     model = memhost::LoadModelDescription(input, error);
   } else {
+#ifdef ASE_WITH_IMPORT
     *childPhase = kImportLibrary;
     {
       ImportBounds bounds(input, job.importSeconds);
       model = sceneimport::ImportForCommand(input, error, NoteImportStage, job.up);
     }
     *childPhase = kOwnCode;
+#else
+    error = "not a model description (.json); this ase-export is built without the import library";
+#endif
   }
   if (model == nullptr) return Failure(input, error);
   if (!collision::CollisionForCommand(model, job.collision, input)) {
@@ -328,20 +350,20 @@ int Convert(const Job& job, const preview::PreviewOptions& previewOptions) {
     return 1;
   }
 
-  CommandUi ui(input, output);
-  const int result = ase::RunExport(model, ui);
-  if (result == 0 && !ui.MessageShown()) {  // written; the run released the model
-    // Checked now that the output exists, whatever path spelled it.
-    if (!png.empty() && SameFile(png, output))
-      return Failure(png, "the preview path is the output file");
-    std::string failedPath, reason;
-    if (png.empty() || preview::WritePreview(output, png, previewOptions, failedPath, reason)) {
-      return 0;
-    }
+  const int written = WriteAseFile(model, input, output);
+  msModel_Destroy(model);
+  if (written != 0 || png.empty()) return written;
+#ifdef ASE_WITH_PREVIEW
+  // Checked now that the output exists, whatever path spelled it.
+  if (SameFile(png, output)) return Failure(png, "the preview path is the output file");
+  std::string failedPath, reason;
+  if (!preview::WritePreview(output, png, previewOptions, failedPath, reason)) {
     return Failure(failedPath, reason);
   }
-  msModel_Destroy(model);
-  return 1;
+#else
+  (void)previewOptions;
+#endif
+  return 0;
 }
 
 // The line for a child that a signal ended, by what it was running.
@@ -378,8 +400,7 @@ void WriteAll(int fd, const std::string& text) {
 // several, each child's lines are gathered and printed together when it
 // ends, under a progress line on a terminal and above a closing summary.
 // Returns the exit status.
-int RunJobs(const std::vector<Job>& jobList, const preview::PreviewOptions& previewOptions,
-            unsigned jobs) {
+int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOptions, unsigned jobs) {
   const bool batch = jobList.size() > 1;
   const bool terminal = batch && isatty(STDERR_FILENO) == 1;
   void* shared = mmap(nullptr, jobList.size() * sizeof(Phase), PROT_READ | PROT_WRITE,
@@ -536,7 +557,11 @@ int ParseArguments(int argc, char** argv, Options& options) {
       std::printf("ase-export %s\n", ASE_EXPORT_VERSION);
       return 0;
     } else if (arg == "--formats") {
+#ifdef ASE_WITH_IMPORT
       sceneimport::PrintReadableFormats(stdout);
+#else
+      std::puts("json");
+#endif
       return 0;
     } else if (arg == "-o" || arg == "--output") {
       if (i + 1 >= argc) return UsageError("-o needs an output path");
@@ -563,11 +588,16 @@ int ParseArguments(int argc, char** argv, Options& options) {
     } else if (arg == "--up") {
       const std::string value = i + 1 < argc ? argv[++i] : "";
       if (value != "y" && value != "z") return UsageError("--up takes y or z");
-      options.up = value == "y" ? sceneimport::UpAxis::Y : sceneimport::UpAxis::Z;
-    } else if (preview::IsPreviewOption(arg)) {
+      options.up = value == "y" ? UpAxis::Y : UpAxis::Z;
+#ifdef ASE_WITH_PREVIEW
+    } else if (cli::IsPreviewOption(arg)) {
       if (i + 1 >= argc) return UsageError(arg + " needs a value");
-      const std::string problem = preview::TakePreviewOption(arg, argv[++i], options.preview);
+      const std::string problem = cli::TakePreviewOption(arg, argv[++i], options.preview);
       if (!problem.empty()) return UsageError(problem);
+#else
+    } else if (arg == "--preview" || arg == "--preview-by" || arg == "--preview-size") {
+      return UsageError(arg + ": this ase-export is built without the preview");
+#endif
     } else if (collision::IsCollisionOption(arg)) {
       if (i + 1 >= argc) return UsageError(arg + " needs a value");
       const std::string problem = collision::TakeCollisionOption(arg, argv[++i], options.collision);

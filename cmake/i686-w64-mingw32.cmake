@@ -4,8 +4,14 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 
 set(ASE_MINGW_PREFIX i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${ASE_MINGW_PREFIX}-gcc)
-set(CMAKE_CXX_COMPILER ${ASE_MINGW_PREFIX}-g++)
+# The compilers' thread model: the default one (win32) for the module, whose
+# runtime has no std::mutex; "posix" for programs that need it, such as
+# GoogleTest.
+if(ASE_MINGW_THREADS)
+  set(ASE_MINGW_SUFFIX -${ASE_MINGW_THREADS})
+endif()
+set(CMAKE_C_COMPILER ${ASE_MINGW_PREFIX}-gcc${ASE_MINGW_SUFFIX})
+set(CMAKE_CXX_COMPILER ${ASE_MINGW_PREFIX}-g++${ASE_MINGW_SUFFIX})
 set(CMAKE_RC_COMPILER ${ASE_MINGW_PREFIX}-windres)
 set(CMAKE_DLLTOOL ${ASE_MINGW_PREFIX}-dlltool)
 

@@ -11,9 +11,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "FuzzExport.h"
 #include "MemModel.h"
+#include "support/HostWrapper.h"
 
 namespace {
 
@@ -112,11 +114,24 @@ class ByteReader {
   size_t at_ = 0;
 };
 
+// The host's faults that the bytes ask for: counts reported in place of the
+// real ones, and texts left unterminated at the buffer's capacity.
+struct MeshFaults {
+  std::optional<int> vertexCount;
+  std::optional<int> triangleCount;
+};
+struct ModelFaults {
+  bool unterminatedTexts = false;
+  std::optional<int> materialCount;
+  std::optional<int> meshCount;
+  std::vector<MeshFaults> meshes;
+};
+
 void ReadColour(ByteReader& in, float (&colour)[4]) {
   for (float& c : colour) c = in.Float();
 }
 
-msMesh ReadMesh(ByteReader& in) {
+msMesh ReadMesh(ByteReader& in, MeshFaults& faults) {
   static const char* const kPrefixes[] = {"",      "MCDBX", "MCDSP", "MCDCY",
                                           "MCDCX", "MCD",   "mcdbx", "MCDB"};
   msMesh mesh;
@@ -145,15 +160,15 @@ msMesh ReadMesh(ByteReader& in) {
     triangle.smoothingGroup = in.Byte();
     mesh.triangles.push_back(triangle);
   }
-  mesh.reportedVertexCount = in.Reported(mesh.vertices.size());
-  mesh.reportedTriangleCount = in.Reported(mesh.triangles.size());
+  faults.vertexCount = in.Reported(mesh.vertices.size());
+  faults.triangleCount = in.Reported(mesh.triangles.size());
   return mesh;
 }
 
-std::unique_ptr<msModel> ReadModel(ByteReader& in, bool& unterminatedTexts) {
+std::unique_ptr<msModel> ReadModel(ByteReader& in, ModelFaults& faults) {
   auto model = std::make_unique<msModel>();
   const uint8_t flags = in.Byte();
-  unterminatedTexts = (flags & 1) != 0;
+  faults.unterminatedTexts = (flags & 1) != 0;
   switch ((flags >> 1) & 3) {
     case 0:
       model->boneCount = 0;
@@ -184,9 +199,10 @@ std::unique_ptr<msModel> ReadModel(ByteReader& in, bool& unterminatedTexts) {
     model->materials.push_back(material);
   }
   const size_t meshCount = 1 + in.Byte() % 6;
-  for (size_t i = 0; i < meshCount; ++i) model->meshes.push_back(ReadMesh(in));
-  model->reportedMaterialCount = in.Reported(model->materials.size());
-  model->reportedMeshCount = in.Reported(model->meshes.size());
+  faults.meshes.resize(meshCount);
+  for (size_t i = 0; i < meshCount; ++i) model->meshes.push_back(ReadMesh(in, faults.meshes[i]));
+  faults.materialCount = in.Reported(model->materials.size());
+  faults.meshCount = in.Reported(model->meshes.size());
   return model;
 }
 
@@ -195,15 +211,16 @@ int CountOf(const std::optional<int>& reported, size_t actual) {
 }
 
 // What the checker may expect of the export of `model`.
-hardening::AseCheckOptions ExpectationsFor(const msModel& model) {
+hardening::AseCheckOptions ExpectationsFor(const msModel& model, const ModelFaults& faults) {
   hardening::AseCheckOptions options;
-  const int meshCount = CountOf(model.reportedMeshCount, model.meshes.size());
-  bool negative = meshCount < 0 || CountOf(model.reportedMaterialCount, model.materials.size()) < 0;
+  const int meshCount = CountOf(faults.meshCount, model.meshes.size());
+  bool negative = meshCount < 0 || CountOf(faults.materialCount, model.materials.size()) < 0;
   bool cornersInRange = true;
   for (int i = 0; i < meshCount && static_cast<size_t>(i) < model.meshes.size(); ++i) {
     const msMesh& mesh = model.meshes[static_cast<size_t>(i)];
-    const int vertexCount = CountOf(mesh.reportedVertexCount, mesh.vertices.size());
-    const int triangleCount = CountOf(mesh.reportedTriangleCount, mesh.triangles.size());
+    const MeshFaults& meshFaults = faults.meshes[static_cast<size_t>(i)];
+    const int vertexCount = CountOf(meshFaults.vertexCount, mesh.vertices.size());
+    const int triangleCount = CountOf(meshFaults.triangleCount, mesh.triangles.size());
     negative = negative || vertexCount < 0 || triangleCount < 0;
     for (int t = 0; t < triangleCount; ++t) {
       // Triangles past the real ones are null handles, read as corners 0.
@@ -219,18 +236,28 @@ hardening::AseCheckOptions ExpectationsFor(const msModel& model) {
   return options;
 }
 
+// Puts the faults that were read in place for `model`.
+void Inject(msModel& model, const ModelFaults& read, testing_support::HostFaults& faults) {
+  faults.unterminatedTexts = read.unterminatedTexts;
+  if (read.materialCount) faults.materialCount[&model] = *read.materialCount;
+  if (read.meshCount) faults.meshCount[&model] = *read.meshCount;
+  for (size_t i = 0; i < model.meshes.size(); ++i) {
+    if (read.meshes[i].vertexCount)
+      faults.vertexCount[&model.meshes[i]] = *read.meshes[i].vertexCount;
+    if (read.meshes[i].triangleCount) {
+      faults.triangleCount[&model.meshes[i]] = *read.meshes[i].triangleCount;
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ByteReader in(data, size);
-  bool unterminatedTexts = false;
-  std::unique_ptr<msModel> model = ReadModel(in, unterminatedTexts);
-  memhost::SetUnterminatedTexts(unterminatedTexts);
-  // As the export run does: a model without meshes writes nothing.
-  if (msModel_GetMeshCount(model.get()) != 0) {
-    const std::string text = fuzzing::ExportToText(model.get());
-    fuzzing::RequireWellFormed(text, ExpectationsFor(*model));
-  }
-  memhost::SetUnterminatedTexts(false);
+  ModelFaults read;
+  std::unique_ptr<msModel> model = ReadModel(in, read);
+  testing_support::HostFaults faults;
+  Inject(*model, read, faults);
+  fuzzing::RequireWellFormedExport(model.get(), ExpectationsFor(*model, read));
   return 0;
 }

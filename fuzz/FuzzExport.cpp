@@ -2,46 +2,21 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <string>
 
-#include "LineWriter.h"
-#include "Sections.h"
+#include "support/TestSupport.h"
 
 namespace fuzzing {
-namespace {
 
-class StringSink final : public ase::OutputSink {
- public:
-  explicit StringSink(std::string& text) : text_(text) {}
-  bool Write(const char* data, size_t size) override {
-    text_.append(data, size);
-    return true;
-  }
-
- private:
-  std::string& text_;
-};
-
-}  // namespace
-
-std::string ExportToText(ModelHandle model) {
+void RequireWellFormedExport(ModelHandle model, const hardening::AseCheckOptions& options) {
   std::string text;
-  StringSink sink(text);
-  // The writer's buffer is large; keep it off the stack.
-  auto out = std::make_unique<ase::LineWriter>(sink);
-  bool collisionMeshSeen = false;
-  ase::WriteFileHeader(*out, model);
-  ase::WriteMaterialList(*out, model);
-  ase::WriteMergedObject(*out, model, collisionMeshSeen);
-  ase::WriteCollisionObjects(*out, model, collisionMeshSeen);
-  if (!out->Flush()) {
-    std::fprintf(stderr, "the line writer failed on a sink that never fails\n");
+  const ase::ExportOutcome outcome = testing_support::ExportToText(model, text).outcome;
+  if (outcome == ase::ExportOutcome::kNoMeshes && text.empty()) return;
+  if (outcome != ase::ExportOutcome::kWritten) {
+    std::fprintf(stderr, "the export gave outcome %d on a sink that never fails\n",
+                 static_cast<int>(outcome));
     std::abort();
   }
-  return text;
-}
-
-void RequireWellFormed(const std::string& text, const hardening::AseCheckOptions& options) {
   const std::string fault = hardening::CheckAseStructure(text, options);
   if (fault.empty()) return;
   std::fprintf(stderr, "malformed export: %s\n----\n%s----\n", fault.c_str(), text.c_str());

@@ -28,9 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // The import keeps corners below each mesh's vertex count and replaces
   // line breaks and quotes in names, so every check applies.
-  if (msModel_GetMeshCount(model) > 0) {
-    fuzzing::RequireWellFormed(fuzzing::ExportToText(model), hardening::AseCheckOptions{});
-  }
+  fuzzing::RequireWellFormedExport(model, hardening::AseCheckOptions{});
   msModel_Destroy(model);
   return 0;
 }

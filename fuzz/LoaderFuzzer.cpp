@@ -37,9 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       static_cast<int>(size % (collision::kMaxHullVertices - collision::kMinHullVertices + 1));
   collision::BuildCollision(*model, kinds[size % 3], hullVertices);
   // The loader refuses corners out of range, so every check applies.
-  if (msModel_GetMeshCount(model) > 0) {
-    fuzzing::RequireWellFormed(fuzzing::ExportToText(model), hardening::AseCheckOptions{});
-  }
+  fuzzing::RequireWellFormedExport(model, hardening::AseCheckOptions{});
   msModel_Destroy(model);
   return 0;
 }

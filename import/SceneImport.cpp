@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "CollisionName.h"
 #include "MemModel.h"
 #include "SmoothingGroups.h"
 
@@ -131,17 +132,6 @@ bool IsMadeUpNodeName(const aiString& name) {
   size_t i = 6;
   while (text[i] >= '0' && text[i] <= '9') ++i;
   return i > 6 && text[i] == ']' && text[i + 1] == '\0';
-}
-
-// The export's test for a collision mesh, by the first five characters of
-// its name. Collision meshes are written without smoothing groups and stand
-// apart from the render meshes, which are merged into one object.
-bool IsCollisionName(const std::string& name) {
-  static const char* const prefixes[] = {"MCDBX", "MCDSP", "MCDCY", "MCDCX"};
-  for (const char* prefix : prefixes) {
-    if (name.compare(0, 5, prefix) == 0) return true;
-  }
-  return false;
 }
 
 bool HasTriangles(const aiMesh& mesh) {
@@ -620,7 +610,9 @@ ModelHandle ConvertScene(Assimp::Importer& importer, const aiScene* scene,
   // faces need different groups as much as within one mesh.
   std::vector<msMesh*> renderMeshes;
   for (msMesh& mesh : model->meshes) {
-    if (!IsCollisionName(mesh.name)) renderMeshes.push_back(&mesh);
+    // Collision meshes (the export's own test) are written without smoothing
+    // groups and stand apart from the render meshes.
+    if (!ase::IsCollisionMeshName(mesh.name.c_str())) renderMeshes.push_back(&mesh);
   }
   notes.sharedSmoothingGroups = AssignSmoothingGroups(renderMeshes);
   if (progress != nullptr) progress->Report("converting", 1.0f);

@@ -3,13 +3,11 @@
 // the test build of msModelLib.dll link it in place of the host's library.
 //
 // Every function answers a null handle or an out-of-range index safely: a
-// null handle, zero counts and zero-filled outputs. A model can be made to
-// report counts other than its real ones (the `reported...` members). Texts are truncated to the
-// caller's capacity and always NUL-terminated.
+// null handle, zero counts and zero-filled outputs. Texts are truncated to
+// the caller's capacity and always NUL-terminated.
 #ifndef MEMHOST_MEM_MODEL_H
 #define MEMHOST_MEM_MODEL_H
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,10 +31,6 @@ struct msMesh {
   int materialIndex = -1;
   std::vector<msVertex> vertices;
   std::vector<msTriangle> triangles;
-  // When set, the counts the library reports instead of the real ones, as a
-  // faulty host might: indices past the real items then give null handles.
-  std::optional<int> reportedVertexCount;
-  std::optional<int> reportedTriangleCount;
 };
 
 struct msMaterial {
@@ -56,24 +50,6 @@ struct msModel {
   int boneCount = 0;
   std::vector<msMaterial> materials;
   std::vector<msMesh> meshes;
-  // As for a mesh: counts reported instead of the real ones, when set.
-  std::optional<int> reportedMaterialCount;
-  std::optional<int> reportedMeshCount;
 };
-
-namespace memhost {
-
-// Observes every host call, by function name; for tests that check which
-// calls an export makes and in what order. `context` is passed back as given.
-// Null turns observation off (the default).
-using HostCallHook = void (*)(const char* function, void* context);
-void SetHostCallHook(HostCallHook hook, void* context);
-
-// When on, text functions fill the whole buffer up to its capacity and leave
-// out the terminating NUL whenever the text is that long or longer, as a
-// careless host library might. Off by default.
-void SetUnterminatedTexts(bool on);
-
-}  // namespace memhost
 
 #endif  // MEMHOST_MEM_MODEL_H

@@ -515,6 +515,15 @@ PixelRect PanelRect(Panel panel, int width, int height) {
   return PixelRect{(index % 2) * panelWidth, (index / 2) * panelHeight, panelWidth, panelHeight};
 }
 
+std::vector<size_t> SampleFaces(size_t count, size_t limit) {
+  const size_t drawn = count <= limit ? count : limit;
+  std::vector<size_t> faces(drawn);
+  for (size_t i = 0; i < drawn; ++i) {
+    faces[i] = static_cast<size_t>(static_cast<uint64_t>(i) * count / drawn);
+  }
+  return faces;
+}
+
 std::string LegendText(const AseScene& scene, const PreviewOptions& options) {
   const SceneObject& render = scene.renderObject;
   std::string text =

@@ -18,35 +18,17 @@ enum class TintBy { kSmoothingGroup, kMaterialId };
 // Above this many render faces a uniform sample of this many is drawn.
 constexpr size_t kDefaultFaceLimit = 300000;
 
+// The sides a picture may have, in pixels.
+constexpr int kMinSide = 200;
+constexpr int kMaxSide = 8192;
+
+// How to draw a picture. Sides in kMinSide..kMaxSide.
 struct PreviewOptions {
   int width = 1200;
   int height = 900;
   TintBy tintBy = TintBy::kSmoothingGroup;
   size_t faceLimit = kDefaultFaceLimit;
 };
-
-// What the command asks for: no picture while `pngPath` is empty.
-struct PreviewRequest {
-  std::string pngPath;
-  PreviewOptions options;
-  bool optionSeen = false;  // any preview option, so one without --preview is refused
-};
-
-// True for the command's preview options, which take a value each:
-// --preview PNG, --preview-by smoothing|material, --preview-size WxH.
-bool IsPreviewOption(const std::string& option);
-
-// Takes one such option with its value into `request`. Returns "" or, for a
-// bad value, the usage error to print.
-std::string TakePreviewOption(const std::string& option, const std::string& value,
-                              PreviewRequest& request);
-
-// The sides a picture may have, in pixels.
-constexpr int kMinSide = 200;
-constexpr int kMaxSide = 8192;
-
-// Parses "WxH" with both sides in kMinSide..kMaxSide.
-bool ParsePreviewSize(const std::string& text, int& width, int& height);
 
 enum class Panel { kFront, kSide, kTop, kPerspective };
 

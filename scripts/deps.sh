@@ -15,7 +15,7 @@ packages_for() {
     wine) echo "wine wine32:i386 xvfb xdotool" ;;
     import) echo "libassimp-dev" ;;
     collision) echo "libqhull-dev" ;;
-    fuzz) echo "clang libclang-rt-14-dev" ;;
+    fuzz) echo "clang libclang-rt-dev" ;;
     preview) echo "libcairo2-dev" ;;
     *) echo "deps.sh: unknown group $1" >&2; exit 2 ;;
   esac

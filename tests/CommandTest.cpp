@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,9 @@ TEST(Command, UsageErrorsHelpAndVersion) {
   };
   const std::vector<std::string> before = dir.Entries();
   for (const Case& c : cases) {
+    const bool asksPreview =
+        std::find(c.args.begin(), c.args.end(), "--preview") != c.args.end();
+    if (asksPreview && !testing_support::kCommandDrawsPreviews) continue;
     const Outcome outcome = RunCommand(c.args, dir);
     EXPECT_EQ(outcome.status, 2) << c.message;
     EXPECT_EQ(outcome.out, "");
@@ -107,10 +111,9 @@ TEST(Command, FailuresPrintOneLineAndWriteNothing) {
       {{dir.File("bad.json")},
        dir.File("bad.json") +
            ": meshes[0].triangles[0].corners[0]: 0 is not below the mesh's 0 vertices"},
-      {{dir.File("empty-model.json")},
-       dir.File("empty-model.json") + ": The model is empty!  Nothing exported!"},
+      {{dir.File("empty-model.json")}, dir.File("empty-model.json") + ": the model has no meshes"},
       {{dir.File("good.json"), "-o", missingDir},
-       missingDir + ": The file could not be written! (No such file or directory)"},
+       missingDir + ": the file could not be written (No such file or directory)"},
       {{dir.File("good.json"), "-o", dir.File("good.json")},
        dir.File("good.json") + ": the output path is the input file"},
       {{dir.File("good.json"), "-o", dir.File("./good.json")},

@@ -1,10 +1,11 @@
 // The in-memory host library: truncated texts, null handles, out-of-range
-// indices.
+// indices; and the faults that the test-only wrapper adds to it.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "MemModel.h"
+#include "support/HostWrapper.h"
 
 namespace {
 
@@ -29,14 +30,16 @@ TEST(MemModel, TextsAreTruncatedToTheCapacityAndTerminated) {
   EXPECT_EQ(one[0], '\0');
 }
 
-TEST(MemModel, UnterminatedTextsFillTheWholeBuffer) {
+TEST(HostWrapper, UnterminatedTextsFillTheWholeBuffer) {
   msMaterial material;
   material.name = std::string(32, 'm');
   char buffer[33];
   std::memset(buffer, '#', sizeof buffer);
-  memhost::SetUnterminatedTexts(true);
-  msMaterial_GetName(&material, buffer, 32);
-  memhost::SetUnterminatedTexts(false);
+  {
+    testing_support::HostFaults faults;
+    faults.unterminatedTexts = true;
+    msMaterial_GetName(&material, buffer, 32);
+  }
   EXPECT_EQ(std::string(buffer, 32), std::string(32, 'm'));
   EXPECT_EQ(buffer[32], '#');
 }

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "NumberFormat.h"
-#include "support/TestSupport.h"
+#include "support/NumberText.h"
 
 namespace {
 

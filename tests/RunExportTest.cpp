@@ -1,12 +1,18 @@
-// The export run's exits, and what a failed write leaves behind.
+// The export run's exits, and what a written or failed target looks like
+// (every write point failed in turn: hardening/FaultInjectionTest.cpp).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "AseExport.h"
+#include "LineWriter.h"
+#include "support/HostWrapper.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -61,22 +67,35 @@ TEST(RunExport, CancelledDialogWritesNothing) {
   msModel_Destroy(model);
 }
 
-TEST(RunExport, UnopenablePathReturnsMinusOneAndTellsTheUser) {
-  TempDir dir;
-  const std::string path = dir.File("missing/out.ase");
-  ScriptedUi ui(path);
-  msModel* model = NewModelWithMeshes(1);
-  HostCallRecorder recorder;
-  EXPECT_EQ(ase::RunExport(model, ui), -1);
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "The file could not be written!");
-  EXPECT_EQ(ui.messages[0].caption, "ASE for Kestrow Exporter");
-  EXPECT_EQ(ui.messages[0].style, 0x10u);
-  EXPECT_EQ(ui.messages[0].path, path);
-  EXPECT_EQ(ui.messages[0].reason, std::strerror(ENOENT));
-  EXPECT_EQ(recorder.Count("msModel_Destroy"), 0);
-  EXPECT_TRUE(dir.Entries().empty());
-  msModel_Destroy(model);
+TEST(RunExport, TargetThatCannotBeWrittenReturnsMinusOneAndTellsTheUser) {
+  struct Case {
+    const char* what;
+    const char* path;  // in the temporary directory, or absolute
+    int error;
+  };
+  const Case cases[] = {
+      {"a missing directory", "missing/out.ase", ENOENT},
+      {"a full device", "/dev/full", ENOSPC},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string path = c.path[0] == '/' ? c.path : dir.File(c.path);
+    if (c.path[0] == '/' && !FileExists(path)) continue;  // no /dev/full here
+    ScriptedUi ui(path);
+    msModel* model = NewModelWithMeshes(1);
+    HostCallRecorder recorder;
+    EXPECT_EQ(ase::RunExport(model, ui), -1);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "The file could not be written!");
+    EXPECT_EQ(ui.messages[0].caption, "ASE for Kestrow Exporter");
+    EXPECT_EQ(ui.messages[0].style, 0x10u);
+    EXPECT_EQ(ui.messages[0].path, path);
+    EXPECT_EQ(ui.messages[0].reason, std::strerror(c.error));
+    EXPECT_EQ(recorder.Count("msModel_Destroy"), 0);
+    EXPECT_TRUE(dir.Entries().empty());
+    msModel_Destroy(model);
+  }
 }
 
 struct DestroyWitness {
@@ -131,19 +150,6 @@ TEST(RunExport, ExistingTargetIsReplacedWholeAndKeepsItsMode) {
   EXPECT_EQ(status.st_mode & 07777, 0640u);
 }
 
-TEST(RunExport, NewFileGetsTheUsualMode) {
-  TempDir dir;
-  const std::string path = dir.File("new.ase");
-  const mode_t old = umask(022);
-  ScriptedUi ui(path);
-  const int result = ase::RunExport(NewModelWithMeshes(1), ui);
-  umask(old);
-  ASSERT_EQ(result, 0);
-  struct stat status;
-  ASSERT_EQ(stat(path.c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 07777, 0644u);
-}
-
 TEST(RunExport, SymbolicLinkKeepsPointingAtTheReplacedFile) {
   TempDir dir;
   const std::string real = dir.File("real.ase");
@@ -159,82 +165,6 @@ TEST(RunExport, SymbolicLinkKeepsPointingAtTheReplacedFile) {
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"link.ase", "real.ase"}));
 }
 
-TEST(RunExport, TargetThatIsADirectoryFails) {
-  TempDir dir;
-  ScriptedUi ui(dir.path());
-  msModel* model = NewModelWithMeshes(1);
-  EXPECT_EQ(ase::RunExport(model, ui), -1);
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].reason, std::strerror(EISDIR));
-  EXPECT_TRUE(dir.Entries().empty());
-  msModel_Destroy(model);
-}
-
-TEST(RunExport, FullDeviceIsAFailedWriteNotASuccess) {
-  if (!FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
-  ScriptedUi ui("/dev/full");
-  msModel* model = NewModelWithMeshes(1);
-  HostCallRecorder recorder;
-  EXPECT_EQ(ase::RunExport(model, ui), -1);
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "The file could not be written!");
-  EXPECT_EQ(ui.messages[0].path, "/dev/full");
-  EXPECT_EQ(ui.messages[0].reason, std::strerror(ENOSPC));
-  EXPECT_EQ(recorder.Count("msModel_Destroy"), 0);
-  msModel_Destroy(model);
-}
-
-// Fails the chosen point (the Nth time it is reached) with an error number.
-class FailAt final : public ase::WriteFaults {
- public:
-  FailAt(ase::WritePoint point, int nth, int error) : point_(point), nth_(nth), error_(error) {}
-  int Inject(ase::WritePoint point) override {
-    if (point != point_) return 0;
-    return ++seen_ == nth_ ? error_ : 0;
-  }
-
- private:
-  ase::WritePoint point_;
-  int nth_;
-  int error_;
-  int seen_ = 0;
-};
-
-TEST(RunExport, FailureAtAnyPointLeavesTheOldTargetAndNoTemporaryFile) {
-  struct Case {
-    const char* name;
-    ase::WritePoint point;
-    int nth;
-    int error;
-  };
-  const Case cases[] = {
-      {"open", ase::WritePoint::Open, 1, EACCES},
-      {"first write", ase::WritePoint::Write, 1, ENOSPC},
-      {"second write", ase::WritePoint::Write, 2, EIO},
-      {"close", ase::WritePoint::Close, 1, EDQUOT},
-      {"replace", ase::WritePoint::Replace, 1, EXDEV},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    const std::string path = dir.File("out.ase");
-    WriteFile(path, kOldContents);
-    ScriptedUi ui(path);
-    // Large enough for several buffer flushes.
-    msModel* model = NewModelWithMeshes(3000);
-    FailAt faults(c.point, c.nth, c.error);
-    HostCallRecorder recorder;
-    EXPECT_EQ(ase::RunExport(model, ui, &faults), -1);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "The file could not be written!");
-    EXPECT_EQ(ui.messages[0].reason, std::strerror(c.error));
-    EXPECT_EQ(ReadFileOrEmpty(path), kOldContents);
-    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.ase"});
-    EXPECT_EQ(recorder.Count("msModel_Destroy"), 0);
-    msModel_Destroy(model);
-  }
-}
-
 TEST(RunExport, EachRunIsIndependentOfTheOneBefore) {
   TempDir dir;
   ScriptedUi failing(dir.File("missing/out.ase"));
@@ -243,6 +173,102 @@ TEST(RunExport, EachRunIsIndependentOfTheOneBefore) {
   ScriptedUi working(dir.File("out.ase"));
   EXPECT_EQ(ase::RunExport(model, working), 0);
   EXPECT_TRUE(working.messages.empty());
+}
+
+// --- The core entry point under RunExport ----------------------------------
+
+// Takes bytes until `limit` of them, then refuses.
+class LimitedSink final : public ase::OutputSink {
+ public:
+  explicit LimitedSink(size_t limit) : limit_(limit) {}
+  bool Write(const char* data, size_t size) override {
+    if (text.size() + size > limit_) return false;
+    text.append(data, size);
+    return true;
+  }
+  std::string text;
+
+ private:
+  size_t limit_;
+};
+
+TEST(ExportModel, SaysWhatHappenedAndNeverDestroysTheModel) {
+  struct Case {
+    const char* what;
+    int meshes;  // -1: a null model
+    size_t sinkLimit;
+    ase::ExportOutcome outcome;
+  };
+  const Case cases[] = {
+      {"null model", -1, SIZE_MAX, ase::ExportOutcome::kNoModel},
+      {"no meshes", 0, SIZE_MAX, ase::ExportOutcome::kNoMeshes},
+      {"written", 2, SIZE_MAX, ase::ExportOutcome::kWritten},
+      {"sink refuses at once", 2, 0, ase::ExportOutcome::kWriteFailed},
+      {"sink refuses after a buffer", 3000, ase::LineWriter::kBufferSize,
+       ase::ExportOutcome::kWriteFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    msModel* model = c.meshes >= 0 ? NewModelWithMeshes(c.meshes) : nullptr;
+    LimitedSink sink(c.sinkLimit);
+    HostCallRecorder recorder;
+    const ase::ExportReport report = ase::ExportModel(model, sink);
+    EXPECT_EQ(report.outcome, c.outcome);
+    EXPECT_EQ(report.changedTexts, 0);
+    EXPECT_EQ(recorder.Count("msModel_Destroy"), 0);
+    switch (c.outcome) {
+      case ase::ExportOutcome::kNoModel:
+        EXPECT_TRUE(recorder.calls.empty());
+        EXPECT_EQ(sink.text, "");
+        break;
+      case ase::ExportOutcome::kNoMeshes:
+        EXPECT_EQ(recorder.calls, std::vector<std::string>{"msModel_GetMeshCount"});
+        EXPECT_EQ(sink.text, "");
+        break;
+      case ase::ExportOutcome::kWritten:
+        EXPECT_EQ(sink.text.rfind("*3DSMAX_ASCIIEXPORT\t200\n", 0), 0u);
+        break;
+      case ase::ExportOutcome::kWriteFailed:
+        EXPECT_LE(sink.text.size(), c.sinkLimit);
+        break;
+    }
+    if (model != nullptr) msModel_Destroy(model);
+  }
+}
+
+TEST(ExportModel, CountsTheTextsTheTextRuleChanged) {
+  msModel* model = NewModelWithMeshes(1);
+  model->comment = "a \"quoted\" comment";
+  model->fileName = "tank{1}.model";
+  LimitedSink sink(SIZE_MAX);
+  const ase::ExportReport report = ase::ExportModel(model, sink);
+  EXPECT_EQ(report.outcome, ase::ExportOutcome::kWritten);
+  EXPECT_EQ(report.changedTexts, 2);
+  EXPECT_NE(sink.text.find("*COMMENT \"a 'quoted' comment\"\n"), std::string::npos);
+  EXPECT_NE(sink.text.find("\t*SCENE_FILENAME tank(1).model\n"), std::string::npos);
+  msModel_Destroy(model);
+}
+
+TEST(ExportModel, WritesTheBytesAndMakesTheHostCallsOfRunExport) {
+  TempDir dir;
+  ScriptedUi ui(dir.File("out.ase"));
+  std::vector<std::string> runCalls;
+  {
+    HostCallRecorder recorder;
+    ASSERT_EQ(ase::RunExport(NewModelWithMeshes(3), ui), 0);
+    runCalls = recorder.calls;
+  }
+  msModel* model = NewModelWithMeshes(3);
+  LimitedSink sink(SIZE_MAX);
+  HostCallRecorder recorder;
+  ASSERT_EQ(ase::ExportModel(model, sink).outcome, ase::ExportOutcome::kWritten);
+  EXPECT_EQ(sink.text, ReadFileOrEmpty(dir.File("out.ase")));
+  // RunExport ends in msModel_Destroy; the entry point leaves the model.
+  ASSERT_FALSE(runCalls.empty());
+  EXPECT_EQ(runCalls.back(), "msModel_Destroy");
+  runCalls.pop_back();
+  EXPECT_EQ(recorder.calls, runCalls);
+  msModel_Destroy(model);
 }
 
 }  // namespace

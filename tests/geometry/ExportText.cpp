@@ -1,49 +1,15 @@
 #include "ExportText.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "AseExport.h"
 #include "ModelDescription.h"
+#include "support/TestSupport.h"
 
 namespace geometry_tests {
 namespace {
-
-// Answers the save dialog with one path and keeps what it was told.
-class PathUi final : public ase::ExportUi {
- public:
-  explicit PathUi(std::string path) : path_(std::move(path)) {}
-
-  bool AskTargetPath(char* path, int capacity) override {
-    if (path_.size() >= static_cast<size_t>(capacity)) return false;
-    std::snprintf(path, static_cast<size_t>(capacity), "%s", path_.c_str());
-    return true;
-  }
-  void ShowMessage(const ase::UiMessage& message) override {
-    messages_ += message.text;
-    if (message.reason != nullptr) messages_ += std::string(" (") + message.reason + ")";
-    messages_ += "\n";
-  }
-  const std::string& Messages() const { return messages_; }
-
- private:
-  std::string path_;
-  std::string messages_;
-};
-
-bool ReadWholeFile(const std::string& path, std::string& contents) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  contents = bytes.str();
-  return true;
-}
 
 std::string ShowTabs(const std::string& line) {
   std::string shown;
@@ -62,26 +28,11 @@ std::string ShowTabs(const std::string& line) {
 }  // namespace
 
 bool ExportToText(ModelHandle model, std::string& text) {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/ase-golden-XXXXXX";
-  if (mkdtemp(&pattern[0]) == nullptr) {
-    msModel_Destroy(model);
-    text = "mkdtemp failed";
-    return false;
-  }
-  const std::string path = pattern + "/out.ase";
-  PathUi ui(path);
-  const int result = ase::RunExport(model, ui);
-  const bool read = result == 0 && ReadWholeFile(path, text);
-  std::remove(path.c_str());
-  rmdir(pattern.c_str());
-  if (result != 0 || !ui.Messages().empty()) {
-    if (result != 0) msModel_Destroy(model);
-    text = "RunExport gave " + std::to_string(result) + ": " + ui.Messages();
-    return false;
-  }
-  if (!read) text = "the export wrote no file";
-  return read;
+  const ase::ExportOutcome outcome = testing_support::ExportToText(model, text).outcome;
+  msModel_Destroy(model);
+  if (outcome == ase::ExportOutcome::kWritten) return true;
+  text = "the export gave outcome " + std::to_string(static_cast<int>(outcome));
+  return false;
 }
 
 ModelHandle LoadGoldenModel(const std::string& name) {
@@ -92,9 +43,7 @@ ModelHandle LoadGoldenModel(const std::string& name) {
 }
 
 std::string ReadGoldenFile(const std::string& name) {
-  std::string contents;
-  ReadWholeFile(std::string(GOLDEN_DIR) + "/" + name, contents);
-  return contents;
+  return testing_support::ReadFileOrEmpty(std::string(GOLDEN_DIR) + "/" + name);
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

@@ -1,5 +1,5 @@
 // Runs whole exports in memory-backed tests: a model goes in, the text of the
-// file that the export run wrote comes out.
+// file that the export core wrote comes out.
 #ifndef TESTS_GEOMETRY_EXPORT_TEXT_H
 #define TESTS_GEOMETRY_EXPORT_TEXT_H
 
@@ -10,10 +10,9 @@
 
 namespace geometry_tests {
 
-// Exports `model` through ase::RunExport into a fresh temporary directory and
-// returns the file's bytes in `text`. The export run takes the model: a
-// completed export destroys it, and so does this function when the run fails
-// (then `text` says why and the result is false).
+// Exports `model` through the export core and returns the file's bytes in
+// `text`, then destroys the model. False (and `text` says why) when the
+// export did not write the whole file.
 bool ExportToText(ModelHandle model, std::string& text);
 
 // Loads tests/golden/`name`.json; fails the calling test (and returns null)

@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "ExportText.h"
-#include "HostCallLog.h"
 #include "MemModel.h"
 #include "Sections.h"
+#include "support/HostWrapper.h"
+#include "support/TestSupport.h"
 
 namespace geometry_tests {
 namespace {
@@ -257,17 +258,83 @@ TEST(Numbering, VertexNormalsAreAskedByTheirIndexInTheMesh) {
   MeshHandle r1 = &model->meshes[0];
   MeshHandle collision = &model->meshes[1];
   MeshHandle r2 = &model->meshes[2];
-  HostCallLog log;
+  testing_support::HostCallRecorder log;
   std::string text;
   ASSERT_TRUE(ExportToText(model, text)) << text;  // destroys the model; handles only compared
 
   std::vector<std::pair<MeshHandle, int>> asked;
-  for (const VertexRequest& request : log.vertexNormalAt)
+  for (const testing_support::VertexRequest& request : log.vertexNormalAt)
     asked.emplace_back(request.mesh, request.index);
   const std::vector<std::pair<MeshHandle, int>> expected = {
       {r1, 0}, {r1, 1}, {r1, 2}, {r2, 0},        {r2, 1},        {r2, 2},
       {r2, 0}, {r2, 2}, {r2, 3}, {collision, 0}, {collision, 1}, {collision, 2}};
   EXPECT_EQ(asked, expected);
+}
+
+// Every list of the merged object walks the meshes the same way: for each
+// mesh its handle and name afresh; for a render mesh the list's own reads,
+// then the vertex count and, in the lists numbered by face, the triangle
+// count. Written out here call by call for a render mesh of one vertex and
+// one triangle and a collision mesh after it.
+TEST(HostCalls, EveryListOfTheMergedObjectWalksTheMeshesInTheSameOrder) {
+  msModel model;
+  model.boneCount = 1;  // so that the colour lists are written
+  msMesh render;
+  render.name = "R";
+  render.vertices = {Vertex(1, 2, 3)};
+  render.triangles = {Triangle(0, 0, 0)};
+  msMesh collision;
+  collision.name = "MCDBX_C";
+  model.meshes = {render, collision};
+
+  using Calls = std::vector<std::string>;
+  const auto append = [](Calls& calls, const Calls& more) {
+    calls.insert(calls.end(), more.begin(), more.end());
+  };
+  // The walk: `perRenderMesh` between the name and the counts.
+  const auto walk = [&](const Calls& perRenderMesh, bool facesCounted) {
+    Calls calls = {"msModel_GetMeshCount", "msModel_GetMeshAt", "msMesh_GetName"};
+    append(calls, perRenderMesh);
+    calls.push_back("msMesh_GetVertexCount");
+    if (facesCounted) calls.push_back("msMesh_GetTriangleCount");
+    append(calls,
+           {"msModel_GetMeshCount", "msModel_GetMeshAt", "msMesh_GetName", "msModel_GetMeshCount"});
+    return calls;
+  };
+  // One vertex read by `read`, in a loop tested by the vertex count.
+  const auto perVertex = [](const char* read) {
+    return Calls{"msMesh_GetVertexCount", "msMesh_GetVertexAt", read, "msMesh_GetVertexCount"};
+  };
+  const Calls cornerFaces = {"msMesh_GetTriangleCount", "msMesh_GetTriangleAt",
+                             "msTriangle_GetVertexIndices", "msMesh_GetTriangleCount"};
+
+  Calls expected = {"msModel_GetMeshAt", "msMesh_GetName"};  // the node name
+  append(expected, walk({}, true));                          // counting pass
+  append(expected, walk(perVertex("msVertex_GetVertex"), false));
+  append(expected, walk({"msMesh_GetMaterialIndex", "msMesh_GetTriangleCount",
+                         "msMesh_GetTriangleAt", "msTriangle_GetVertexIndices",
+                         "msTriangle_GetSmoothingGroup", "msMesh_GetTriangleCount"},
+                        true));
+  append(expected, walk(perVertex("msVertex_GetTexCoords"), false));
+  append(expected, walk(cornerFaces, true));
+  expected.push_back("msModel_GetBoneCount");
+  append(expected, walk(perVertex("msVertex_GetBoneIndex"), false));
+  append(expected, walk(cornerFaces, true));
+  append(
+      expected,
+      walk({"msMesh_GetTriangleCount", "msMesh_GetTriangleAt", "msTriangle_GetVertexIndices",
+            "msMesh_GetVertexAt", "msVertex_GetVertex", "msMesh_GetVertexAt", "msVertex_GetVertex",
+            "msMesh_GetVertexAt", "msVertex_GetVertex", "msMesh_GetVertexNormalAt",
+            "msMesh_GetVertexNormalAt", "msMesh_GetVertexNormalAt", "msMesh_GetTriangleCount"},
+           true));
+
+  testing_support::StringSink sink;
+  ase::LineWriter out(sink);
+  bool collisionMeshSeen = false;
+  testing_support::HostCallRecorder recorder;
+  ase::WriteMergedObject(out, &model, collisionMeshSeen);
+  EXPECT_TRUE(collisionMeshSeen);
+  EXPECT_EQ(recorder.calls, expected);
 }
 
 // --- Corner indices above the signed 16-bit range ---------------------------
@@ -288,7 +355,7 @@ TEST(WideCorners, Corner65535IsWidenedWithoutSignBeforeTheBaseIsAdded) {
   model->meshes = {base, big};
   MeshHandle bigHandle = &model->meshes[1];
 
-  HostCallLog log;
+  testing_support::HostCallRecorder log;
   const std::string text = Export(model);
 
   EXPECT_EQ(LinesStartingWith(text, "\t\t*MESH_NUMVERTEX ")[0], "\t\t*MESH_NUMVERTEX 65546");
@@ -309,7 +376,7 @@ TEST(WideCorners, Corner65535IsWidenedWithoutSignBeforeTheBaseIsAdded) {
   EXPECT_EQ(log.vertexNormalAt[0].mesh, bigHandle);
   EXPECT_EQ(log.vertexNormalAt[0].index, 65535);
   int position65535Asked = 0;
-  for (const VertexRequest& request : log.vertexAt) {
+  for (const testing_support::VertexRequest& request : log.vertexAt) {
     if (request.mesh == bigHandle && request.index == 65535) ++position65535Asked;
     EXPECT_GE(request.index, 0);
     EXPECT_LT(request.index, 65536);
@@ -390,7 +457,8 @@ TEST(FaceNormalLines, ADegenerateTriangleWritesZerosAndTheNextOneIsUnaffected) {
 
 // --- Axes ---------------------------------------------------------------------
 
-TEST(Axes, PositionsAreMirroredAndSwappedWhileNormalsKeepTheHostAxes) {
+// (-x, z, y) is a rotation (determinant +1), not a mirror.
+TEST(Axes, PositionsAreRotatedToMinusXZYWhileNormalsKeepTheHostAxes) {
   auto* model = new msModel;
   msMesh mesh;
   mesh.name = "Mesh";

@@ -23,6 +23,17 @@ using testing_support::WriteFile;
 
 using Outcome = testing_support::ProgramOutcome;
 
+using testing_support::kCommandReads3DFiles;
+
+// What the command says of a 3D file: `message` where it reads them, else
+// that it reads model descriptions only.
+std::string Of3DFile(const char* message) {
+  return kCommandReads3DFiles ? message
+                       : "not a model description (.json); this ase-export is built without "
+                         "the import library";
+}
+const char kNo3DFiles[] = "ase-export is built without the import library";
+
 // Runs the command with `args` and returns its exit status and stderr.
 Outcome RunCommand(const std::string& program, const std::vector<std::string>& args,
                    const std::string& errPath) {
@@ -77,6 +88,7 @@ TEST(BadInput, UnreadableFileAsAUserWithoutRights) {
 }
 
 TEST(BadInput, SmallFileClaimingABillionVertices) {
+  if (!kCommandReads3DFiles) GTEST_SKIP() << kNo3DFiles;
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "under AddressSanitizer the command runs without its memory cap";
 #elif defined(__has_feature)
@@ -98,6 +110,7 @@ TEST(BadInput, SmallFileClaimingABillionVertices) {
 // The import library loops for ever on this damaged PLY file (a stray byte
 // after its header); the command gives up within its time limit.
 TEST(BadInput, FileTheImportLibraryNeverFinishesReading) {
+  if (!kCommandReads3DFiles) GTEST_SKIP() << kNo3DFiles;
   std::string ply;
   ASSERT_TRUE(testing_support::ReadFile(
       std::string(SOURCE_DIR) + "/fuzz/findings/import-ply-endless-loop.ply", ply));
@@ -119,6 +132,7 @@ TEST(BadInput, FileTheImportLibraryNeverFinishesReading) {
 // face has no corners once stopped the library's triangulation; its mesh,
 // which can give no triangle, is now left out before that.
 TEST(BadInput, FilesOnWhichTheImportLibraryStops) {
+  if (!kCommandReads3DFiles) GTEST_SKIP() << kNo3DFiles;
   struct Case {
     const char* finding;
     const char* message;
@@ -208,14 +222,14 @@ TEST(BadInput, EachGivesItsMessageAndStatusAndNoOutput) {
       {"frame count past int", Setup::Text, R"({"totalFrames": 4294967296})", "",
        "totalFrames: 4294967296 is outside -2147483648..2147483647"},
       {"a 1 GiB file that holds nothing", Setup::Sparse1GiB, "", "", "larger than 64 MiB"},
-      {"3D file of an unknown type", Setup::Text, "solid", "", "unknown file type", true,
+      {"3D file of an unknown type", Setup::Text, "solid", "", Of3DFile("unknown file type"), true,
        "in.xyzq"},
       {"OBJ corner past its vertices", Setup::Text, "v 0 0 0\nf 1 2 3\n", "",
-       "OBJ: vertex index out of range", true, "in.obj"},
+       Of3DFile("OBJ: vertex index out of range"), true, "in.obj"},
       {"STL claiming a billion triangles", Setup::Text, StlClaim(), "",
-       "Failed to determine STL storage representation", false, "in.stl"},
+       Of3DFile("Failed to determine STL storage representation"), !kCommandReads3DFiles, "in.stl"},
       {"output in a missing directory", Setup::Text, kGood, "missing/out.ase",
-       "The file could not be written! (No such file or directory)"},
+       "the file could not be written (No such file or directory)"},
       {"output is the input", Setup::Text, kGood, "in.json", "the output path is the input file"},
       {"output is a link to the input", Setup::LinkToInput, kGood, "link.ase",
        "the output path is the input file"},
@@ -264,7 +278,7 @@ bool Check(const Case& c, std::string& skipReason) {
         break;
     }
     const std::string output = c.output.empty() ? dir.File("in.ase") : dir.File(c.output);
-    const std::string shownPath = c.message.rfind("The file could not", 0) == 0 ||
+    const std::string shownPath = c.message.rfind("the file could not", 0) == 0 ||
                                           c.output == "in.json" || c.output == "link.ase"
                                       ? output
                                       : input;

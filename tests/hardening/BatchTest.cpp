@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -47,6 +48,9 @@ std::string Directory(const TempDir& dir, const std::string& name) {
 }
 
 TEST(Batch, GoodFilesAsOneAtATimeAndEachBadFileFailsAlone) {
+  if (!testing_support::kCommandReads3DFiles || !testing_support::kCommandDrawsPreviews) {
+    GTEST_SKIP() << "ase-export is built without the import library or the preview";
+  }
   TempDir dir;
   TempDir scratch;
   const std::string in = Directory(dir, "in");
@@ -163,6 +167,9 @@ TEST(Batch, InputsThatWouldWriteOneFileAreRefusedBeforeAnythingIsWritten) {
   };
   const std::vector<std::string> before = dir.Entries();
   for (const Case& c : cases) {
+    const bool asksPreview =
+        std::find(c.args.begin(), c.args.end(), "--preview") != c.args.end();
+    if (asksPreview && !testing_support::kCommandDrawsPreviews) continue;
     const Outcome outcome = RunCommand(c.args, scratch);
     EXPECT_EQ(outcome.status, 2) << c.message;
     EXPECT_EQ(outcome.err,

@@ -18,6 +18,7 @@
 #include "AseStructure.h"
 #include "LineWriter.h"
 #include "Privileges.h"
+#include "support/HostWrapper.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -55,6 +56,8 @@ const char* PointName(ase::WritePoint point) {
       return "open";
     case ase::WritePoint::Write:
       return "write";
+    case ase::WritePoint::Sync:
+      return "sync";
     case ase::WritePoint::Close:
       return "close";
     case ase::WritePoint::Replace:
@@ -88,8 +91,9 @@ TEST(FaultInjection, EveryWritePointOfAnExportInTurn) {
     points = script.reached;
     EXPECT_EQ(hardening::CheckAseStructure(ReadFileOrEmpty(dir.File("out.ase"))), "");
   }
-  ASSERT_GE(points.size(), 6u);  // open, at least three writes, close, replace
+  ASSERT_GE(points.size(), 7u);  // open, at least three writes, sync, close, replace
   EXPECT_EQ(points.front(), ase::WritePoint::Open);
+  EXPECT_EQ(points[points.size() - 3], ase::WritePoint::Sync);
   EXPECT_EQ(points[points.size() - 2], ase::WritePoint::Close);
   EXPECT_EQ(points.back(), ase::WritePoint::Replace);
 

@@ -7,32 +7,20 @@
 #include <memory>
 #include <string>
 
+#include "AseExport.h"
 #include "AseStructure.h"
-#include "LineWriter.h"
 #include "MemModel.h"
-#include "Sections.h"
+#include "support/HostWrapper.h"
+#include "support/TestSupport.h"
 
 namespace {
 
-class StringSink final : public ase::OutputSink {
- public:
-  bool Write(const char* data, size_t size) override {
-    text.append(data, size);
-    return true;
-  }
-  std::string text;
-};
+using testing_support::HostFaults;
 
 std::string Export(msModel& model) {
-  StringSink sink;
-  auto out = std::make_unique<ase::LineWriter>(sink);
-  bool collisionMeshSeen = false;
-  ase::WriteFileHeader(*out, &model);
-  ase::WriteMaterialList(*out, &model);
-  ase::WriteMergedObject(*out, &model, collisionMeshSeen);
-  ase::WriteCollisionObjects(*out, &model, collisionMeshSeen);
-  EXPECT_TRUE(out->Flush());
-  return sink.text;
+  std::string text;
+  EXPECT_EQ(testing_support::ExportToText(&model, text).outcome, ase::ExportOutcome::kWritten);
+  return text;
 }
 
 bool Has(const std::string& text, const std::string& line) {
@@ -66,10 +54,11 @@ msModel TwoMeshes() {
 TEST(HostBoundary, CountsAboveTheRealOnesReadNullHandlesAsZeros) {
   msModel model = TwoMeshes();
   model.boneCount = 1;
-  model.reportedMaterialCount = 1;  // no real material
-  model.meshes[0].reportedVertexCount = 5;
-  model.meshes[0].reportedTriangleCount = 2;
-  model.meshes[1].reportedVertexCount = 4;
+  HostFaults faults;
+  faults.materialCount[&model] = 1;  // no real material
+  faults.vertexCount[&model.meshes[0]] = 5;
+  faults.triangleCount[&model.meshes[0]] = 2;
+  faults.vertexCount[&model.meshes[1]] = 4;
   const std::string text = Export(model);
   EXPECT_EQ(hardening::CheckAseStructure(text), "");
 
@@ -97,7 +86,8 @@ TEST(HostBoundary, CountsAboveTheRealOnesReadNullHandlesAsZeros) {
 
 TEST(HostBoundary, MeshCountAboveTheRealOneGivesNamelessEmptyMeshes) {
   msModel model = TwoMeshes();
-  model.reportedMeshCount = 4;  // meshes 2 and 3 are null handles
+  HostFaults faults;
+  faults.meshCount[&model] = 4;  // meshes 2 and 3 are null handles
   const std::string text = Export(model);
   EXPECT_EQ(hardening::CheckAseStructure(text), "");
   // The null meshes are render meshes without a name, vertices or triangles.
@@ -122,9 +112,10 @@ TEST(HostBoundary, CornersPastTheVerticesReadNullHandles) {
 
 TEST(HostBoundary, NegativeCountsAreWrittenAsReturnedWithNothingListed) {
   msModel model = TwoMeshes();
-  model.reportedMaterialCount = -2;
-  model.meshes[0].reportedVertexCount = -3;
-  model.meshes[0].reportedTriangleCount = -1;
+  HostFaults faults;
+  faults.materialCount[&model] = -2;
+  faults.vertexCount[&model.meshes[0]] = -3;
+  faults.triangleCount[&model.meshes[0]] = -1;
   const std::string text = Export(model);
   hardening::AseCheckOptions options;
   options.countsMatchEntries = false;

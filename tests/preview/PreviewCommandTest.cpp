@@ -10,6 +10,7 @@
 
 #include "PictureSupport.h"
 #include "Preview.h"
+#include "PreviewArguments.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -117,7 +118,7 @@ TEST(PreviewCommand, BadPreviewOptionsAreUsageErrors) {
                   size + "'");
   }
   int width = 0, height = 0;
-  EXPECT_TRUE(preview::ParsePreviewSize("200X8192", width, height));
+  EXPECT_TRUE(cli::ParsePreviewSize("200X8192", width, height));
   EXPECT_EQ(width, 200);
   EXPECT_EQ(height, 8192);
 }

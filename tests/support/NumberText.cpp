@@ -1,9 +1,6 @@
-// The number texts of the test support, apart from the rest of it so that
-// the Windows build of the number format's tests can have them too.
-#include <string>
+#include "NumberText.h"
 
 #include "NumberFormat.h"
-#include "TestSupport.h"
 
 namespace testing_support {
 

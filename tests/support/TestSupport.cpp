@@ -14,8 +14,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "NumberFormat.h"
-
 namespace testing_support {
 
 bool ScriptedUi::AskTargetPath(char* path, int capacity) {
@@ -32,19 +30,11 @@ void ScriptedUi::ShowMessage(const ase::UiMessage& message) {
                            message.path != nullptr});
 }
 
-namespace {
-void Record(const char* function, void* context) {
-  auto* recorder = static_cast<HostCallRecorder*>(context);
-  recorder->calls.emplace_back(function);
-  if (recorder->onCall != nullptr) recorder->onCall(recorder->calls.back(), recorder->context);
-}
-}  // namespace
-
-HostCallRecorder::HostCallRecorder() { memhost::SetHostCallHook(Record, this); }
-HostCallRecorder::~HostCallRecorder() { memhost::SetHostCallHook(nullptr, nullptr); }
-
-int HostCallRecorder::Count(const std::string& function) const {
-  return static_cast<int>(std::count(calls.begin(), calls.end(), function));
+ase::ExportReport ExportToText(ModelHandle model, std::string& text) {
+  StringSink sink;
+  const ase::ExportReport report = ase::ExportModel(model, sink);
+  text = std::move(sink.text);
+  return report;
 }
 
 TempDir::TempDir() {
@@ -78,6 +68,7 @@ std::vector<std::string> DirectoryEntries(const std::string& directory) {
 }
 
 bool ReadFile(const std::string& path, std::string& contents) {
+  contents.clear();
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::ostringstream text;

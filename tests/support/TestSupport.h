@@ -1,5 +1,5 @@
-// Helpers shared by the tests: a scripted UI, a host call recorder, temporary
-// directories and file reading.
+// Helpers shared by the tests, the fuzzers and the benchmark: a scripted UI,
+// exports into memory, temporary directories, files and programs run.
 #ifndef TESTS_TEST_SUPPORT_H
 #define TESTS_TEST_SUPPORT_H
 
@@ -10,6 +10,19 @@
 #include "MemModel.h"
 
 namespace testing_support {
+
+// What the ase-export under test was built to do beyond model descriptions
+// (ASE_WITH_IMPORT, ASE_WITH_PREVIEW), for the tests that run it.
+#ifdef ASE_COMMAND_READS_3D_FILES
+constexpr bool kCommandReads3DFiles = true;
+#else
+constexpr bool kCommandReads3DFiles = false;
+#endif
+#ifdef ASE_COMMAND_DRAWS_PREVIEWS
+constexpr bool kCommandDrawsPreviews = true;
+#else
+constexpr bool kCommandDrawsPreviews = false;
+#endif
 
 // Answers the save dialog from a script and records what it was asked.
 class ScriptedUi final : public ase::ExportUi {
@@ -36,20 +49,19 @@ class ScriptedUi final : public ase::ExportUi {
   bool cancel_;
 };
 
-// Records the names of the host calls made while it lives.
-class HostCallRecorder {
+// A sink that keeps every byte written, in `text`.
+class StringSink final : public ase::OutputSink {
  public:
-  HostCallRecorder();
-  ~HostCallRecorder();
-  HostCallRecorder(const HostCallRecorder&) = delete;
-  HostCallRecorder& operator=(const HostCallRecorder&) = delete;
-
-  int Count(const std::string& function) const;
-  std::vector<std::string> calls;
-  // Called on every recorded call (after it is recorded), if set.
-  void (*onCall)(const std::string& function, void* context) = nullptr;
-  void* context = nullptr;
+  bool Write(const char* data, size_t size) override {
+    text.append(data, size);
+    return true;
+  }
+  std::string text;
 };
+
+// Exports `model` through the export core into `text`, which then holds
+// every byte written. The model stays the caller's.
+ase::ExportReport ExportToText(ModelHandle model, std::string& text);
 
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the object goes.
@@ -71,10 +83,8 @@ class TempDir {
 // Names of the entries in `directory`, sorted ("." and ".." left out).
 std::vector<std::string> DirectoryEntries(const std::string& directory);
 
-// The file's text of a number, from the export's own formatter.
-std::string FixedText(double value);
-std::string IntText(int value);
-
+// The bytes of the file at `path`; false (and `contents` empty) when it
+// cannot be read.
 bool ReadFile(const std::string& path, std::string& contents);
 std::string ReadFileOrEmpty(const std::string& path);
 void WriteFile(const std::string& path, const std::string& contents);

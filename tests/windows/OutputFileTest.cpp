@@ -56,6 +56,18 @@ std::string Listing(const std::string& directory) {
   return names;
 }
 
+// The system's own text for an error, without the line break it ends in.
+std::string SystemText(DWORD code) {
+  char text[256] = "";
+  const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, code, 0, text, sizeof text, nullptr);
+  std::string shown(text, n);
+  while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r' || shown.back() == ' ')) {
+    shown.pop_back();
+  }
+  return shown;
+}
+
 // Writes `text` as an export does, through the line writer, which makes
 // each line feed the platform's line end.
 bool Export(const std::string& path, const char* text, ase::WriteFaults* faults = nullptr) {
@@ -97,6 +109,7 @@ int main(int argc, char** argv) {
     const char* name;
   } const points[] = {{ase::WritePoint::Open, "open"},
                       {ase::WritePoint::Write, "write"},
+                      {ase::WritePoint::Sync, "sync"},
                       {ase::WritePoint::Close, "close"},
                       {ase::WritePoint::Replace, "replace"}};
   for (const auto& p : points) {
@@ -117,6 +130,9 @@ int main(int argc, char** argv) {
     Check(!file.Open((dir + "\\missing\\model.ase").c_str()),
           "a target in a missing directory is not opened");
     Check(file.Reason()[0] != '\0', "a missing directory gives a reason");
+    const std::string reason = file.Reason();
+    Check(reason == SystemText(ERROR_DIRECTORY) || reason == SystemText(ERROR_PATH_NOT_FOUND),
+          "a missing directory gives the system's text, not " + reason);
   }
   Check(Listing(dir) == "model.ase", "failed opens leave nothing behind: " + Listing(dir));
 
@@ -129,6 +145,8 @@ int main(int argc, char** argv) {
     const bool written = file.Open(readOnly.c_str()) && file.Write("new\n", 4) && file.Commit();
     Check(!written, "a read-only target is not replaced");
     Check(file.Reason()[0] != '\0', "a read-only target gives a reason");
+    Check(file.Reason() == SystemText(ERROR_ACCESS_DENIED),
+          std::string("a read-only target gives the system's text, not ") + file.Reason());
   }
   Check(ReadAll(readOnly) == "kept\n", "the read-only target keeps its bytes");
   Check(Listing(dir) == "locked.ase model.ase", "nothing left beside it: " + Listing(dir));

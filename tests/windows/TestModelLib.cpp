@@ -1,22 +1,17 @@
-// The test build of msModelLib.dll: the in-memory host model library, and
-// two calls of its own through which the test host makes fixture models and
-// sees which host calls an export made.
+// The test build of msModelLib.dll: the in-memory host model library behind
+// the tests' host wrapper, and two calls of its own through which the test
+// host makes fixture models and sees which host calls an export made.
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 
-#include "MemModel.h"
 #include "ModelDescription.h"
+#include "support/HostWrapper.h"
 
 namespace {
 
-std::map<std::string, int>& CallCounts() {
-  static std::map<std::string, int> counts;
-  return counts;
-}
-
-void CountCall(const char* function, void*) { ++CallCounts()[function]; }
+// Records from the first model loaded on.
+testing_support::HostCallRecorder* recorder = nullptr;
 
 }  // namespace
 
@@ -29,8 +24,8 @@ ModelHandle msTest_LoadModelDescription(const char* path) {
     std::string error;
     ModelHandle model = memhost::LoadModelDescription(path, error);
     if (model == nullptr) std::fprintf(stderr, "%s: %s\n", path, error.c_str());
-    CallCounts().clear();
-    memhost::SetHostCallHook(CountCall, nullptr);
+    delete recorder;
+    recorder = new testing_support::HostCallRecorder;
     return model;
   } catch (...) {
     return nullptr;
@@ -41,8 +36,7 @@ ModelHandle msTest_LoadModelDescription(const char* path) {
 // model was loaded.
 int msTest_CallCount(const char* function) {
   try {
-    const auto found = CallCounts().find(function);
-    return found != CallCounts().end() ? found->second : 0;
+    return recorder != nullptr ? recorder->Count(function) : 0;
   } catch (...) {
     return -1;
   }

@@ -6,11 +6,11 @@
 #   slots                the C test host calls the object entry by entry
 #   user_interface       the save dialog's settings and the message texts
 #   output_file          the output file's Windows side: CR LF, replace, failures
+#   number_format        the number format's and line writer's tests, 32-bit
 #   save_dialog          an export through the real save dialog, under Xvfb
 #   cancel_dialog        the dialog cancelled: result 0, nothing written
 #   empty_model_warning  a model without meshes: the warning box, no dialog
 #   version_resource     the module's version resource, read back by Windows
-#   number_format        the number format's tests, built for Windows
 #   bench_smoke          the benchmark's Windows half, alone and driven by
 #                        ase-bench, once on small models (no timing)
 # Environment (set by ctest): ASE_WIN32_DIR (the cross build), ASE_EXPORT (the
@@ -18,7 +18,8 @@
 # ASE_TEST_DIR (scratch space), ASE_VERSION (the project's), WINEPREFIX;
 # ASE_DLL, when set, is the module to check instead of the one in
 # ASE_WIN32_DIR (the module_* and version_resource cases).
-# Exit status 0 passed, 1 failed, 77 skipped because a tool is missing.
+# Exit status 0 passed, 1 failed, 77 skipped because a tool or the cross
+# build is missing.
 set -u
 
 testCase=$1
@@ -49,11 +50,16 @@ need() {
   done
 }
 
-# The module is built by `make dll` wherever the cross compiler is installed.
+# The module and the Windows test programs come from the cross build (`make
+# dll`, and `make check` wherever the cross compiler is installed). A plain
+# build of this tree does not make them: then the test is skipped, unless
+# ASE_REQUIRE_MODULE is 1 (`make check` sets it once it has made them).
 need_module() {
   need i686-w64-mingw32-g++
   for file in "$@"; do
-    [ -f "$file" ] || fail "$file is missing: build it with make dll"
+    [ -f "$file" ] && continue
+    [ "${ASE_REQUIRE_MODULE:-}" = 1 ] && fail "$file is missing: build it with make dll"
+    skip "$file is not built (make dll builds it)"
   done
 }
 
@@ -208,6 +214,16 @@ output_file)
   [ $status -eq 0 ] || fail "the output file checks failed (status $status)"
   ;;
 
+number_format)
+  numberTests=$ASE_WIN32_DIR/numbers/number_tests.exe
+  need_module "$numberTests"
+  prepare_wine
+  (cd "$work" && timeout 300 wine "$numberTests") >"$work/host.out" 2>"$work/host.err"
+  status=$?
+  tail -n 3 "$work/host.out"
+  [ $status -eq 0 ] || { cat "$work/host.out"; fail "the number tests failed (status $status)"; }
+  ;;
+
 save_dialog)
   need_module "$dll" "$testHost"
   prepare_wine
@@ -261,36 +277,6 @@ empty_model_warning)
   fi
   ;;
 
-number_format)
-  numberTests=$ASE_WIN32_DIR/tests/windows/number_format_tests.exe
-  need_module "$numberTests"
-  prepare_wine
-  (cd "$work" && timeout 300 wine "$numberTests") >"$work/host.out" 2>"$work/host.err"
-  status=$?
-  tail -n 3 "$work/host.out"
-  [ $status -eq 0 ] || fail "the number format's tests failed on Windows (status $status)"
-  ;;
-
-bench_smoke)
-  benchWin=$ASE_WIN32_DIR/bench/ase-bench-win.exe
-  need_module "$dll" "$benchWin" "$ASE_BENCH"
-  prepare_wine
-  mkdir "$work/out"
-  (cd "$work" && timeout 300 wine "$benchWin" --smoke "$(windows_path "$dll")" \
-    "$(windows_path "$work/out")") >"$work/host.out" 2>"$work/host.err"
-  status=$?
-  cat "$work/host.out"
-  [ $status -eq 0 ] || fail "the Windows half's smoke checks failed (status $status)"
-  [ -z "$(ls -A "$work/out")" ] || fail "files were left behind: $(ls -A "$work/out")"
-  # Both halves on the same model: the plug-in's file is the Linux one with
-  # CR LF, and neither export allocates.
-  timeout 300 "$ASE_BENCH" --smoke --out-dir "$work/out" --windows "$ASE_WIN32_DIR" \
-    >"$work/host.out" 2>"$work/host.err"
-  status=$?
-  cat "$work/host.out"
-  [ $status -eq 0 ] || fail "ase-bench --smoke --windows failed (status $status)"
-  ;;
-
 version_resource)
   versionInfo=$ASE_WIN32_DIR/tests/windows/versioninfo.exe
   need_module "$dll" "$versionInfo"
@@ -314,6 +300,26 @@ ProductVersion=$ASE_VERSION
 EOF
   diff "$work/expected.txt" "$work/version.txt" >"$work/version.diff" ||
     fail "the version resource differs: $(cat "$work/version.diff")"
+  ;;
+
+bench_smoke)
+  benchWin=$ASE_WIN32_DIR/bench/ase-bench-win.exe
+  need_module "$dll" "$benchWin" "$ASE_BENCH"
+  prepare_wine
+  mkdir "$work/out"
+  (cd "$work" && timeout 300 wine "$benchWin" --smoke "$(windows_path "$dll")" \
+    "$(windows_path "$work/out")") >"$work/host.out" 2>"$work/host.err"
+  status=$?
+  cat "$work/host.out"
+  [ $status -eq 0 ] || fail "the Windows half's smoke checks failed (status $status)"
+  [ -z "$(ls -A "$work/out")" ] || fail "files were left behind: $(ls -A "$work/out")"
+  # Both halves on the same model: the plug-in's file is the Linux one with
+  # CR LF, and neither export allocates.
+  timeout 300 "$ASE_BENCH" --smoke --out-dir "$work/out" --windows "$ASE_WIN32_DIR" \
+    >"$work/host.out" 2>"$work/host.err"
+  status=$?
+  cat "$work/host.out"
+  [ $status -eq 0 ] || fail "ase-bench --smoke --windows failed (status $status)"
   ;;
 
 *)

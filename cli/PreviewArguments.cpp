@@ -1,15 +1,15 @@
+#include "PreviewArguments.h"
+
 #include <charconv>
-#include <cstdint>
 
-#include "Preview.h"
-
-namespace preview {
+namespace cli {
 namespace {
 
 bool ParseSide(const char* begin, const char* end, int& side) {
   if (begin == end || *begin < '0' || *begin > '9') return false;  // no sign, no blank
   const auto result = std::from_chars(begin, end, side);
-  return result.ec == std::errc() && result.ptr == end && side >= kMinSide && side <= kMaxSide;
+  return result.ec == std::errc() && result.ptr == end && side >= preview::kMinSide &&
+         side <= preview::kMaxSide;
 }
 
 }  // namespace
@@ -43,9 +43,9 @@ std::string TakePreviewOption(const std::string& option, const std::string& valu
   request.optionSeen = true;
   if (option == "--preview-by") {
     if (value == "smoothing") {
-      request.options.tintBy = TintBy::kSmoothingGroup;
+      request.options.tintBy = preview::TintBy::kSmoothingGroup;
     } else if (value == "material") {
-      request.options.tintBy = TintBy::kMaterialId;
+      request.options.tintBy = preview::TintBy::kMaterialId;
     } else {
       return "--preview-by takes smoothing or material, not '" + value + "'";
     }
@@ -53,21 +53,12 @@ std::string TakePreviewOption(const std::string& option, const std::string& valu
   }
   if (option == "--preview-size") {
     if (!ParsePreviewSize(value, request.options.width, request.options.height)) {
-      return "--preview-size takes WxH with sides of " + std::to_string(kMinSide) + " to " +
-             std::to_string(kMaxSide) + " pixels, not '" + value + "'";
+      return "--preview-size takes WxH with sides of " + std::to_string(preview::kMinSide) +
+             " to " + std::to_string(preview::kMaxSide) + " pixels, not '" + value + "'";
     }
     return "";
   }
   return "unknown option " + option;
 }
 
-std::vector<size_t> SampleFaces(size_t count, size_t limit) {
-  const size_t drawn = count <= limit ? count : limit;
-  std::vector<size_t> faces(drawn);
-  for (size_t i = 0; i < drawn; ++i) {
-    faces[i] = static_cast<size_t>(static_cast<uint64_t>(i) * count / drawn);
-  }
-  return faces;
-}
-
-}  // namespace preview
+}  // namespace cli
