@@ -61,9 +61,8 @@ ExportReport WriteModel(ModelHandle model, OutputSink& sink) {
   WriteMergedObject(out, model, collisionMeshSeen);
   WriteCollisionObjects(out, model, collisionMeshSeen);
   // Every write is checked here at once: the writer's error is sticky.
-  const bool written = out.Flush();
-  return ExportReport{written ? ExportOutcome::kWritten : ExportOutcome::kWriteFailed,
-                      out.ChangedTexts()};
+  if (!out.Flush()) return ExportReport{ExportOutcome::kWriteFailed, 0};
+  return ExportReport{ExportOutcome::kWritten, out.ChangedTexts()};
 }
 
 }  // namespace

@@ -246,6 +246,11 @@ TEST(ExportModel, CountsTheTextsTheTextRuleChanged) {
   EXPECT_EQ(report.changedTexts, 2);
   EXPECT_NE(sink.text.find("*COMMENT \"a 'quoted' comment\"\n"), std::string::npos);
   EXPECT_NE(sink.text.find("\t*SCENE_FILENAME tank(1).model\n"), std::string::npos);
+  // A file that did not reach the sink holds no texts to tell of.
+  LimitedSink refusing(0);
+  const ase::ExportReport failed = ase::ExportModel(model, refusing);
+  EXPECT_EQ(failed.outcome, ase::ExportOutcome::kWriteFailed);
+  EXPECT_EQ(failed.changedTexts, 0);
   msModel_Destroy(model);
 }
 
