@@ -71,6 +71,29 @@ int CreateTemporary(char* path, size_t directoryLength) {
   return -1;
 }
 
+// Follows the chain of symbolic links that starts at `path` (each link's
+// text read relative to the link's own directory) to the name at its end,
+// which is not a link, and writes that name into `path`. False with errno set
+// when the chain cannot be followed or is too long.
+bool FollowLinks(char* path) {
+  for (int hop = 0; hop < 40; ++hop) {
+    char link[OutputFile::kMaxPath];
+    const ssize_t n = readlink(path, link, sizeof link);
+    // Not a link (EINVAL), or nothing there yet (ENOENT): the end.
+    if (n < 0) return errno == EINVAL || errno == ENOENT;
+    const size_t length = static_cast<size_t>(n);
+    const size_t keep = link[0] == '/' ? 0 : DirectoryLength(path);
+    if (length >= sizeof link || keep + length >= OutputFile::kMaxPath) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    std::memcpy(path + keep, link, length);
+    path[keep + length] = '\0';
+  }
+  errno = ELOOP;
+  return false;
+}
+
 // Flushes the directory entry of a file just renamed into `path` to the
 // disk, so that the rename survives a power cut. Best effort: the file's own
 // bytes are already on the disk, and some file systems cannot sync a
@@ -259,14 +282,16 @@ bool OutputFile::Open(const char* path) {
   struct stat status;
   bool exists = lstat(path, &status) == 0;
   if (exists && S_ISLNK(status.st_mode)) {
-    // Replace the file the link points to, not the link.
+    // The file the link points to is replaced, not the link. A dangling link
+    // gets its file made where it points, through a temporary file as any
+    // new target, so that a failed export leaves nothing there.
     char resolved[PATH_MAX];
-    if (realpath(path, resolved) != nullptr && CopyPath(target_, resolved)) {
-      exists = stat(target_, &status) == 0;
-    } else {
-      direct_ = true;  // a dangling link: let the system create its target
-      exists = false;
+    if (realpath(path, resolved) != nullptr) {
+      if (!CopyPath(target_, resolved)) return Fail(ENAMETOOLONG);
+    } else if (!FollowLinks(target_)) {
+      return Fail(errno);
     }
+    exists = stat(target_, &status) == 0;
   }
   if (exists && S_ISDIR(status.st_mode)) return Fail(EISDIR);
   if (exists && !S_ISREG(status.st_mode)) direct_ = true;

@@ -4,7 +4,8 @@
 // flushed to the disk and closed. After a power cut the target is the old
 // file or the new one, never a partial one. A target that exists and is not
 // a regular file (a device, a pipe) is written directly. A symbolic link
-// keeps pointing where it did: the file it points to is the one replaced.
+// keeps pointing where it did: the file it points to is the one replaced,
+// or made, when the link points at no file yet.
 #ifndef ASE_OUTPUT_FILE_H
 #define ASE_OUTPUT_FILE_H
 

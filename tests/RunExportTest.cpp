@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AseExport.h"
@@ -17,6 +18,7 @@
 
 namespace {
 
+using testing_support::DirectoryEntries;
 using testing_support::FileExists;
 using testing_support::HostCallRecorder;
 using testing_support::NewModelWithMeshes;
@@ -163,6 +165,56 @@ TEST(RunExport, SymbolicLinkKeepsPointingAtTheReplacedFile) {
   EXPECT_TRUE(S_ISLNK(status.st_mode));
   EXPECT_EQ(ReadFileOrEmpty(real).rfind("*3DSMAX_ASCIIEXPORT", 0), 0u);
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"link.ase", "real.ase"}));
+}
+
+// Fails every write to the target.
+class FailingWrites final : public ase::WriteFaults {
+ public:
+  int Inject(ase::WritePoint point) override { return point == ase::WritePoint::Write ? EIO : 0; }
+};
+
+TEST(RunExport, DanglingSymbolicLinkGetsItsFileWhereItPointsOnlyOnceWhole) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // name, what it holds
+    const char* made;                                        // where the file is made
+  };
+  const Case cases[] = {
+      {"one link", {{"link.ase", "new.ase"}}, "new.ase"},
+      {"a chain, each read from its own directory",
+       {{"link.ase", "sub/inner.ase"}, {"sub/inner.ase", "../new.ase"}},
+       "new.ase"},
+      {"an absolute link", {{"link.ase", "@/sub/new.ase"}}, "sub/new.ase"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
+    for (const auto& [name, text] : c.links) {
+      const std::string target = text[0] == '@' ? dir.path() + text.substr(1) : text;
+      ASSERT_EQ(symlink(target.c_str(), dir.File(name).c_str()), 0);
+    }
+    const std::string link = dir.File("link.ase");
+    const std::string made = dir.File(c.made);
+
+    const std::vector<std::string> before = dir.Entries();
+    const std::vector<std::string> beforeInSub = DirectoryEntries(dir.File("sub"));
+    FailingWrites faults;
+    ScriptedUi failing(link);
+    msModel* model = NewModelWithMeshes(1);
+    EXPECT_EQ(ase::RunExport(model, failing, &faults), -1);
+    EXPECT_EQ(failing.messages.size(), 1u);
+    EXPECT_FALSE(FileExists(made)) << "a failed export left a file behind the link";
+    EXPECT_EQ(dir.Entries(), before);
+    EXPECT_EQ(DirectoryEntries(dir.File("sub")), beforeInSub);
+
+    ScriptedUi ui(link);
+    ASSERT_EQ(ase::RunExport(model, ui), 0);
+    EXPECT_EQ(ReadFileOrEmpty(made).rfind("*3DSMAX_ASCIIEXPORT", 0), 0u);
+    struct stat status;
+    ASSERT_EQ(lstat(link.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+  }
 }
 
 TEST(RunExport, EachRunIsIndependentOfTheOneBefore) {
