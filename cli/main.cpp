@@ -210,14 +210,16 @@ unsigned long ImportSeconds(const std::string& input, unsigned long seconds) {
   return 60 + 10 * (static_cast<unsigned long>(status.st_size) >> 20);
 }
 
-// Which code a child is running, in a page it shares with its parent.
-enum Phase : int { kOwnCode = 0, kImportLibrary = 1 };
+// Which code a child is running, in a page it shares with its parent. The
+// import's bounds hold over the library and this project's conversion of its
+// scene alike, so a time-out in either is the file's.
+enum Phase : int { kOwnCode = 0, kImportLibrary = 1, kImportConversion = 2 };
 volatile Phase* childPhase = nullptr;
 
 #ifdef ASE_WITH_IMPORT
 void NoteImportStage(const char* stage) {
   // The library reads and processes; the conversion into a model is ours.
-  *childPhase = std::strcmp(stage, "converting") == 0 ? kOwnCode : kImportLibrary;
+  *childPhase = std::strcmp(stage, "converting") == 0 ? kImportConversion : kImportLibrary;
 }
 
 // The bounds around an import in the child, given back after it.
@@ -369,7 +371,7 @@ int Convert(const Job& job, const PreviewOptions& previewOptions) {
 // The line for a child that a signal ended, by what it was running.
 std::string SignalLine(const Job& job, int signal, Phase phase) {
   std::string reason;
-  if (phase == kImportLibrary && signal == SIGXCPU) {
+  if (phase != kOwnCode && signal == SIGXCPU) {
     reason = "the file could not be read within " + std::to_string(job.importSeconds) + " seconds";
   } else if (phase == kImportLibrary && signal == SIGABRT) {
     reason = "the import library stopped on a failed check of its own";

@@ -95,6 +95,23 @@ TEST(ImportCommand, FailuresPrintOneLineAndWriteNothing) {
   }
 }
 
+// The time limit holds over the whole import: the library's reading and this
+// project's conversion of the scene it read. A small file whose one mesh is
+// placed many times reads in a few hundredths of a second and takes seconds
+// to convert, so the limit ends it in the conversion; that is the file's
+// time-out, not a fault of the command.
+TEST(ImportCommand, ATimeOutWhileTheSceneIsConvertedIsTheFilesTimeOut) {
+  TempDir dir;
+  TempDir scratch;
+  const std::string input = dir.File("rows.gltf");
+  WriteFile(input, import_fixtures::GltfGridPlacedManyTimes(128, 300));
+  const Outcome outcome = RunCommand({input, "--time-limit", "1"}, scratch.path());
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err,
+            "ase-export: " + input + ": the file could not be read within 1 seconds\n");
+  EXPECT_EQ(ReadFileOrEmpty(dir.File("rows.ase")), "");
+}
+
 // The extent of the file's vertex positions along its z, its up axis.
 double HeightInFile(const std::string& ase) {
   double low = 1e30, high = -1e30;
