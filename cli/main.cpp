@@ -35,8 +35,10 @@
 #include <vector>
 
 #include "AseExport.h"
+#include "CollisionArguments.h"
 #include "CommandCollision.h"
 #include "ModelDescription.h"
+#include "WholeNumber.h"
 #ifdef ASE_WITH_IMPORT
 #include "CommandImport.h"
 #endif
@@ -528,16 +530,6 @@ unsigned ProcessorCount() {
   return count > 0 ? static_cast<unsigned>(count) : 1;
 }
 
-// Parses a whole number from `low` to `high`; false when `text` is not one.
-bool ParseWhole(const std::string& text, unsigned long low, unsigned long high,
-                unsigned long& value) {
-  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
-  char* end = nullptr;
-  errno = 0;
-  value = std::strtoul(text.c_str(), &end, 10);
-  return errno == 0 && *end == '\0' && value >= low && value <= high;
-}
-
 constexpr unsigned kMaxJobs = 256;
 
 // Reads the arguments into `options`. Returns -1 to go on, else the exit
@@ -577,14 +569,14 @@ int ParseArguments(int argc, char** argv, Options& options) {
         value = argv[++i];
       }
       unsigned long jobs = 0;
-      if (!ParseWhole(value, 1, kMaxJobs, jobs)) {
+      if (!cli::ParseWholeNumber<unsigned long>(value, 1, kMaxJobs, jobs)) {
         return UsageError("-j takes a number of files at a time from 1 to " +
                           std::to_string(kMaxJobs));
       }
       options.jobs = static_cast<unsigned>(jobs);
     } else if (arg == "--time-limit") {
       if (i + 1 >= argc) return UsageError("--time-limit needs a number of seconds");
-      if (!ParseWhole(argv[++i], 1, 1000000, options.importSeconds)) {
+      if (!cli::ParseWholeNumber<unsigned long>(argv[++i], 1, 1000000, options.importSeconds)) {
         return UsageError("--time-limit takes a whole number of seconds from 1 to 1000000");
       }
     } else if (arg == "--up") {
@@ -600,9 +592,9 @@ int ParseArguments(int argc, char** argv, Options& options) {
     } else if (arg == "--preview" || arg == "--preview-by" || arg == "--preview-size") {
       return UsageError(arg + ": this ase-export is built without the preview");
 #endif
-    } else if (collision::IsCollisionOption(arg)) {
+    } else if (cli::IsCollisionOption(arg)) {
       if (i + 1 >= argc) return UsageError(arg + " needs a value");
-      const std::string problem = collision::TakeCollisionOption(arg, argv[++i], options.collision);
+      const std::string problem = cli::TakeCollisionOption(arg, argv[++i], options.collision);
       if (!problem.empty()) return UsageError(problem);
     } else {
       return UsageError("unknown option " + arg);
@@ -612,7 +604,7 @@ int ParseArguments(int argc, char** argv, Options& options) {
   if (options.preview.optionSeen && options.preview.pngPath.empty()) {
     return UsageError("--preview-by and --preview-size need --preview");
   }
-  const std::string collisionProblem = collision::CollisionRequestProblem(options.collision);
+  const std::string collisionProblem = cli::CollisionRequestProblem(options.collision);
   if (!collisionProblem.empty()) return UsageError(collisionProblem);
   return -1;
 }
