@@ -495,6 +495,9 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
     }
     const Job& job = jobList[child.job];
     if (WIFSIGNALED(status)) {
+      // A lone child stopped in its import may leave its progress line
+      // unfinished on the terminal.
+      if (!batch && isatty(STDERR_FILENO) == 1) child.err += "\r\033[K";
       child.err += SignalLine(job, WTERMSIG(status), phases[child.job]);
     }
     const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
