@@ -1,26 +1,17 @@
 #include "PreviewArguments.h"
 
-#include <charconv>
+#include "WholeNumber.h"
 
 namespace cli {
-namespace {
-
-bool ParseSide(const char* begin, const char* end, int& side) {
-  if (begin == end || *begin < '0' || *begin > '9') return false;  // no sign, no blank
-  const auto result = std::from_chars(begin, end, side);
-  return result.ec == std::errc() && result.ptr == end && side >= preview::kMinSide &&
-         side <= preview::kMaxSide;
-}
-
-}  // namespace
 
 bool ParsePreviewSize(const std::string& text, int& width, int& height) {
   const size_t x = text.find_first_of("xX");
   if (x == std::string::npos) return false;
-  const char* begin = text.data();
   int w = 0;
   int h = 0;
-  if (!ParseSide(begin, begin + x, w) || !ParseSide(begin + x + 1, begin + text.size(), h)) {
+  const std::string_view whole(text);
+  if (!ParseWholeNumber(whole.substr(0, x), preview::kMinSide, preview::kMaxSide, w) ||
+      !ParseWholeNumber(whole.substr(x + 1), preview::kMinSide, preview::kMaxSide, h)) {
     return false;
   }
   width = w;

@@ -35,8 +35,10 @@
 #include <vector>
 
 #include "AseExport.h"
+#include "CollisionArguments.h"
 #include "CommandCollision.h"
 #include "ModelDescription.h"
+#include "WholeNumber.h"
 #ifdef ASE_WITH_IMPORT
 #include "CommandImport.h"
 #endif
@@ -210,14 +212,16 @@ unsigned long ImportSeconds(const std::string& input, unsigned long seconds) {
   return 60 + 10 * (static_cast<unsigned long>(status.st_size) >> 20);
 }
 
-// Which code a child is running, in a page it shares with its parent.
-enum Phase : int { kOwnCode = 0, kImportLibrary = 1 };
+// Which code a child is running, in a page it shares with its parent. The
+// import's bounds hold over the library and this project's conversion of its
+// scene alike, so a time-out in either is the file's.
+enum Phase : int { kOwnCode = 0, kImportLibrary = 1, kImportConversion = 2 };
 volatile Phase* childPhase = nullptr;
 
 #ifdef ASE_WITH_IMPORT
 void NoteImportStage(const char* stage) {
   // The library reads and processes; the conversion into a model is ours.
-  *childPhase = std::strcmp(stage, "converting") == 0 ? kOwnCode : kImportLibrary;
+  *childPhase = std::strcmp(stage, "converting") == 0 ? kImportConversion : kImportLibrary;
 }
 
 // The bounds around an import in the child, given back after it.
@@ -369,7 +373,7 @@ int Convert(const Job& job, const PreviewOptions& previewOptions) {
 // The line for a child that a signal ended, by what it was running.
 std::string SignalLine(const Job& job, int signal, Phase phase) {
   std::string reason;
-  if (phase == kImportLibrary && signal == SIGXCPU) {
+  if (phase != kOwnCode && signal == SIGXCPU) {
     reason = "the file could not be read within " + std::to_string(job.importSeconds) + " seconds";
   } else if (phase == kImportLibrary && signal == SIGABRT) {
     reason = "the import library stopped on a failed check of its own";
@@ -491,6 +495,9 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
     }
     const Job& job = jobList[child.job];
     if (WIFSIGNALED(status)) {
+      // A lone child stopped in its import may leave its progress line
+      // unfinished on the terminal.
+      if (!batch && isatty(STDERR_FILENO) == 1) child.err += "\r\033[K";
       child.err += SignalLine(job, WTERMSIG(status), phases[child.job]);
     }
     const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -524,16 +531,6 @@ unsigned ProcessorCount() {
   }
   const long count = sysconf(_SC_NPROCESSORS_ONLN);
   return count > 0 ? static_cast<unsigned>(count) : 1;
-}
-
-// Parses a whole number from `low` to `high`; false when `text` is not one.
-bool ParseWhole(const std::string& text, unsigned long low, unsigned long high,
-                unsigned long& value) {
-  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
-  char* end = nullptr;
-  errno = 0;
-  value = std::strtoul(text.c_str(), &end, 10);
-  return errno == 0 && *end == '\0' && value >= low && value <= high;
 }
 
 constexpr unsigned kMaxJobs = 256;
@@ -575,14 +572,14 @@ int ParseArguments(int argc, char** argv, Options& options) {
         value = argv[++i];
       }
       unsigned long jobs = 0;
-      if (!ParseWhole(value, 1, kMaxJobs, jobs)) {
+      if (!cli::ParseWholeNumber<unsigned long>(value, 1, kMaxJobs, jobs)) {
         return UsageError("-j takes a number of files at a time from 1 to " +
                           std::to_string(kMaxJobs));
       }
       options.jobs = static_cast<unsigned>(jobs);
     } else if (arg == "--time-limit") {
       if (i + 1 >= argc) return UsageError("--time-limit needs a number of seconds");
-      if (!ParseWhole(argv[++i], 1, 1000000, options.importSeconds)) {
+      if (!cli::ParseWholeNumber<unsigned long>(argv[++i], 1, 1000000, options.importSeconds)) {
         return UsageError("--time-limit takes a whole number of seconds from 1 to 1000000");
       }
     } else if (arg == "--up") {
@@ -598,9 +595,9 @@ int ParseArguments(int argc, char** argv, Options& options) {
     } else if (arg == "--preview" || arg == "--preview-by" || arg == "--preview-size") {
       return UsageError(arg + ": this ase-export is built without the preview");
 #endif
-    } else if (collision::IsCollisionOption(arg)) {
+    } else if (cli::IsCollisionOption(arg)) {
       if (i + 1 >= argc) return UsageError(arg + " needs a value");
-      const std::string problem = collision::TakeCollisionOption(arg, argv[++i], options.collision);
+      const std::string problem = cli::TakeCollisionOption(arg, argv[++i], options.collision);
       if (!problem.empty()) return UsageError(problem);
     } else {
       return UsageError("unknown option " + arg);
@@ -610,7 +607,7 @@ int ParseArguments(int argc, char** argv, Options& options) {
   if (options.preview.optionSeen && options.preview.pngPath.empty()) {
     return UsageError("--preview-by and --preview-size need --preview");
   }
-  const std::string collisionProblem = collision::CollisionRequestProblem(options.collision);
+  const std::string collisionProblem = cli::CollisionRequestProblem(options.collision);
   if (!collisionProblem.empty()) return UsageError(collisionProblem);
   return -1;
 }

@@ -1,6 +1,6 @@
 // The collision step of the ase-export command: the model's own collision
 // meshes checked, then the collision the user asked for built, each finding
-// a warning line on stderr.
+// a warning line on stderr. Its options are read in cli/CollisionArguments.
 #ifndef COLLISION_COMMAND_COLLISION_H
 #define COLLISION_COMMAND_COLLISION_H
 
@@ -18,18 +18,6 @@ struct CollisionRequest {
   int hullVertices = kDefaultHullVertices;
   bool hullVerticesSeen = false;  // so that one without a hull to build is refused
 };
-
-// True for the command's collision options, which take a value each:
-// --collision box|convex|convex-each, --hull-vertices N.
-bool IsCollisionOption(const std::string& option);
-
-// Takes one such option with its value into `request`. Returns "" or, for a
-// bad value, the usage error to print.
-std::string TakeCollisionOption(const std::string& option, const std::string& value,
-                                CollisionRequest& request);
-
-// The usage error for options that do not go together, or "".
-std::string CollisionRequestProblem(const CollisionRequest& request);
 
 // Checks the collision meshes of `model` (an in-memory model) and builds
 // what `request` asks for. Prints "ase-export: INPUT: warning: ..." lines.

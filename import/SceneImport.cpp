@@ -28,6 +28,7 @@
 #include "CollisionName.h"
 #include "MemModel.h"
 #include "SmoothingGroups.h"
+#include "TextRule.h"
 
 namespace sceneimport {
 namespace {
@@ -136,6 +137,13 @@ bool IsMadeUpNodeName(const aiString& name) {
 
 bool HasTriangles(const aiMesh& mesh) {
   return (mesh.mPrimitiveTypes & aiPrimitiveType_TRIANGLE) != 0 && mesh.mNumFaces > 0;
+}
+
+// `text` as the file writes it between quotes, by the export's text rule,
+// so that a name quoted in a message keeps the message on its one line.
+std::string Shown(std::string text) {
+  ase::MakeQuotedText(text.data());
+  return text;
 }
 
 // The host keeps a name of up to 31 characters and cuts longer ones when the
@@ -329,9 +337,7 @@ std::string ConvertInstance(const MeshInstance& instance, const std::vector<int>
     msVertex& vertex = to.vertices[v];
     const aiVector3D position = instance.transform * from.mVertices[v];
     if (!IsFinite(position)) {
-      std::string shown = to.name;  // on the message's one line
-      for (char& c : shown) c = static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? ' ' : c;
-      return "mesh \"" + shown + "\", vertex " + std::to_string(v) +
+      return "mesh \"" + Shown(to.name) + "\", vertex " + std::to_string(v) +
              (IsFinite(from.mVertices[v])
                   ? ": the position is beyond single precision once placed by its node"
                   : ": the position is not a finite number");
@@ -728,7 +734,7 @@ std::vector<std::string> ImportNotes::Summary() const {
     lines.push_back("dropped " + what + ": only triangles are exported");
   }
   for (const std::string& material : embeddedTextureMaterials) {
-    lines.push_back("material \"" + material +
+    lines.push_back("material \"" + Shown(material) +
                     "\": its diffuse texture is embedded in the file; no texture name written");
   }
   if (emptyMeshes > 0) {

@@ -292,6 +292,29 @@ TEST(Conversion, NamesTheHostCannotKeepAreReported) {
                 "1 texture path is longer than 255 characters and cut to 255"}));
 }
 
+// A name in a warning or an error is shown as the file writes it, so a line
+// break in it cannot split the line.
+TEST(Conversion, NamesInTheLinesAreShownAsTheFileWritesThem) {
+  ImportNotes notes;
+  notes.embeddedTextureMaterials = {"Two\nlines \"quoted\""};
+  EXPECT_EQ(notes.Summary(), std::vector<std::string>{
+                                 "material \"Two lines 'quoted'\": its diffuse texture is embedded "
+                                 "in the file; no texture name written"});
+
+  import_fixtures::TriangleValues values;
+  values.positions[4] = std::numeric_limits<float>::infinity();
+  std::string gltf = import_fixtures::GltfTriangle(values);
+  const std::string node = "\"name\":\"Tri\"";
+  ASSERT_NE(gltf.find(node), std::string::npos);
+  gltf.replace(gltf.find(node), node.size(), "\"name\":\"Say\\\"when\\\"\\r\\nnow\"");
+  TempDir dir;
+  WriteFile(dir.File("tri.gltf"), gltf);
+  std::string error;
+  const Model model(sceneimport::ImportSceneFile(dir.File("tri.gltf"), notes, error));
+  EXPECT_EQ(model, nullptr);
+  EXPECT_EQ(error, "mesh \"Say'when'  now\", vertex 1: the position is not a finite number");
+}
+
 TEST(Conversion, FilesThatCannotBeExported) {
   TempDir dir;
   WriteFile(dir.File("strokes.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2\nl 2 3\np 1\n");

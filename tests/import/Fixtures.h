@@ -59,6 +59,11 @@ struct TriangleValues {
 };
 std::string GltfTriangle(const TriangleValues& values);
 
+// A glTF file of one flat grid mesh, `side` x `side` squares of two
+// triangles each, its buffer inline, placed by `placements` nodes side by
+// side: a small file whose conversion does work for every placement.
+std::string GltfGridPlacedManyTimes(int side, int placements);
+
 // Files that the import library's structure check refuses for a part the
 // export never reads, beside one good triangle (0,0,0) (1,0,0) (0,1,0):
 // a Blitz3D model whose animation keys run past the animation's length; an
