@@ -24,20 +24,11 @@ sample=$ASE_SOURCE_DIR/samples/sample.json
 zip=$ASE_WIN32_DIR/packages/msASEKWExporter-$ASE_VERSION-win32.zip
 zipDll=$work/zip/msASEKWExporter.dll
 
-skip() {
-  echo "SKIPPED: $*"
-  exit 77
-}
+. "$ASE_SOURCE_DIR/tests/support/script-test.sh"
 
 fail() {
   echo "FAILED: $*"
   exit 1
-}
-
-need() {
-  for tool in "$@"; do
-    command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
-  done
 }
 
 need_file() {

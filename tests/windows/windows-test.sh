@@ -31,10 +31,7 @@ messageCaption="ASE for Kestrow Exporter"
 xvfbPid=""
 hostPid=""
 
-skip() {
-  echo "SKIPPED: $*"
-  exit 77
-}
+. "$ASE_SOURCE_DIR/tests/support/script-test.sh"
 
 fail() {
   echo "FAILED: $*"
@@ -42,12 +39,6 @@ fail() {
     [ -s "$log" ] && { echo "--- $log"; cat "$log"; }
   done
   exit 1
-}
-
-need() {
-  for tool in "$@"; do
-    command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
-  done
 }
 
 # The module and the Windows test programs come from the cross build (`make
