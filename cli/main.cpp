@@ -38,6 +38,7 @@
 #include "CollisionArguments.h"
 #include "CommandCollision.h"
 #include "ModelDescription.h"
+#include "PathNames.h"
 #include "WholeNumber.h"
 #ifdef ASE_WITH_IMPORT
 #include "CommandImport.h"
@@ -119,36 +120,13 @@ int Failure(const std::string& path, const std::string& reason) {
   return 1;
 }
 
-// `path` without its last extension ("dir/a.b.json" gives "dir/a.b").
-std::string WithoutExtension(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.find_last_of('.');
-  const bool hasExtension =
-      dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-  return hasExtension ? path.substr(0, dot) : path;
-}
-
-std::string DefaultOutput(const std::string& input) { return WithoutExtension(input) + ".ase"; }
-
-std::string BaseName(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+std::string DefaultOutput(const std::string& input) {
+  return common::WithoutExtension(input) + ".ase";
 }
 
 // `name` in `directory`.
 std::string InDirectory(const std::string& directory, const std::string& name) {
   return directory.back() == '/' ? directory + name : directory + "/" + name;
-}
-
-bool EndsWithIgnoringCase(const std::string& text, const char* suffix) {
-  const size_t n = std::strlen(suffix);
-  if (text.size() < n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    char c = text[text.size() - n + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != suffix[i]) return false;
-  }
-  return true;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -170,7 +148,7 @@ std::string FileKey(const std::string& path) {
       slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
   char resolved[PATH_MAX];
   if (realpath(directory.c_str(), resolved) == nullptr) return path;
-  return InDirectory(resolved, BaseName(path));
+  return InDirectory(resolved, common::BaseName(path));
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -334,7 +312,7 @@ int Convert(const Job& job, const PreviewOptions& previewOptions) {
 
   std::string error;
   ModelHandle model = nullptr;
-  if (EndsWithIgnoringCase(input, ".json")) {
+  if (common::EndsWithIgnoringCase(input, ".json")) {
     model = memhost::LoadModelDescription(input, error);
   } else {
 #ifdef ASE_WITH_IMPORT
@@ -631,10 +609,13 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList) {
     Job job;
     job.input = input;
     job.output = options.output.empty() ? DefaultOutput(input)
-                 : outputIsDirectory ? InDirectory(options.output, BaseName(DefaultOutput(input)))
-                                     : options.output;
+                 : outputIsDirectory
+                     ? InDirectory(options.output, common::BaseName(DefaultOutput(input)))
+                     : options.output;
     if (!png.empty()) {
-      job.png = pngIsDirectory ? InDirectory(png, BaseName(WithoutExtension(input)) + ".png") : png;
+      job.png = pngIsDirectory
+                    ? InDirectory(png, common::BaseName(common::WithoutExtension(input)) + ".png")
+                    : png;
     }
     job.importSeconds = ImportSeconds(input, options.importSeconds);
     job.collision = options.collision;

@@ -8,6 +8,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "Counted.h"
 #include "Hull.h"
 #include "MeshGeometry.h"
 
@@ -96,10 +97,6 @@ std::string Figures(double value) {
   return text;
 }
 
-std::string Counted(size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 // Faults of the surface: none, open, flat or inside out; "" when sound.
 std::string SurfaceFault(const msMesh& mesh, const Corners& corners) {
   struct Face {
@@ -132,7 +129,7 @@ std::string SurfaceFault(const msMesh& mesh, const Corners& corners) {
   size_t openEdges = 0;
   for (const auto& [edge, uses] : edgeUses) openEdges += uses == 1 ? 1 : 0;
   if (openEdges > 0) {
-    return "is open: " + Counted(openEdges, "edge belongs", "edges belong") +
+    return "is open: " + common::Counted(openEdges, "edge belongs", "edges belong") +
            " to only one triangle";
   }
 

@@ -26,7 +26,9 @@
 #include <unordered_set>
 
 #include "CollisionName.h"
+#include "Counted.h"
 #include "MemModel.h"
+#include "PathNames.h"
 #include "SmoothingGroups.h"
 #include "TextRule.h"
 
@@ -501,11 +503,6 @@ std::string OneLine(const char* message) {
   return line.empty() ? "the file could not be read" : line;
 }
 
-std::string BaseName(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string LibraryError(const Assimp::Importer& importer) {
   const std::string error = OneLine(importer.GetErrorString());
   // The library catches its own allocation failures and reports them so.
@@ -579,7 +576,7 @@ ModelHandle ConvertScene(Assimp::Importer& importer, const aiScene* scene,
     }
   }
   auto model = std::make_unique<msModel>();
-  model->fileName = BaseName(fileName);
+  model->fileName = common::BaseName(fileName);
   for (unsigned m = 0; m < scene->mNumMaterials; ++m) {
     if (hostMaterialOf[m] < 0) continue;
     hostMaterialOf[m] = static_cast<int>(model->materials.size());
@@ -630,13 +627,6 @@ void Configure(Assimp::Importer& importer) {
   importer.SetPropertyFloat(AI_CONFIG_PP_GSN_MAX_SMOOTHING_ANGLE, kMaxSmoothingAngle);
 }
 
-std::string Extension(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  return path.substr(dot);
-}
-
 // Why the file at `path` cannot be read, or "" when it can.
 std::string UnreadableReason(const std::string& path) {
   struct stat status;
@@ -656,7 +646,7 @@ ModelHandle ImportSceneFile(const std::string& path, ImportNotes& notes, std::st
     error = UnreadableReason(path);
     if (!error.empty()) return nullptr;
     Assimp::Importer importer;
-    const std::string extension = Extension(path);
+    const std::string extension = common::Extension(path);
     if (extension.size() < 2 || !importer.IsExtensionSupported(extension)) {
       error = "unknown file type";
       return nullptr;
@@ -716,21 +706,13 @@ std::vector<std::string> ReadableExtensions() {
   return extensions;
 }
 
-namespace {
-
-std::string Counted(long long count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-}  // namespace
-
 std::vector<std::string> ImportNotes::Summary() const {
   std::vector<std::string> lines;
   if (droppedPoints > 0 || droppedLines > 0) {
     std::string what;
-    if (droppedPoints > 0) what = Counted(droppedPoints, "point", "points");
+    if (droppedPoints > 0) what = common::Counted(droppedPoints, "point", "points");
     if (droppedPoints > 0 && droppedLines > 0) what += " and ";
-    if (droppedLines > 0) what += Counted(droppedLines, "line", "lines");
+    if (droppedLines > 0) what += common::Counted(droppedLines, "line", "lines");
     lines.push_back("dropped " + what + ": only triangles are exported");
   }
   for (const std::string& material : embeddedTextureMaterials) {
@@ -738,19 +720,19 @@ std::vector<std::string> ImportNotes::Summary() const {
                     "\": its diffuse texture is embedded in the file; no texture name written");
   }
   if (emptyMeshes > 0) {
-    lines.push_back("dropped " + Counted(emptyMeshes, "empty mesh", "empty meshes") +
+    lines.push_back("dropped " + common::Counted(emptyMeshes, "empty mesh", "empty meshes") +
                     " (no faces or no vertices)");
   }
   if (longMeshNames > 0) {
-    lines.push_back(Counted(longMeshNames, "mesh name is", "mesh names are") +
+    lines.push_back(common::Counted(longMeshNames, "mesh name is", "mesh names are") +
                     " longer than 31 characters and cut to 31 (collision prefixes stay)");
   }
   if (longMaterialNames > 0) {
-    lines.push_back(Counted(longMaterialNames, "material name is", "material names are") +
+    lines.push_back(common::Counted(longMaterialNames, "material name is", "material names are") +
                     " longer than 31 characters and cut to 31");
   }
   if (longTexturePaths > 0) {
-    lines.push_back(Counted(longTexturePaths, "texture path is", "texture paths are") +
+    lines.push_back(common::Counted(longTexturePaths, "texture path is", "texture paths are") +
                     " longer than 255 characters and cut to 255");
   }
   if (nonFiniteNormals > 0) {
@@ -763,17 +745,19 @@ std::vector<std::string> ImportNotes::Summary() const {
                   "faces around them");
   }
   if (nonFiniteTexCoords > 0) {
-    lines.push_back(Counted(nonFiniteTexCoords, "vertex has", "vertices have") +
+    lines.push_back(common::Counted(nonFiniteTexCoords, "vertex has", "vertices have") +
                     " texture coordinates that are not finite numbers: written as 0");
   }
   if (nonFiniteMaterialValues > 0) {
-    lines.push_back(Counted(nonFiniteMaterialValues, "material value is not a finite number",
-                            "material values are not finite numbers") +
+    lines.push_back(common::Counted(nonFiniteMaterialValues,
+                                    "material value is not a finite number",
+                                    "material values are not finite numbers") +
                     ": the defaults written instead");
   }
   if (sharedSmoothingGroups > 0) {
-    lines.push_back(Counted(sharedSmoothingGroups, "smooth patch shares", "smooth patches share") +
-                    " a smoothing group with a neighbour: 32 groups are not enough");
+    lines.push_back(
+        common::Counted(sharedSmoothingGroups, "smooth patch shares", "smooth patches share") +
+        " a smoothing group with a neighbour: 32 groups are not enough");
   }
   return lines;
 }

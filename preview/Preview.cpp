@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "Counted.h"
 #include "OutputFile.h"
 
 namespace preview {
@@ -495,10 +496,6 @@ void DrawLegend(cairo_t* cr, const Layout& layout, const AseScene& scene,
   }
 }
 
-std::string Counted(size_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 cairo_status_t WriteToOutputFile(void* closure, const unsigned char* data, unsigned int length) {
   auto* file = static_cast<ase::OutputFile*>(closure);
   return file->Write(reinterpret_cast<const char*>(data), length) ? CAIRO_STATUS_SUCCESS
@@ -527,10 +524,10 @@ std::vector<size_t> SampleFaces(size_t count, size_t limit) {
 std::string LegendText(const AseScene& scene, const PreviewOptions& options) {
   const SceneObject& render = scene.renderObject;
   std::string text =
-      Counted(render.vertices.size(), "vertex", "vertices") + ", " +
-      Counted(render.faces.size(), "face", "faces") + ", " +
-      Counted(static_cast<size_t>(scene.materialCount), "material", "materials") + ", " +
-      Counted(scene.collisionObjects.size(), "collision object", "collision objects");
+      common::Counted(render.vertices.size(), "vertex", "vertices") + ", " +
+      common::Counted(render.faces.size(), "face", "faces") + ", " +
+      common::Counted(static_cast<size_t>(scene.materialCount), "material", "materials") + ", " +
+      common::Counted(scene.collisionObjects.size(), "collision object", "collision objects");
   if (render.faces.size() > options.faceLimit) {
     text += "; a uniform sample of " + std::to_string(options.faceLimit) + " faces drawn";
   }

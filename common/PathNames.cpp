@@ -1,0 +1,43 @@
+#include "PathNames.h"
+
+namespace common {
+
+namespace {
+
+// Where `path`'s last extension starts, or npos.
+size_t ExtensionStart(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  return dot != std::string::npos && dot > nameStart ? dot : std::string::npos;
+}
+
+}  // namespace
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Extension(const std::string& path) {
+  const size_t dot = ExtensionStart(path);
+  return dot == std::string::npos ? "" : path.substr(dot);
+}
+
+std::string WithoutExtension(const std::string& path) {
+  const size_t dot = ExtensionStart(path);
+  return dot == std::string::npos ? path : path.substr(0, dot);
+}
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
+  if (text.size() < suffix.size()) return false;
+  const std::string_view tail = text.substr(text.size() - suffix.size());
+  for (size_t i = 0; i < suffix.size(); ++i) {
+    char c = tail[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != suffix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace common

@@ -1,0 +1,29 @@
+// The naming rules for file paths that the command and the import share: a
+// path's last component, its extension, and a name's suffix.
+#ifndef COMMON_PATH_NAMES_H
+#define COMMON_PATH_NAMES_H
+
+#include <string>
+#include <string_view>
+
+namespace common {
+
+// The last component of `path` ("dir/a.b.json" gives "a.b.json"); `path`
+// itself when it has no '/'.
+std::string BaseName(const std::string& path);
+
+// The last extension of `path`'s last component, dot included ("dir/a.b.json"
+// gives ".json"); "" when the component has none. A leading dot names a
+// hidden file, not an extension (".json" and "dir/.json" give "").
+std::string Extension(const std::string& path);
+
+// `path` without its last extension ("dir/a.b.json" gives "dir/a.b").
+std::string WithoutExtension(const std::string& path);
+
+// Whether `text` ends in `suffix`, ASCII letters compared without case;
+// `suffix` is given in lower case.
+bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix);
+
+}  // namespace common
+
+#endif  // COMMON_PATH_NAMES_H
