@@ -14,7 +14,7 @@ FUZZ_SECONDS ?= 120
 ASE_WERROR ?= OFF
 check: ASE_WERROR := ON
 
-.PHONY: all deps deps-test build run check sanitize-build sanitize fuzz bench clean dll win32 \
+.PHONY: all deps deps-test build run check sanitize-build sanitize fuzz bench clean dll win32 win-command \
   deps-windows deps-lint deps-package install package package-files
 
 all: build
@@ -56,15 +56,19 @@ deps-package:
 	@scripts/deps.sh package
 
 # The whole test suite, then again under the sanitizers. The plug-in module's
-# tests run under Wine; where the cross compiler or Wine cannot be installed
-# they report themselves skipped (but not for want of a module built here),
-# and so do the tests of the plug-in's zip. The packages are made first,
+# tests and those of the Windows command run under Wine; where the cross
+# compilers or Wine cannot be installed they report themselves skipped (but
+# not for want of a module or program built here), and so do the tests of
+# the plug-in's zip. The packages are made first,
 # since their tests check them.
 check: deps-test build deps-windows deps-lint
 	@if command -v i686-w64-mingw32-g++ >/dev/null 2>&1; then \
 	  $(MAKE) --no-print-directory win32 ASE_WERROR=$(ASE_WERROR); fi
+	@if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then \
+	  $(MAKE) --no-print-directory win-command ASE_WERROR=$(ASE_WERROR); fi
 	$(MAKE) --no-print-directory package-files
 	$(if $(shell command -v i686-w64-mingw32-g++),ASE_REQUIRE_MODULE=1) \
+	$(if $(shell command -v x86_64-w64-mingw32-g++-posix),ASE_REQUIRE_WIN64=1) \
 	  ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory sanitize ASE_WERROR=$(ASE_WERROR)
 
@@ -82,7 +86,7 @@ sanitize-build: deps-test
 # first pass only.
 sanitize: sanitize-build
 	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) \
-	  -E '^(windows|package|build)\.'
+	  -E '^(windows|win64|package|build)\.'
 
 
 # Each fuzzer for FUZZ_SECONDS; prints the executions of each.
@@ -102,9 +106,23 @@ win32:
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DASE_WERROR=$(ASE_WERROR)
 	cmake --build $(WIN32_BUILD) -j $(JOBS)
 
+# ase-export.exe for 64-bit Windows: its libraries cross-built from Debian's
+# source packages into $(WIN64_DEPS) (once per version), then the command in
+# $(WIN64_BUILD).
+WIN64_BUILD := $(BUILD)/win64
+WIN64_DEPS := $(BUILD)/win64-deps
+
+win-command:
+	@scripts/deps.sh win64
+	JOBS=$(JOBS) scripts/win64-deps.sh $(WIN64_DEPS)
+	cmake -S . -B $(WIN64_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DASE_WIN64_DEPS=$(CURDIR)/$(WIN64_DEPS)/prefix \
+	  -DASE_WERROR=$(ASE_WERROR)
+	cmake --build $(WIN64_BUILD) -j $(JOBS)
+
 # Elsewhere a missing tool only skips those tests; in CI they must run.
 deps-windows:
-	@scripts/deps.sh dll wine || { [ "$${CI:-}" != true ] || exit 1; \
+	@scripts/deps.sh dll wine win64 wine64 || { [ "$${CI:-}" != true ] || exit 1; \
 	  echo "make: the Windows plug-in's tests will be skipped"; }
 
 # lintian, Debian's package checker, for the test of the package; elsewhere

@@ -1,5 +1,6 @@
 // The naming rules for file paths that the command and the import share: a
-// path's last component, its extension, and a name's suffix.
+// path's last component, its extension, and a name's suffix. Paths are
+// separated by '/', and on Windows by '\\' as well.
 #ifndef COMMON_PATH_NAMES_H
 #define COMMON_PATH_NAMES_H
 
@@ -8,8 +9,13 @@
 
 namespace common {
 
+// Where the last component of `path` starts: after its last '/' (on Windows
+// its last '/' or '\\', or after "C:" in a path like "C:a.obj"); 0 when it
+// has none.
+size_t NameStart(const std::string& path);
+
 // The last component of `path` ("dir/a.b.json" gives "a.b.json"); `path`
-// itself when it has no '/'.
+// itself when it has no separator.
 std::string BaseName(const std::string& path);
 
 // The last extension of `path`'s last component, dot included ("dir/a.b.json"

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "Files.h"
 #include "MemModel.h"
 
 namespace memhost {
@@ -329,7 +330,7 @@ ModelHandle ParseModelDescription(const std::string& text, std::string& error) {
 }
 
 ModelHandle LoadModelDescription(const std::string& path, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = common::OpenFile(path, "rb");
   if (file == nullptr) {
     error = std::strerror(errno);
     return nullptr;

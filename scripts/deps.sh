@@ -13,6 +13,8 @@ packages_for() {
     lint) echo "lintian" ;;
     dll) echo "g++-mingw-w64-i686 binutils-mingw-w64-i686" ;;
     wine) echo "wine wine32:i386 xvfb xdotool" ;;
+    win64) echo "g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev libutfcpp-dev libstb-dev nlohmann-json3-dev dpkg-dev pkg-config patch cmake make zip" ;;
+    wine64) echo "wine wine64" ;;
     import) echo "libassimp-dev" ;;
     collision) echo "libqhull-dev" ;;
     fuzz) echo "clang libclang-rt-dev" ;;

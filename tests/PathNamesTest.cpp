@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 
 #include "Counted.h"
+#include "Files.h"
 #include "PathNames.h"
 
 namespace {
@@ -23,6 +28,9 @@ TEST(PathNames, NameAndExtensionOfEachPath) {
       {"noext", "noext", "", "noext"},
       {"/abs/path/x.OBJ", "x.OBJ", ".OBJ", "/abs/path/x"},
       {"trailing.", "trailing.", ".", "trailing"},
+      // '\\' and a drive letter are only Windows' separators.
+      {"dir\\a.json", "dir\\a.json", ".json", "dir\\a"},
+      {"C:a.obj", "C:a.obj", ".obj", "C:a"},
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.path);
@@ -38,6 +46,41 @@ TEST(PathNames, SuffixIgnoresTheCaseOfLetters) {
   EXPECT_FALSE(common::EndsWithIgnoringCase("tank.jsonx", ".json"));
   EXPECT_FALSE(common::EndsWithIgnoringCase("json", ".json"));
   EXPECT_TRUE(common::EndsWithIgnoringCase(".json", ".json"));
+}
+
+// The file layer on POSIX: one file by device and inode, one key for every
+// spelling of a path, existing or not.
+TEST(Files, OneFileHoweverSpelled) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("ase-files-test-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "sub");
+  const std::string base = dir.string();
+  std::FILE* file = common::OpenFile(base + "/sub/a.obj", "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("o\n", file);
+  std::fclose(file);
+  std::filesystem::create_hard_link(dir / "sub/a.obj", dir / "hard.obj");
+  std::filesystem::create_symlink(dir / "sub", dir / "link");
+
+  EXPECT_TRUE(common::SameFile(base + "/sub/a.obj", base + "/hard.obj"));
+  EXPECT_TRUE(common::SameFile(base + "/sub/a.obj", base + "/link/a.obj"));
+  EXPECT_FALSE(common::SameFile(base + "/sub/a.obj", base + "/sub/A.obj"));
+  EXPECT_FALSE(common::SameFile(base + "/sub/a.obj", base + "/sub/missing.obj"));
+  EXPECT_EQ(common::FileKey(base + "/sub/a.obj"), common::FileKey(base + "/link/../sub/./a.obj"));
+  EXPECT_EQ(common::FileKey(base + "/sub/new.ase"), common::FileKey(base + "/link/new.ase"));
+  // Names differ by case on POSIX.
+  EXPECT_NE(common::FileKey(base + "/sub/new.ase"), common::FileKey(base + "/sub/NEW.ase"));
+
+  unsigned long long size = 9;
+  EXPECT_EQ(common::KindOf(base + "/sub/a.obj", size), common::FileKind::kRegular);
+  EXPECT_EQ(size, 2u);
+  EXPECT_EQ(common::KindOf(base + "/sub", size), common::FileKind::kDirectory);
+  EXPECT_EQ(common::KindOf(base + "/missing", size), common::FileKind::kMissing);
+  EXPECT_EQ(common::KindOf("/dev/null", size), common::FileKind::kOther);
+  EXPECT_TRUE(common::IsDirectory(base + "/link"));
+  EXPECT_FALSE(common::IsDirectory(base + "/hard.obj"));
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Counted, NounFollowsTheCount) {

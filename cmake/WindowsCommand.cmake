@@ -1,0 +1,28 @@
+# The parts of ase-export built for 64-bit Windows, included from the top
+# CMakeLists.txt in the x86_64 cross build. The libraries come from
+# ASE_WIN64_DEPS (scripts/win64-deps.sh): the import library's CMake package,
+# Qhull's static library, nlohmann-json's headers, zlib and minizip.
+if(NOT ASE_WIN64_DEPS OR NOT EXISTS ${ASE_WIN64_DEPS}/lib/libassimp.a)
+  message(FATAL_ERROR "ASE_WIN64_DEPS must name the prefix scripts/win64-deps.sh fills")
+endif()
+# The import library's link interface names minizip and zlib by name.
+link_directories(${ASE_WIN64_DEPS}/lib)
+
+find_package(nlohmann_json 3 REQUIRED)
+find_package(assimp REQUIRED)
+add_library(Qhull::qhull_r STATIC IMPORTED)
+set_target_properties(Qhull::qhull_r PROPERTIES
+  IMPORTED_LOCATION ${ASE_WIN64_DEPS}/lib/libqhullstatic_r.a
+  INTERFACE_INCLUDE_DIRECTORIES ${ASE_WIN64_DEPS}/include)
+
+add_subdirectory(common)
+
+add_library(memhost STATIC memhost/MemModel.cpp memhost/ModelDescription.cpp)
+target_include_directories(memhost PUBLIC memhost host)
+target_link_libraries(memhost PRIVATE nlohmann_json::nlohmann_json common)
+
+add_subdirectory(import)
+add_subdirectory(collision)
+
+# The Windows programs of the tests, which the Linux build runs under Wine.
+add_subdirectory(tests/win64)

@@ -1,0 +1,45 @@
+// The file system as the command, the import and the loader see it: paths
+// are UTF-8 text on every platform. FilesPosix.cpp passes them to the system
+// as they are; FilesWindows.cpp turns them into the wide-character paths of
+// Windows' own file functions (WidePaths.h), so that a file of any name
+// opens, '/' and '\' both separate, drive letters and UNC paths work and a
+// path may be longer than 260 characters.
+#ifndef COMMON_FILES_H
+#define COMMON_FILES_H
+
+#include <cstdio>
+#include <string>
+
+namespace common {
+
+// Opens `path` with the C library's `mode` ("rb", "wb", ...). Null with
+// errno set when it cannot; the caller closes the stream with fclose.
+std::FILE* OpenFile(const std::string& path, const char* mode);
+
+// What a path names.
+enum class FileKind { kMissing, kRegular, kDirectory, kOther };
+
+// What `path` names, following symbolic links; `size` is set to a regular
+// file's size in bytes, else to 0. kMissing with errno set when it cannot be
+// looked at.
+FileKind KindOf(const std::string& path, unsigned long long& size);
+
+// Whether `path` names an existing directory.
+bool IsDirectory(const std::string& path);
+
+// Whether both paths exist and name one file: the same device and inode, or
+// on Windows the same volume and file index (so a hard link, a second
+// spelling or another case of the name is recognised).
+bool SameFile(const std::string& a, const std::string& b);
+
+// One text for the file `path` names, whichever way it is written, for
+// telling whether two paths, existing or not, name one file: equal keys name
+// one file. On POSIX its directory resolved, when it exists, and its name.
+// On Windows the file's volume and index when it exists, else its
+// directory's and its name in upper case, since two names that differ only
+// in case name one file there.
+std::string FileKey(const std::string& path);
+
+}  // namespace common
+
+#endif  // COMMON_FILES_H

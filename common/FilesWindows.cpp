@@ -1,0 +1,168 @@
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cwchar>
+
+#include "Files.h"
+#include "PathNames.h"
+#include "WidePaths.h"
+
+namespace common {
+
+namespace {
+
+// Paths from this length on get the "\\?\" prefix: CreateDirectoryW's limit
+// (MAX_PATH less room for an 8.3 file name) is the lowest of the old limits.
+constexpr size_t kLongPath = MAX_PATH - 12;
+
+std::wstring FullPath(const std::wstring& path) {
+  std::wstring full(path.size() + MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n =
+        GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n == 0) return path;
+    if (n < full.size()) {
+      full.resize(n);
+      return full;
+    }
+    full.resize(n);
+  }
+}
+
+int ErrnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+      return EACCES;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    default:
+      return EIO;
+  }
+}
+
+// The volume and index of the file `path` names, as text; "" when it cannot
+// be opened.
+std::string Identity(const std::string& path) {
+  // No access asked: the file's attributes only, whoever holds it open.
+  HANDLE file = CreateFileW(SystemPath(path).c_str(), 0,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "";
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool known = GetFileInformationByHandle(file, &information) != 0;
+  CloseHandle(file);
+  if (!known) return "";
+  char text[64];
+  std::snprintf(text, sizeof text, "%08lx:%08lx%08lx",
+                static_cast<unsigned long>(information.dwVolumeSerialNumber),
+                static_cast<unsigned long>(information.nFileIndexHigh),
+                static_cast<unsigned long>(information.nFileIndexLow));
+  return text;
+}
+
+// `text` in upper case by the invariant table, as the file system compares
+// names.
+std::wstring Upper(const std::wstring& text) {
+  if (text.empty()) return text;
+  std::wstring upper(text.size(), L'\0');
+  const int n = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, text.c_str(),
+                              static_cast<int>(text.size()), upper.data(),
+                              static_cast<int>(upper.size()), nullptr, nullptr, 0);
+  if (n <= 0) return text;
+  upper.resize(static_cast<size_t>(n));
+  return upper;
+}
+
+}  // namespace
+
+std::wstring Widen(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  return wide;
+}
+
+std::string Narrow(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
+                                    0, nullptr, nullptr);
+  std::string narrow(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), n,
+                      nullptr, nullptr);
+  return narrow;
+}
+
+std::wstring SystemPath(const std::string& path) {
+  std::wstring wide = Widen(path);
+  if (wide.compare(0, 4, L"\\\\?\\") == 0 || wide.compare(0, 4, L"\\\\.\\") == 0) return wide;
+  for (wchar_t& c : wide) {
+    if (c == L'/') c = L'\\';
+  }
+  if (wide.size() < kLongPath) return wide;
+  const std::wstring full = FullPath(wide);
+  if (full.compare(0, 4, L"\\\\?\\") == 0 || full.compare(0, 4, L"\\\\.\\") == 0) return full;
+  if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+std::vector<std::string> Utf8Arguments() {
+  std::vector<std::string> arguments;
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(Narrow(wide[i]));
+  LocalFree(wide);
+  return arguments;
+}
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+  return _wfopen(SystemPath(path).c_str(), Widen(mode).c_str());
+}
+
+FileKind KindOf(const std::string& path, unsigned long long& size) {
+  size = 0;
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(SystemPath(path).c_str(), GetFileExInfoStandard, &data)) {
+    errno = ErrnoOf(GetLastError());
+    return FileKind::kMissing;
+  }
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return FileKind::kDirectory;
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) return FileKind::kOther;
+  size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return FileKind::kRegular;
+}
+
+bool IsDirectory(const std::string& path) {
+  unsigned long long size = 0;
+  return KindOf(path, size) == FileKind::kDirectory;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  const std::string first = Identity(a);
+  return !first.empty() && first == Identity(b);
+}
+
+std::string FileKey(const std::string& path) {
+  const std::string identity = Identity(path);
+  if (!identity.empty()) return "file " + identity;
+  const size_t nameStart = NameStart(path);
+  const std::string name = path.substr(nameStart);
+  const std::string directory = nameStart == 0 ? std::string(".") : path.substr(0, nameStart);
+  const std::string directoryIdentity = Identity(directory);
+  if (!directoryIdentity.empty()) {
+    return "in " + directoryIdentity + " " + Narrow(Upper(Widen(name)));
+  }
+  return "path " + Narrow(Upper(FullPath(SystemPath(path))));
+}
+
+}  // namespace common

@@ -1,0 +1,191 @@
+// The file layer of the Windows command: path names split at '\' and '/',
+// UTF-8 paths of any script opened through the wide-character functions,
+// paths beyond the old 260-character limit, drive letters and UNC paths
+// turned into the system's spelling, one file recognised by its volume and
+// index however it is spelled, and two names that differ only in case
+// counted as one file. Runs in a scratch directory given as the only
+// argument, whose own name is not ASCII; exit 0 when every check holds.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Files.h"
+#include "PathNames.h"
+#include "WidePaths.h"
+
+namespace {
+
+int failures = 0;
+
+void Check(bool holds, const std::string& what) {
+  if (!holds) {
+    std::printf("FAILED: %s\n", what.c_str());
+    ++failures;
+  }
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+  std::FILE* file = common::OpenFile(path, "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  return std::fclose(file) == 0 && written;
+}
+
+std::string ReadText(const std::string& path) {
+  std::FILE* file = common::OpenFile(path, "rb");
+  if (file == nullptr) return "<missing>";
+  std::string text;
+  char buffer[256];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  std::fclose(file);
+  return text;
+}
+
+// The name the directory listing gives the one file in `directory` that
+// matches `pattern`, in UTF-8: what the file system itself holds.
+std::string ListedName(const std::string& directory, const std::string& pattern) {
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(common::SystemPath(directory + "\\" + pattern).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return "<none>";
+  FindClose(search);
+  return common::Narrow(found.cFileName);
+}
+
+void PathNamesSplitAtEitherSeparator() {
+  struct Case {
+    const char* path;
+    const char* baseName;
+    const char* extension;
+    const char* withoutExtension;
+  };
+  const Case cases[] = {
+      {"dir\\a.b.json", "a.b.json", ".json", "dir\\a.b"},
+      {"dir.v2\\model", "model", "", "dir.v2\\model"},
+      {"dir/sub\\x.OBJ", "x.OBJ", ".OBJ", "dir/sub\\x"},
+      {"dir\\sub/x.obj", "x.obj", ".obj", "dir\\sub/x"},
+      {"C:\\models\\tank.fbx", "tank.fbx", ".fbx", "C:\\models\\tank"},
+      {"C:tank.fbx", "tank.fbx", ".fbx", "C:tank"},
+      {"C:.hidden", ".hidden", "", "C:.hidden"},
+      {"\\\\server\\share\\a.glb", "a.glb", ".glb", "\\\\server\\share\\a"},
+      {"dir\\.hidden", ".hidden", "", "dir\\.hidden"},
+      {"dir\\", "", "", "dir\\"},
+      {"1:x.obj", "1:x.obj", ".obj", "1:x"},
+  };
+  for (const Case& c : cases) {
+    Check(common::BaseName(c.path) == c.baseName, std::string("BaseName of ") + c.path);
+    Check(common::Extension(c.path) == c.extension, std::string("Extension of ") + c.path);
+    Check(common::WithoutExtension(c.path) == c.withoutExtension,
+          std::string("WithoutExtension of ") + c.path);
+  }
+}
+
+void SystemSpellingOfPaths() {
+  Check(common::SystemPath("C:/models/tank.obj") == L"C:\\models\\tank.obj", "'/' becomes '\\'");
+  Check(common::SystemPath("\\\\?\\C:\\a/b") == L"\\\\?\\C:\\a/b", "a \\\\?\\ path is kept");
+  const std::string longTail(300, 'x');
+  const std::wstring unc = common::SystemPath("\\\\server\\share\\" + longTail);
+  Check(unc == L"\\\\?\\UNC\\server\\share\\" + common::Widen(longTail), "a long UNC path");
+  const std::wstring drive = common::SystemPath("D:/" + longTail);
+  Check(drive == L"\\\\?\\D:\\" + common::Widen(longTail), "a long path on a drive");
+  Check(common::SystemPath("C:/short") == L"C:\\short", "a short path has no prefix");
+  // Four bytes of UTF-8 are one character outside the BMP: two UTF-16 units.
+  Check(common::Widen("\xF0\x9F\x98\x80") == L"\xD83D\xDE00", "an emoji in UTF-16");
+  Check(common::Narrow(L"\xD83D\xDE00") == "\xF0\x9F\x98\x80", "an emoji back in UTF-8");
+}
+
+void NamesInSeveralScripts(const std::string& scratch) {
+  const char* names[] = {
+      "\xD0\x9C\xD0\xBE\xD0\xB4\xD0\xB5\xD0\xBB\xD1\x8C.ase",  // Cyrillic
+      "\xE6\xA8\xA1\xE5\x9E\x8B.ase",                          // CJK
+      "tank \xF0\x9F\x9A\x80.ase",                             // an emoji
+      "\xCE\xB1\xCE\xB2 \xC3\xBC\xC3\x9F.ase",                 // Greek, Latin-1
+  };
+  for (const char* name : names) {
+    const std::string path = scratch + "\\" + name;
+    Check(WriteText(path, name), std::string("writes ") + name);
+    Check(ReadText(scratch + "/" + name) == name, std::string("reads back ") + name);
+    Check(ListedName(scratch, name) == name, std::string("listed as ") + name);
+    unsigned long long size = 0;
+    Check(common::KindOf(path, size) == common::FileKind::kRegular && size == strlen(name),
+          std::string("kind and size of ") + name);
+  }
+  Check(common::IsDirectory(scratch), "the scratch directory itself");
+  unsigned long long size = 1;
+  Check(common::KindOf(scratch + "\\missing.ase", size) == common::FileKind::kMissing && size == 0,
+        "a missing file");
+}
+
+void PathsBeyondTheOldLimit(const std::string& scratch) {
+  std::string directory = scratch;
+  for (int i = 0; i < 6; ++i) {
+    directory += "\\" + std::string(60, static_cast<char>('a' + i));
+    CreateDirectoryW(common::SystemPath(directory).c_str(), nullptr);
+  }
+  const std::string path = directory + "\\" + "\xE6\xA8\xA1\xE5\x9E\x8B.ase";
+  Check(path.size() > 400, "the long path is long");
+  Check(common::IsDirectory(directory), "a long directory path");
+  Check(WriteText(path, "long"), "writes a long path");
+  Check(ReadText(path) == "long", "reads a long path");
+  Check(common::SameFile(path, "\\\\?\\" + common::Narrow(common::SystemPath(path).substr(4))),
+        "a long path and its \\\\?\\ spelling are one file");
+}
+
+void OneFileHoweverSpelled(const std::string& scratch) {
+  const std::string file = scratch + "\\Tank.obj";
+  Check(WriteText(file, "o"), "writes Tank.obj");
+  wchar_t full[MAX_PATH * 4];
+  GetFullPathNameW(common::SystemPath(file).c_str(), MAX_PATH * 4, full, nullptr);
+  const std::string spellings[] = {scratch + "/Tank.obj", scratch + "\\TANK.OBJ",
+                                   scratch + "\\.\\tank.obj", common::Narrow(full)};
+  for (const std::string& other : spellings) {
+    Check(common::SameFile(file, other), "one file: " + other);
+    Check(common::FileKey(file) == common::FileKey(other), "one key: " + other);
+  }
+  const std::string link = scratch + "\\link.obj";
+  Check(CreateHardLinkW(common::SystemPath(link).c_str(), common::SystemPath(file).c_str(),
+                        nullptr) != 0,
+        "makes a hard link");
+  Check(common::SameFile(file, link), "a hard link is the same file");
+  Check(WriteText(scratch + "\\other.obj", "o"), "writes other.obj");
+  Check(!common::SameFile(file, scratch + "\\other.obj"), "two files are two");
+  Check(common::FileKey(file) != common::FileKey(scratch + "\\other.obj"), "two keys");
+  Check(!common::SameFile(file, scratch + "\\missing.obj"), "a missing file is no file");
+}
+
+void OutputsThatDifferInCaseAreOne(const std::string& scratch) {
+  // Neither exists yet: the directory's identity and the name in upper case.
+  const std::string a = scratch + "\\out\\Tank.ase", b = scratch + "/OUT/tank.ASE";
+  CreateDirectoryW(common::SystemPath(scratch + "\\out").c_str(), nullptr);
+  Check(common::FileKey(a) == common::FileKey(b), "Tank.ase and tank.ASE are one output");
+  Check(common::FileKey(a) != common::FileKey(scratch + "\\out\\Tank2.ase"), "two outputs");
+  const std::string lower = scratch + "\\out\\\xD0\xBC\xD0\xBE\xD0\xB4.ase";  // мод
+  const std::string upper = scratch + "\\out\\\xD0\x9C\xD0\x9E\xD0\x94.ase";  // МОД
+  Check(common::FileKey(lower) == common::FileKey(upper), "Cyrillic names differing in case");
+  // In a directory that does not exist either: the whole path in upper case.
+  Check(common::FileKey(scratch + "\\none\\a.ase") == common::FileKey(scratch + "/NONE/A.ase"),
+        "in a missing directory");
+}
+
+}  // namespace
+
+int main() {
+  const std::vector<std::string> arguments = common::Utf8Arguments();
+  if (arguments.size() != 2) {
+    std::printf("usage: files_tests SCRATCH\n");
+    return 2;
+  }
+  const std::string scratch = arguments[1];
+  Check(common::IsDirectory(scratch), "the scratch directory from the wide command line");
+  PathNamesSplitAtEitherSeparator();
+  SystemSpellingOfPaths();
+  NamesInSeveralScripts(scratch);
+  PathsBeyondTheOldLimit(scratch);
+  OneFileHoweverSpelled(scratch);
+  OutputsThatDifferInCaseAreOne(scratch);
+  if (failures == 0) std::printf("all checks held\n");
+  return failures == 0 ? 0 : 1;
+}
