@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cwchar>
@@ -120,7 +121,35 @@ std::vector<std::string> Utf8Arguments() {
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
   if (wide == nullptr) return arguments;
-  for (int i = 0; i < count; ++i) arguments.push_back(Narrow(wide[i]));
+  for (int i = 0; i < count; ++i) {
+    const std::string argument = Narrow(wide[i]);
+    // cmd.exe hands "*.obj" on as it is: the program expands it, in the
+    // last component only, as a POSIX shell would.
+    const size_t nameStart = NameStart(argument);
+    if (i == 0 || argument.find_first_of("*?", nameStart) == std::string::npos) {
+      arguments.push_back(argument);
+      continue;
+    }
+    std::vector<std::string> matches;
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(SystemPath(argument).c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        const std::string name = Narrow(found.cFileName);
+        if (name == "." || name == "..") continue;
+        // A hidden file is matched only by a pattern that starts with '.'.
+        if (name[0] == '.' && argument[nameStart] != '.') continue;
+        matches.push_back(argument.substr(0, nameStart) + name);
+      } while (FindNextFileW(search, &found));
+      FindClose(search);
+    }
+    if (matches.empty()) {
+      arguments.push_back(argument);
+    } else {
+      std::sort(matches.begin(), matches.end());
+      arguments.insert(arguments.end(), matches.begin(), matches.end());
+    }
+  }
   LocalFree(wide);
   return arguments;
 }

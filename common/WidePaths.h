@@ -22,7 +22,10 @@ std::string Narrow(const std::wstring& text);
 std::wstring SystemPath(const std::string& path);
 
 // The program's arguments in UTF-8, as the wide command line gives them
-// (the narrow argv holds only what the console's code page can spell).
+// (the narrow argv holds only what the console's code page can spell). An
+// argument with '*' or '?' in its last component is replaced by the paths
+// that match it, sorted, as a POSIX shell does, since cmd.exe leaves that to
+// the program; one that matches nothing is kept as it is.
 std::vector<std::string> Utf8Arguments();
 
 }  // namespace common

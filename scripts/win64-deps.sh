@@ -5,7 +5,8 @@
 #   minizip   from the source package minizip, with a .pc file of its own
 #   assimp    the Open Asset Import Library, every importer
 #   qhull     libqhullstatic_r
-# and the header-only nlohmann-json, utf8cpp and stb from their -dev packages.
+# and the header-only nlohmann-json, utf8cpp and stb from their -dev packages;
+# the copyright file of each goes to DIR/prefix/licences.
 # Each library is built once per source version: DIR/stamps/NAME-VERSION says
 # it is done, and a later run reuses it. The sources come from the machine's
 # own Debian archive: a temporary sources list repeats its deb lines as
@@ -250,8 +251,25 @@ build_qhull() {
   cp "$src/src/libqhull_r"/*.h "$prefix/include/libqhull_r/"
 }
 
+# --- licences -------------------------------------------------------------------
+# The copyright file of each library linked into the program, for its zip:
+# those of the source packages built here, those of the -dev packages.
+copy_licences() {
+  mkdir -p "$prefix/licences"
+  for name in assimp qhull minizip; do
+    version=$(source_version "$name")
+    src=$(fetch_source "$name" "$version")
+    cp "$src/debian/copyright" "$prefix/licences/$name.txt"
+  done
+  cp /usr/share/doc/libz-mingw-w64-dev/copyright "$prefix/licences/zlib.txt"
+  cp /usr/share/doc/libutfcpp-dev/copyright "$prefix/licences/utf8cpp.txt"
+  cp /usr/share/doc/libstb-dev/copyright "$prefix/licences/stb.txt"
+  cp /usr/share/doc/nlohmann-json3-dev/copyright "$prefix/licences/nlohmann-json.txt"
+}
+
 copy_headers
 once minizip "$(source_version minizip)"
 once assimp "$(source_version assimp)"
 once qhull "$(source_version qhull)"
+copy_licences
 echo "win64-deps: the libraries are in $prefix"

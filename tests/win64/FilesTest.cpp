@@ -173,13 +173,20 @@ void OutputsThatDifferInCaseAreOne(const std::string& scratch) {
 }  // namespace
 
 int main() {
+  // SCRATCH, then SCRATCH\globs\*.glob and SCRATCH\globs\none*.glob: the
+  // first pattern matches the files b.glob and a \xce\xb1.glob, the second
+  // nothing.
   const std::vector<std::string> arguments = common::Utf8Arguments();
-  if (arguments.size() != 2) {
-    std::printf("usage: files_tests SCRATCH\n");
+  if (arguments.size() < 2) {
+    std::printf("usage: files_tests SCRATCH PATTERN...\n");
     return 2;
   }
   const std::string scratch = arguments[1];
   Check(common::IsDirectory(scratch), "the scratch directory from the wide command line");
+  const std::string globs = scratch + "\\globs\\";
+  const std::vector<std::string> expanded = {arguments[0], scratch, globs + "b.glob",
+                                             globs + "\xCE\xB1.glob", globs + "none*.glob"};
+  Check(arguments == expanded, "wildcards expanded in the last component, sorted");
   PathNamesSplitAtEitherSeparator();
   SystemSpellingOfPaths();
   NamesInSeveralScripts(scratch);

@@ -63,7 +63,13 @@ case $testCase in
     scratch="$work/scratch-тест-目录"
     rm -rf "$work"
     mkdir -p "$scratch"
-    timeout 300 wine "$program" "$scratch" || fail "files_tests.exe failed"
+    mkdir "$scratch/globs"
+    : >"$scratch/globs/b.glob"
+    : >"$scratch/globs/α.glob"
+    : >"$scratch/globs/.hidden.glob"
+    : >"$scratch/globs/c.other"
+    timeout 300 wine "$program" 'Z:'"$scratch" 'Z:'"$scratch"'\globs\*.glob' \
+      'Z:'"$scratch"'\globs\none*.glob' || fail "files_tests.exe failed"
     # The names as the Linux file system holds them: the same UTF-8.
     for name in "Модель.ase" "模型.ase" "tank 🚀.ase" "αβ üß.ase"; do
       [ "$(cat "$scratch/$name" 2>/dev/null)" = "$name" ] || fail "$name is not on the disk as written"
