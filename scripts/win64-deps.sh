@@ -120,9 +120,10 @@ logged() {
 }
 
 # Builds library $1 by function build_$1 unless its stamp for source version
-# $2 is there; times it.
+# $2 and that function's text is there; times it.
 once() {
-  stamp=$dir/stamps/$1-$2
+  recipe=$(sed -n "/^build_$1() {/,/^}/p" "$0" | md5sum | cut -c1-8)
+  stamp=$dir/stamps/$1-$2-$recipe
   [ -f "$stamp" ] && return 0
   echo "win64-deps: building $1 $2 for $host"
   start=$(date +%s)
@@ -220,12 +221,16 @@ build_assimp() {
   out=$dir/build/assimp
   rm -rf "$out"
   cmake_cross
+  # As Debian builds it (build type None: -O2, NDEBUG not set), so that the
+  # library's own checks hold as on Linux, and name their source files as
+  # there ("./code/...").
+  flags="-O2 -ffile-prefix-map=$src=. -I$prefix/include"
   logged assimp env PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH= \
     cmake -S "$src" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$dir/toolchain.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DCMAKE_PREFIX_PATH="$prefix" \
-    "-DCMAKE_CXX_FLAGS=-I$prefix/include/utf8cpp -I$prefix/include/stb -I$prefix/include" \
-    "-DCMAKE_C_FLAGS=-I$prefix/include" \
+    "-DCMAKE_CXX_FLAGS=$flags -I$prefix/include/utf8cpp -I$prefix/include/stb" \
+    "-DCMAKE_C_FLAGS=$flags" \
     -DBUILD_SHARED_LIBS=OFF -DASSIMP_BUILD_TESTS=OFF -DASSIMP_BUILD_ASSIMP_TOOLS=OFF \
     -DASSIMP_BUILD_SAMPLES=OFF -DASSIMP_BUILD_ZLIB=OFF -DASSIMP_WARNINGS_AS_ERRORS=OFF \
     -DASSIMP_BUILD_ALL_IMPORTERS_BY_DEFAULT=ON -DASSIMP_BUILD_ALL_EXPORTERS_BY_DEFAULT=OFF \
