@@ -14,6 +14,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "StringSink.h"
+
 namespace testing_support {
 
 bool ScriptedUi::AskTargetPath(char* path, int capacity) {
@@ -31,7 +33,7 @@ void ScriptedUi::ShowMessage(const ase::UiMessage& message) {
 }
 
 ase::ExportReport ExportToText(ModelHandle model, std::string& text) {
-  StringSink sink;
+  ase::StringSink sink;
   const ase::ExportReport report = ase::ExportModel(model, sink);
   text = std::move(sink.text);
   return report;

@@ -36,7 +36,7 @@ class ScriptedUi final : public ase::ExportUi {
 
   int timesAsked = 0;
   std::vector<int> changedTexts;  // each count the run reported
-  std::string pathOnEntry;  // what the buffer held when the dialog was asked
+  std::string pathOnEntry;        // what the buffer held when the dialog was asked
   struct Shown {
     std::string text, caption, path, reason;
     unsigned style;
@@ -47,16 +47,6 @@ class ScriptedUi final : public ase::ExportUi {
  private:
   std::string answer_;
   bool cancel_;
-};
-
-// A sink that keeps every byte written, in `text`.
-class StringSink final : public ase::OutputSink {
- public:
-  bool Write(const char* data, size_t size) override {
-    text.append(data, size);
-    return true;
-  }
-  std::string text;
 };
 
 // Exports `model` through the export core into `text`, which then holds
