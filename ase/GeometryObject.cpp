@@ -3,12 +3,6 @@
 
 namespace ase {
 
-void ReadMeshName(MeshHandle mesh, char (&name)[MS_MAX_NAME]) {
-  name[0] = '\0';
-  msMesh_GetName(mesh, name, MS_MAX_NAME);
-  name[MS_MAX_NAME - 1] = '\0';
-}
-
 void WriteObjectOpening(LineWriter& out, const char* meshName) {
   // The mesh's own name stays as the host gave it for the collision tests.
   char name[MS_MAX_NAME];

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Sections.h"
+#include "MeshName.h"
 #include "TextRule.h"
 
 namespace collision {
