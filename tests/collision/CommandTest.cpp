@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     "warning: MCDBX_Lid is open: 3 edges belong to only one triangle\n",
                     true}),
-    [](const testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.what); });
+    [](const testing::TestParamInfo<CommandCase>& test) { return std::string(test.param.what); });
 
 TEST(CollisionCommand, BadOptionsAreUsageErrors) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {

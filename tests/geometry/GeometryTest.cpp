@@ -194,7 +194,8 @@ msModel* NewNumberingModel() {
   msMesh collision;
   collision.name = "MCDBX_Between";
   for (int k = 0; k < 3; ++k) {
-    collision.vertices.push_back(VertexWithNormal(k == 1 ? 1 : 0, k == 2 ? 1 : 0, 0, 9, k, 0));
+    collision.vertices.push_back(
+        VertexWithNormal(k == 1 ? 1 : 0, k == 2 ? 1 : 0, 0, 9, static_cast<float>(k), 0));
   }
   collision.triangles = {Triangle(0, 1, 2)};
   msMesh r2;

@@ -29,8 +29,8 @@ using testing_support::kCommandReads3DFiles;
 // that it reads model descriptions only.
 std::string Of3DFile(const char* message) {
   return kCommandReads3DFiles ? message
-                       : "not a model description (.json); this ase-export is built without "
-                         "the import library";
+                              : "not a model description (.json); this ase-export is built without "
+                                "the import library";
 }
 const char kNo3DFiles[] = "ase-export is built without the import library";
 
@@ -133,7 +133,7 @@ TEST(BadInput, FileTheImportLibraryNeverFinishesReading) {
 // which can give no triangle, is now left out before that.
 TEST(BadInput, FilesOnWhichTheImportLibraryStops) {
   if (!kCommandReads3DFiles) GTEST_SKIP() << kNo3DFiles;
-  struct Case {
+  struct StopCase {
     const char* finding;
     const char* message;
   } const cases[] = {
@@ -142,7 +142,7 @@ TEST(BadInput, FilesOnWhichTheImportLibraryStops) {
       {"import-ply-library-crash.ply", "the import library crashed on this file"},
       {"import-ply-failed-library-check.ply", "the file holds no triangles"},
   };
-  for (const Case& c : cases) {
+  for (const StopCase& c : cases) {
     std::string bytes;
     ASSERT_TRUE(
         testing_support::ReadFile(std::string(SOURCE_DIR) + "/fuzz/findings/" + c.finding, bytes));
