@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "ExportText.h"
+#include "HostWrapper.h"
 #include "MemModel.h"
 #include "Sections.h"
-#include "support/HostWrapper.h"
 #include "support/TestSupport.h"
 
 namespace geometry_tests {
