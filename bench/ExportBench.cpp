@@ -32,7 +32,7 @@
 #include "BenchModel.h"
 #include "CollisionBuild.h"
 #include "CollisionCheck.h"
-#include "ExportRun.h"
+#include "ExportToFile.h"
 #include "Files.h"
 #include "Measure.h"
 #include "ReferenceWriter.h"

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "ExportText.h"
+#include "HostWrapper.h"
 #include "MemModel.h"
 #include "Sections.h"
 #include "StringSink.h"
-#include "support/HostWrapper.h"
 #include "support/TestSupport.h"
 
 namespace geometry_tests {

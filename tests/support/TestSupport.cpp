@@ -14,8 +14,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "StringSink.h"
-
 namespace testing_support {
 
 bool ScriptedUi::AskTargetPath(char* path, int capacity) {
@@ -30,13 +28,6 @@ void ScriptedUi::ShowMessage(const ase::UiMessage& message) {
   messages.push_back(Shown{message.text, message.caption, message.path ? message.path : "",
                            message.reason ? message.reason : "", message.style,
                            message.path != nullptr});
-}
-
-ase::ExportReport ExportToText(ModelHandle model, std::string& text) {
-  ase::StringSink sink;
-  const ase::ExportReport report = ase::ExportModel(model, sink);
-  text = std::move(sink.text);
-  return report;
 }
 
 TempDir::TempDir() {

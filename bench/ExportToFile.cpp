@@ -1,4 +1,4 @@
-#include "ExportRun.h"
+#include "ExportToFile.h"
 
 #include "AllocationCounter.h"
 #include "AseExport.h"

@@ -10,7 +10,7 @@
 
 #include "AllocationCounter.h"
 #include "BenchModel.h"
-#include "ExportRun.h"
+#include "ExportToFile.h"
 #include "Files.h"
 #include "ReferenceWriter.h"
 #include "support/TestSupport.h"

@@ -1,21 +1,21 @@
 // The collision step of the ase-export command: the model's own collision
 // meshes checked, then the collision the user asked for built, each finding
-// a warning line on stderr. Its options are read in cli/CollisionArguments.
-#ifndef COLLISION_COMMAND_COLLISION_H
-#define COLLISION_COMMAND_COLLISION_H
+// a warning line on stderr. Its options are read in CollisionArguments.
+#ifndef CLI_COMMAND_COLLISION_H
+#define CLI_COMMAND_COLLISION_H
 
 #include <string>
 
 #include "CollisionBuild.h"
 #include "msModelLib.h"
 
-namespace collision {
+namespace cli {
 
 // What the command asks for: no collision is built while `build` is false.
 struct CollisionRequest {
   bool build = false;
-  CollisionKind kind = CollisionKind::kBox;
-  int hullVertices = kDefaultHullVertices;
+  collision::CollisionKind kind = collision::CollisionKind::kBox;
+  int hullVertices = collision::kDefaultHullVertices;
   bool hullVerticesSeen = false;  // so that one without a hull to build is refused
 };
 
@@ -26,6 +26,6 @@ struct CollisionRequest {
 bool CollisionForCommand(ModelHandle model, const CollisionRequest& request,
                          const std::string& input);
 
-}  // namespace collision
+}  // namespace cli
 
-#endif  // COLLISION_COMMAND_COLLISION_H
+#endif  // CLI_COMMAND_COLLISION_H

@@ -4,8 +4,8 @@
 // whose link options (the linker's --wrap, one per host function) send every
 // host call of the program through this layer on its way to the in-memory
 // library. Without a recorder or faults in place, calls pass unchanged.
-#ifndef TESTS_SUPPORT_HOST_WRAPPER_H
-#define TESTS_SUPPORT_HOST_WRAPPER_H
+#ifndef HARNESS_HOST_WRAPPER_H
+#define HARNESS_HOST_WRAPPER_H
 
 #include <map>
 #include <string>
@@ -63,4 +63,4 @@ class HostFaults {
 
 }  // namespace testing_support
 
-#endif  // TESTS_SUPPORT_HOST_WRAPPER_H
+#endif  // HARNESS_HOST_WRAPPER_H

@@ -1,8 +1,8 @@
 // A 3D file read for the ase-export command: a progress line on stderr while
 // a long import runs (only when stderr is a terminal), then one warning line
 // per kind of change the conversion had to make.
-#ifndef IMPORT_COMMAND_IMPORT_H
-#define IMPORT_COMMAND_IMPORT_H
+#ifndef CLI_COMMAND_IMPORT_H
+#define CLI_COMMAND_IMPORT_H
 
 #include <cstdio>
 #include <string>
@@ -10,19 +10,19 @@
 #include "SceneImport.h"
 #include "msModelLib.h"
 
-namespace sceneimport {
+namespace cli {
 
-// As ImportSceneFile; the warnings read "ase-export: PATH: warning: ...".
+// As sceneimport::ImportSceneFile; the warnings read "ase-export: PATH: warning: ...".
 // `onStage`, when given, is called as each stage of the import begins, with
-// the stage's name (see ImportProgress). `up` as for ImportSceneFile.
+// the stage's name (see sceneimport::ImportProgress). `up` as for ImportSceneFile.
 ModelHandle ImportForCommand(const std::string& path, std::string& error,
                              void (*onStage)(const char* stage) = nullptr,
-                             UpAxis up = UpAxis::ByFormat);
+                             sceneimport::UpAxis up = sceneimport::UpAxis::ByFormat);
 
 // Writes the readable file name extensions to `out`, one a line, lower case
 // and without dots, together with "json" for model descriptions.
 void PrintReadableFormats(std::FILE* out);
 
-}  // namespace sceneimport
+}  // namespace cli
 
-#endif  // IMPORT_COMMAND_IMPORT_H
+#endif  // CLI_COMMAND_IMPORT_H

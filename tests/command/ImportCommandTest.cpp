@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "Fixtures.h"
+#include "RunCommand.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -21,14 +21,8 @@ using testing_support::ReadFileOrEmpty;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-using Outcome = testing_support::ProgramOutcome;
-
-// Runs the command with stdout and stderr going to files (so stderr is not
-// a terminal, and no progress line shows).
-Outcome RunCommand(const std::vector<std::string>& args, const std::string& scratch) {
-  return testing_support::RunProgram(ASE_EXPORT_PATH, args, scratch + "/stdout",
-                                     scratch + "/stderr");
-}
+using command_test::Outcome;
+using command_test::RunCommand;
 
 TEST(ImportCommand, ExportsAnObjAndSaysWhatItDropped) {
   TempDir dir;
@@ -113,39 +107,6 @@ TEST(ImportCommand, ATimeOutWhileTheSceneIsConvertedIsTheFilesTimeOut) {
   EXPECT_EQ(ReadFileOrEmpty(dir.File("rows.ase")), "");
 }
 
-// What the command writes to its stderr when that is a terminal (a
-// pseudo-terminal in raw mode, so that the bytes come as written).
-std::string TerminalErrors(const std::vector<std::string>& args) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return "no terminal";
-  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  termios mode{};
-  tcgetattr(slave, &mode);
-  cfmakeraw(&mode);
-  tcsetattr(slave, TCSANOW, &mode);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(slave, 2);
-    std::vector<std::string> copies{ASE_EXPORT_PATH};
-    copies.insert(copies.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : copies) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execv(ASE_EXPORT_PATH, argv.data());
-    _exit(127);
-  }
-  close(slave);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-  waitpid(pid, nullptr, 0);
-  close(master);
-  return text;
-}
-
 // On a terminal a lone import shows a progress line once it has run half a
 // second, and a time-out can come at any moment after: the time-out's line
 // clears the terminal's line before it, so that it never stands after an
@@ -154,7 +115,7 @@ TEST(ImportCommand, ATimeOutOnATerminalEndsTheProgressLineFirst) {
   TempDir dir;
   const std::string input = dir.File("rows.gltf");
   WriteFile(input, import_fixtures::GltfGridPlacedManyTimes(128, 300));
-  const std::string text = TerminalErrors({input, "--time-limit", "1"});
+  const std::string text = command_test::RunCommandOnTerminal({input, "--time-limit", "1"});
   const std::string timeOut =
       "ase-export: " + input + ": the file could not be read within 1 seconds\n";
   ASSERT_NE(text.find(timeOut), std::string::npos) << text;

@@ -7,10 +7,15 @@
 #include <cstring>
 #include <vector>
 
+#include "Messages.h"
 #include "SceneImport.h"
 
-namespace sceneimport {
+namespace cli {
 namespace {
+
+using sceneimport::ImportNotes;
+using sceneimport::ImportProgress;
+using sceneimport::UpAxis;
 
 // Tells `onStage` of each new stage and, on a terminal, rewrites one line
 // there with the stage and its percentage. Quiet for the first half second,
@@ -37,16 +42,16 @@ class CommandProgress final : public ImportProgress {
     shown_ = true;
     if (fraction >= 0.0f) {
       const int percent = static_cast<int>(std::min(fraction, 1.0f) * 100.0f);
-      std::fprintf(stderr, "\r\033[Kase-export: %s: %s %d%%", path_.c_str(), stage, percent);
+      Print(StatusLine(path_ + ": " + stage + " " + std::to_string(percent) + "%"));
     } else {
-      std::fprintf(stderr, "\r\033[Kase-export: %s: %s", path_.c_str(), stage);
+      Print(StatusLine(path_ + ": " + stage));
     }
     std::fflush(stderr);
   }
 
   // Takes the line away again, if one was shown.
   void Clear() {
-    if (shown_) std::fputs("\r\033[K", stderr);
+    if (shown_) Print(kClearLine);
     shown_ = false;
   }
 
@@ -70,25 +75,25 @@ ModelHandle ImportForCommand(const std::string& path, std::string& error,
   ModelHandle model;
   if (terminal || onStage != nullptr) {
     CommandProgress progress(path, terminal, onStage);
-    model = ImportSceneFile(path, notes, error, &progress, up);
+    model = sceneimport::ImportSceneFile(path, notes, error, &progress, up);
     progress.Clear();
   } else {
-    model = ImportSceneFile(path, notes, error, nullptr, up);
+    model = sceneimport::ImportSceneFile(path, notes, error, nullptr, up);
   }
   if (model != nullptr) {
     for (const std::string& line : notes.Summary()) {
-      std::fprintf(stderr, "ase-export: %s: warning: %s\n", path.c_str(), line.c_str());
+      Print(FileWarning(path, line));
     }
   }
   return model;
 }
 
 void PrintReadableFormats(std::FILE* out) {
-  std::vector<std::string> extensions = ReadableExtensions();
+  std::vector<std::string> extensions = sceneimport::ReadableExtensions();
   extensions.push_back("json");
   std::sort(extensions.begin(), extensions.end());
   extensions.erase(std::unique(extensions.begin(), extensions.end()), extensions.end());
   for (const std::string& extension : extensions) std::fprintf(out, "%s\n", extension.c_str());
 }
 
-}  // namespace sceneimport
+}  // namespace cli

@@ -9,13 +9,15 @@
 #include <set>
 
 #include "AseStructure.h"
+#include "RunCommand.h"
 #include "Shapes.h"
 #include "support/TestSupport.h"
 
 namespace {
 
+using command_test::Outcome;
+using command_test::RunCommand;
 using testing_support::FileExists;
-using testing_support::ProgramOutcome;
 using testing_support::ReadFileOrEmpty;
 using testing_support::TempDir;
 using testing_support::WriteFile;
@@ -40,10 +42,6 @@ std::string ModelJson(const std::vector<msMesh>& meshes) {
   return model.dump();
 }
 
-ProgramOutcome RunCommand(const TempDir& dir, const std::vector<std::string>& args) {
-  return testing_support::RunProgram(ASE_EXPORT_PATH, args, dir.File("stdout"), dir.File("stderr"));
-}
-
 std::vector<msMesh> LMeshes() {
   return {shapes::BoxMesh("Foot", {0, 0, 0}, {4, 1, 1}),
           shapes::BoxMesh("Upright", {3, 0, 1}, {4, 1, 5})};
@@ -52,8 +50,7 @@ std::vector<msMesh> LMeshes() {
 TEST(CollisionCommand, WrittenHullsAreWellFormedAndReadBack) {
   TempDir dir;
   WriteFile(dir.File("l.json"), ModelJson(LMeshes()));
-  const ProgramOutcome outcome =
-      RunCommand(dir, {dir.File("l.json"), "--collision", "convex-each"});
+  const Outcome outcome = RunCommand({dir.File("l.json"), "--collision", "convex-each"}, dir);
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "");
   const std::string text = ReadFileOrEmpty(dir.File("l.ase"));
@@ -77,8 +74,8 @@ TEST(CollisionCommand, EachOfSeveralInputsGetsItsCollision) {
   TempDir dir;
   WriteFile(dir.File("l.json"), ModelJson(LMeshes()));
   WriteFile(dir.File("crate.json"), ModelJson({shapes::BoxMesh("Crate", {0, 0, 0}, {1, 2, 3})}));
-  const ProgramOutcome outcome =
-      RunCommand(dir, {dir.File("l.json"), dir.File("crate.json"), "--collision", "box"});
+  const Outcome outcome =
+      RunCommand({dir.File("l.json"), dir.File("crate.json"), "--collision", "box"}, dir);
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_NE(ReadFileOrEmpty(dir.File("l.ase")).find("\t*NODE_NAME \"MCDBX_Foot\"\n"),
             std::string::npos);
@@ -106,7 +103,7 @@ TEST_P(CommandCases, SayWhatTheyFound) {
   WriteFile(input, ModelJson(c.meshes));
   std::vector<std::string> args{input};
   args.insert(args.end(), c.options.begin(), c.options.end());
-  const ProgramOutcome outcome = RunCommand(dir, args);
+  const Outcome outcome = RunCommand(args, dir);
   EXPECT_EQ(outcome.status, c.status);
   EXPECT_EQ(outcome.err, c.err.empty() ? "" : "ase-export: " + input + ": " + c.err);
   EXPECT_EQ(FileExists(dir.File("m.ase")), c.written);
@@ -181,7 +178,7 @@ TEST(CollisionCommand, BadOptionsAreUsageErrors) {
     SCOPED_TRACE(message);
     std::vector<std::string> args{dir.File("l.json")};
     args.insert(args.end(), options.begin(), options.end());
-    const ProgramOutcome outcome = RunCommand(dir, args);
+    const Outcome outcome = RunCommand(args, dir);
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.err.rfind("ase-export: " + message + "\n", 0), 0u) << outcome.err;
     EXPECT_FALSE(FileExists(dir.File("l.ase")));

@@ -1,7 +1,7 @@
 // An export run of the Linux core to a chosen file, with the heap
 // allocations made inside it counted.
-#ifndef BENCH_EXPORT_RUN_H
-#define BENCH_EXPORT_RUN_H
+#ifndef BENCH_EXPORT_TO_FILE_H
+#define BENCH_EXPORT_TO_FILE_H
 
 #include "msModelLib.h"
 
@@ -18,4 +18,4 @@ ExportResult ExportToFile(ModelHandle model, const char* path);
 
 }  // namespace bench
 
-#endif  // BENCH_EXPORT_RUN_H
+#endif  // BENCH_EXPORT_TO_FILE_H

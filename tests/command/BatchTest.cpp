@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "RunCommand.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -18,12 +19,8 @@ using testing_support::ReadFileOrEmpty;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-using Outcome = testing_support::ProgramOutcome;
-
-Outcome RunCommand(const std::vector<std::string>& args, const TempDir& scratch) {
-  return testing_support::RunProgram(ASE_EXPORT_PATH, args, scratch.File("stdout"),
-                                     scratch.File("stderr"));
-}
+using command_test::Outcome;
+using command_test::RunCommand;
 
 // Copies the file at SOURCE_DIR/`from` into `directory`.
 std::string CopyIn(const std::string& from, const std::string& directory) {
@@ -167,8 +164,7 @@ TEST(Batch, InputsThatWouldWriteOneFileAreRefusedBeforeAnythingIsWritten) {
   };
   const std::vector<std::string> before = dir.Entries();
   for (const Case& c : cases) {
-    const bool asksPreview =
-        std::find(c.args.begin(), c.args.end(), "--preview") != c.args.end();
+    const bool asksPreview = std::find(c.args.begin(), c.args.end(), "--preview") != c.args.end();
     if (asksPreview && !testing_support::kCommandDrawsPreviews) continue;
     const Outcome outcome = RunCommand(c.args, scratch);
     EXPECT_EQ(outcome.status, 2) << c.message;

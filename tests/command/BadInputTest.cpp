@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Privileges.h"
+#include "RunCommand.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -21,7 +22,8 @@ using testing_support::ReadFileOrEmpty;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-using Outcome = testing_support::ProgramOutcome;
+using command_test::Outcome;
+using command_test::RunCommand;
 
 using testing_support::kCommandReads3DFiles;
 
@@ -33,12 +35,6 @@ std::string Of3DFile(const char* message) {
                                 "the import library";
 }
 const char kNo3DFiles[] = "ase-export is built without the import library";
-
-// Runs the command with `args` and returns its exit status and stderr.
-Outcome RunCommand(const std::string& program, const std::vector<std::string>& args,
-                   const std::string& errPath) {
-  return testing_support::RunProgram(program, args, "", errPath);
-}
 
 const char kGood[] =
     R"({"meshes": [{"vertices": [{}, {"position": [1, 0, 0]}, {"position": [0, 1, 0]}],
@@ -117,8 +113,7 @@ TEST(BadInput, FileTheImportLibraryNeverFinishesReading) {
   TempDir dir;
   const std::string input = dir.File("in.ply");
   WriteFile(input, ply);
-  const Outcome outcome =
-      RunCommand(ASE_EXPORT_PATH, {input, "--time-limit", "2"}, dir.File("stderr.txt"));
+  const Outcome outcome = RunCommand({input, "--time-limit", "2"}, dir);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err,
             "ase-export: " + input + ": the file could not be read within 2 seconds\n");
@@ -150,7 +145,7 @@ TEST(BadInput, FilesOnWhichTheImportLibraryStops) {
     const std::string name = std::string("in") + std::strrchr(c.finding, '.');
     const std::string input = dir.File(name);
     WriteFile(input, bytes);
-    const Outcome outcome = RunCommand(ASE_EXPORT_PATH, {input}, dir.File("stderr.txt"));
+    const Outcome outcome = RunCommand({input}, dir);
     EXPECT_EQ(outcome.status, 1) << c.finding;
     // The library may print its own line first.
     const std::string last = "ase-export: " + input + ": " + c.message + "\n";
@@ -248,10 +243,10 @@ TEST(BadInput, EachGivesItsMessageAndStatusAndNoOutput) {
 
 bool Check(const Case& c, std::string& skipReason) {
   {
-    TempDir scratch;  // stderr goes here, outside the directory watched
+    TempDir scratch;  // stdout and stderr go here, outside the directory watched
     TempDir dir;
     const std::string input = dir.File(c.inputName);
-    std::string program = ASE_EXPORT_PATH;
+    const std::string& program = command_test::CommandPath();
     bool unprivileged = false;
     switch (c.setup) {
       case Setup::Text:
@@ -292,14 +287,16 @@ bool Check(const Case& c, std::string& skipReason) {
       hardening::OpenToEveryone(dir.path());
       hardening::OpenToEveryone(scratch.path());
       // The user cannot create files in the scratch directory.
-      WriteFile(scratch.File("stderr"), "");
-      EXPECT_EQ(chmod(scratch.File("stderr").c_str(), 0666), 0);
+      for (const char* name : {".stdout", ".stderr"}) {
+        WriteFile(scratch.File(name), "");
+        EXPECT_EQ(chmod(scratch.File(name).c_str(), 0666), 0);
+      }
       const std::string copy = scratch.File("ase-export");
       WriteFile(copy, ReadFileOrEmpty(program));
       EXPECT_EQ(chmod(copy.c_str(), 0755), 0);
       const std::string report = hardening::RunUnprivileged(
           [&](std::string& out) {
-            const Outcome o = RunCommand(copy, args, scratch.File("stderr"));
+            const Outcome o = RunCommand(args, scratch.path(), copy);
             out = std::to_string(o.status) + "\n" + o.err;
           },
           skipReason);
@@ -309,7 +306,7 @@ bool Check(const Case& c, std::string& skipReason) {
       outcome.status = std::stoi(report.substr(0, newline));
       outcome.err = report.substr(newline + 1);
     } else {
-      outcome = RunCommand(program, args, scratch.File("stderr"));
+      outcome = RunCommand(args, scratch);
     }
 
     EXPECT_EQ(outcome.status, 1) << outcome.err;

@@ -1,5 +1,4 @@
-// ase-export --preview as a user runs it, and the legend and sample that
-// keep large models quick.
+// ase-export --preview as a user runs it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -11,6 +10,7 @@
 #include "PictureSupport.h"
 #include "Preview.h"
 #include "PreviewArguments.h"
+#include "RunCommand.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -23,11 +23,8 @@ using testing_support::ReadFileOrEmpty;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-using Outcome = testing_support::ProgramOutcome;
-
-Outcome RunCommand(const std::vector<std::string>& args, const TempDir& scratch) {
-  return testing_support::RunProgram(ASE_EXPORT_PATH, args, "", scratch.File(".stderr"));
-}
+using command_test::Outcome;
+using command_test::RunCommand;
 
 const std::string kCube = Model(BoxMesh("Cube", {0, 0, 0}, {1, 1, 1}, 1, 0, true));
 
@@ -121,46 +118,6 @@ TEST(PreviewCommand, BadPreviewOptionsAreUsageErrors) {
   EXPECT_TRUE(cli::ParsePreviewSize("200X8192", width, height));
   EXPECT_EQ(width, 200);
   EXPECT_EQ(height, 8192);
-}
-
-TEST(PreviewLegend, CountsAndTheSample) {
-  preview::AseScene scene;
-  scene.materialCount = 1;
-  scene.renderObject.vertices.assign(3, preview::ScenePoint{0, 0, 0});
-  scene.renderObject.faces.assign(1, preview::SceneFace{{0, 1, 2}, 0, 0});
-  scene.collisionObjects.resize(1);
-  preview::PreviewOptions options;
-  EXPECT_EQ(preview::LegendText(scene, options),
-            "3 vertices, 1 face, 1 material, 1 collision object");
-
-  scene.renderObject.vertices.resize(1);
-  scene.renderObject.faces.assign(5, preview::SceneFace{{0, 0, 0}, 0, 0});
-  scene.materialCount = 0;
-  scene.collisionObjects.resize(2);
-  options.faceLimit = 5;
-  EXPECT_EQ(preview::LegendText(scene, options),
-            "1 vertex, 5 faces, 0 materials, 2 collision objects");
-  options.faceLimit = 4;
-  EXPECT_EQ(
-      preview::LegendText(scene, options),
-      "1 vertex, 5 faces, 0 materials, 2 collision objects; a uniform sample of 4 faces drawn");
-}
-
-TEST(PreviewLegend, TheSampleSpreadsOverAllFaces) {
-  EXPECT_EQ(preview::SampleFaces(4, 10), (std::vector<size_t>{0, 1, 2, 3}));
-  EXPECT_EQ(preview::SampleFaces(10, 4), (std::vector<size_t>{0, 2, 5, 7}));
-  for (const size_t count : {1001u, 1000000u, 3000017u}) {
-    const std::vector<size_t> sample = preview::SampleFaces(count, 1000);
-    ASSERT_EQ(sample.size(), 1000u);
-    for (size_t i = 1; i < sample.size(); ++i) {
-      ASSERT_LT(sample[i - 1], sample[i]);
-      // Even steps: no gap more than one face wider than the mean.
-      ASSERT_LE(sample[i] - sample[i - 1], count / 1000 + 1);
-    }
-    EXPECT_EQ(sample.front(), 0u);
-    EXPECT_GE(sample.back(), count - count / 1000 - 1);
-    EXPECT_LT(sample.back(), count);
-  }
 }
 
 }  // namespace

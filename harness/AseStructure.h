@@ -5,8 +5,8 @@
 // in the unquoted scene file name), braces balance, each count line
 // equals the number of numbered entries that follow it, and face corners name
 // vertices that were written.
-#ifndef TESTS_HARDENING_ASE_STRUCTURE_H
-#define TESTS_HARDENING_ASE_STRUCTURE_H
+#ifndef HARNESS_ASE_STRUCTURE_H
+#define HARNESS_ASE_STRUCTURE_H
 
 #include <string>
 
@@ -26,4 +26,4 @@ std::string CheckAseStructure(const std::string& text, const AseCheckOptions& op
 
 }  // namespace hardening
 
-#endif  // TESTS_HARDENING_ASE_STRUCTURE_H
+#endif  // HARNESS_ASE_STRUCTURE_H
