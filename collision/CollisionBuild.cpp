@@ -7,6 +7,7 @@
 #include "Hull.h"
 #include "MeshGeometry.h"
 #include "Sections.h"
+#include "TextRule.h"
 #include "Vector.h"
 
 namespace collision {
@@ -147,7 +148,7 @@ BuildOutcome BuildCollision(msModel& model, CollisionKind kind, int maxHullVerti
   const std::vector<RenderPoints>& renderMeshes = meshes.render;
   const std::vector<CollisionMesh>& own = meshes.collision;
   if (!own.empty()) {
-    std::string which = ShownName(own[0].name);
+    std::string which = ase::QuotedText(own[0].name);
     if (own.size() > 1) which += " and " + std::to_string(own.size() - 1) + " more";
     outcome.warnings.push_back("the model has collision meshes of its own (" + which +
                                "): no collision added");
@@ -169,7 +170,7 @@ BuildOutcome BuildCollision(msModel& model, CollisionKind kind, int maxHullVerti
       if (spread != Spread::kSolid || !MakeHull(GeneratedName(ase::kConvexPrefix, mesh.name),
                                                 mesh.positions, maxHullVertices, hull)) {
         outcome.warnings.push_back((spread == Spread::kNone ? "" : "the vertices of ") +
-                                   ShownName(mesh.name) + " " + SpreadText(spread) +
+                                   ase::QuotedText(mesh.name) + " " + SpreadText(spread) +
                                    ": no collision made for it, as it would enclose no volume");
         continue;
       }

@@ -11,6 +11,7 @@
 #include "Counted.h"
 #include "Hull.h"
 #include "MeshGeometry.h"
+#include "TextRule.h"
 #include "Vector.h"
 
 namespace collision {
@@ -224,7 +225,7 @@ std::vector<std::string> CheckCollisionMeshes(const msModel& model) {
     if (mesh.shape == ase::CollisionShape::kConvex) faults.push_back(ConvexFault(mesh, corners));
     if (mesh.shape == ase::CollisionShape::kBox) faults.push_back(BoxFault(corners));
     for (const std::string& fault : faults) {
-      if (!fault.empty()) lines.push_back(ShownName(mesh.name) + " " + fault);
+      if (!fault.empty()) lines.push_back(ase::QuotedText(mesh.name) + " " + fault);
     }
   }
   return lines;

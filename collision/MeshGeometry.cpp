@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "MeshName.h"
-#include "TextRule.h"
 
 namespace collision {
 namespace {
@@ -54,12 +53,6 @@ ModelMeshes ReadModelMeshes(const msModel& model) {
     }
   }
   return meshes;
-}
-
-std::string ShownName(const std::string& name) {
-  std::string shown = name;
-  ase::MakeQuotedText(shown.data());
-  return shown;
 }
 
 }  // namespace collision

@@ -40,11 +40,6 @@ struct ModelMeshes {
 // The meshes of `model`, read once.
 ModelMeshes ReadModelMeshes(const msModel& model);
 
-// `name` as the file writes it and a warning line shows it, by the file's
-// text rule: quotes as apostrophes, control bytes as blanks, so that a name
-// cannot break a line.
-std::string ShownName(const std::string& name);
-
 }  // namespace collision
 
 #endif  // COLLISION_MESH_GEOMETRY_H

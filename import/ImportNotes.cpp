@@ -9,11 +9,6 @@
 
 namespace sceneimport {
 
-std::string Shown(std::string text) {
-  ase::MakeQuotedText(text.data());
-  return text;
-}
-
 void NoteLength(const std::string& text, size_t capacity, int& longCount) {
   if (text.size() >= capacity) ++longCount;
 }
@@ -28,7 +23,7 @@ std::vector<std::string> ImportNotes::Summary() const {
     lines.push_back("dropped " + what + ": only triangles are exported");
   }
   for (const std::string& material : embeddedTextureMaterials) {
-    lines.push_back("material \"" + Shown(material) +
+    lines.push_back("material \"" + ase::QuotedText(material) +
                     "\": its diffuse texture is embedded in the file; no texture name written");
   }
   if (emptyMeshes > 0) {

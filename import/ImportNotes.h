@@ -9,10 +9,6 @@
 
 namespace sceneimport {
 
-// `text` as the file writes it between quotes, by the export's text rule,
-// so that a name quoted in a message keeps the message on its one line.
-std::string Shown(std::string text);
-
 // The host keeps a name of up to 31 characters and cuts longer ones when the
 // export reads them. The collision prefixes are five characters long, so a
 // cut never changes whether a mesh is a collision mesh. Counts `text` in

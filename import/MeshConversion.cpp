@@ -5,6 +5,7 @@
 
 #include "ImportNotes.h"
 #include "MeshNormals.h"
+#include "TextRule.h"
 #include "UpAxis.h"
 
 namespace sceneimport {
@@ -80,7 +81,7 @@ std::string ConvertInstance(const MeshInstance& instance, const std::vector<int>
     msVertex& vertex = to.vertices[v];
     const aiVector3D position = instance.transform * from.mVertices[v];
     if (!IsFinite(position)) {
-      return "mesh \"" + Shown(to.name) + "\", vertex " + std::to_string(v) +
+      return "mesh \"" + ase::QuotedText(to.name) + "\", vertex " + std::to_string(v) +
              (IsFinite(from.mVertices[v])
                   ? ": the position is beyond single precision once placed by its node"
                   : ": the position is not a finite number");

@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "pics/",
                  {"out/a.ase", "out/b.ase", "out/e.ase"},
                  {"pics/a.png", "pics/b.png", "pics/e.png"}}),
-    [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.what); });
+    [](const testing::TestParamInfo<PathCase>& param) { return std::string(param.param.what); });
 
 // Two spellings of one file have one key, whether the file exists or not;
 // a directory that does not exist leaves the path as it is.

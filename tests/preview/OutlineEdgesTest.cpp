@@ -133,11 +133,11 @@ TEST(OutlineEdges, KeepsOpenCreasedAndOverSharedEdgesOnly) {
       // A face with two corners at one position adds no edge of no length.
       {"degenerate face", Object({a, b, b}, {{0, 1, 2}}), {ab}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    const std::vector<Edge> edges = Edges(c.object);
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.label);
+    const std::vector<Edge> edges = Edges(testCase.object);
     EXPECT_EQ(edges.size(), AsSet(edges).size()) << "an edge twice";
-    EXPECT_EQ(AsSet(edges), c.expected);
+    EXPECT_EQ(AsSet(edges), testCase.expected);
   }
 }
 
