@@ -41,16 +41,19 @@ PREFIX ?= /usr/local
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-# The Debian package of ase-export in $(BUILD)/packages and the plug-in's zip
-# in $(WIN32_BUILD)/packages, both made by CPack.
-package: deps-package build win32
+# The Debian package of ase-export in $(BUILD)/packages, the plug-in's zip in
+# $(WIN32_BUILD)/packages and the Windows command's in $(WIN64_BUILD)/packages,
+# all made by CPack.
+package: deps-package build win32 win-command
 	$(MAKE) --no-print-directory package-files
 
-# Packages the builds there are (the zip only where the cross build exists).
+# Packages the builds there are (the zips only where the cross builds exist).
 package-files:
 	cmake --build $(BUILD) -j $(JOBS) --target package
 	@if [ -f $(WIN32_BUILD)/CMakeCache.txt ]; then \
 	  cmake --build $(WIN32_BUILD) -j $(JOBS) --target package; fi
+	@if [ -f $(WIN64_BUILD)/CMakeCache.txt ]; then \
+	  cmake --build $(WIN64_BUILD) -j $(JOBS) --target package; fi
 
 deps-package:
 	@scripts/deps.sh package

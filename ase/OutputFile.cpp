@@ -31,7 +31,7 @@ bool OutputFile::FailWithText(const char* text) {
 void OutputFile::Discard() {
   if (IsOpen()) CloseFile();
   if (temporary_[0] != '\0') {
-    std::remove(temporary_);
+    RemoveTemporary();
     temporary_[0] = '\0';
   }
 }

@@ -71,6 +71,8 @@ class OutputFile final : public OutputSink {
   // Puts the closed temporary file in the target's place, or fails with the
   // system's reason.
   bool ReplaceTarget();
+  // Removes the temporary file, written or not.
+  void RemoveTemporary();
 
   WriteFaults* faults_;
 #ifdef _WIN32
@@ -85,6 +87,14 @@ class OutputFile final : public OutputSink {
   char temporary_[kMaxPath] = "";
   char reason_[160] = "";
 };
+
+#ifdef _WIN32
+// Deletes the temporary file that an OutputFile of this process is writing,
+// if there is one, leaving its target as it was. Safe to call from another
+// thread (a console control handler) while the writing goes on, which then
+// fails.
+void DiscardPendingTemporary();
+#endif
 
 }  // namespace ase
 

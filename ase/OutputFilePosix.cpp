@@ -177,4 +177,6 @@ bool OutputFile::ReplaceTarget() {
   return true;
 }
 
+void OutputFile::RemoveTemporary() { std::remove(temporary_); }
+
 }  // namespace ase

@@ -1,9 +1,8 @@
 #include "JobPlan.h"
 
-#include <sys/stat.h>
-
 #include <map>
 
+#include "Files.h"
 #include "Messages.h"
 #include "Paths.h"
 
@@ -11,9 +10,9 @@ namespace cli {
 
 unsigned long ImportSeconds(const std::string& input, unsigned long seconds) {
   if (seconds != 0) return seconds;
-  struct stat status;
-  if (stat(input.c_str(), &status) != 0 || status.st_size < 0) return 60;
-  return 60 + 10 * (static_cast<unsigned long>(status.st_size) >> 20);
+  unsigned long long size = 0;
+  if (common::KindOf(input, size) == common::FileKind::kMissing) return 60;
+  return 60 + 10 * static_cast<unsigned long>(size >> 20);
 }
 
 int PlanJobs(const Options& options, std::vector<Job>& jobList) {

@@ -8,7 +8,9 @@
 // the time limit) is told from how it ended and the phase it marked
 // (ChildPhase.h), so the command needs no signal handlers.
 //
-// JobRunnerPosix.cpp holds the POSIX implementation (fork, pipes, poll).
+// JobRunnerPosix.cpp holds the POSIX implementation (fork, pipes, poll),
+// JobRunnerWindows.cpp the Windows one (the program started again as a
+// child, job objects, pipes read by threads).
 #ifndef CLI_JOB_RUNNER_H
 #define CLI_JOB_RUNNER_H
 
@@ -25,6 +27,12 @@ namespace cli {
 // ends, under a progress line on a terminal and above a closing summary.
 // Returns the exit status.
 int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOptions, unsigned jobs);
+
+// When this process is a child that the runner started to convert one job
+// of `jobList` (on Windows, where the program is started again with the
+// same arguments for each job), converts that job and returns its exit
+// status; otherwise -1. Always -1 on POSIX, whose children are forked.
+int RunChildJob(const std::vector<Job>& jobList, const PreviewOptions& previewOptions);
 
 // The number of processors this process may run on; at least 1.
 unsigned ProcessorCount();

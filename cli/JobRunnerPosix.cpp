@@ -164,6 +164,8 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
   return failed == 0 ? 0 : 1;
 }
 
+int RunChildJob(const std::vector<Job>&, const PreviewOptions&) { return -1; }
+
 unsigned ProcessorCount() {
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {

@@ -1,10 +1,6 @@
 #include "Paths.h"
 
-#include <sys/stat.h>
-
-#include <climits>
-#include <cstdlib>
-
+#include "Files.h"
 #include "PathNames.h"
 
 namespace cli {
@@ -14,7 +10,9 @@ std::string DefaultOutput(const std::string& input) {
 }
 
 std::string InDirectory(const std::string& directory, const std::string& name) {
-  return directory.back() == '/' ? directory + name : directory + "/" + name;
+  // "dir/", and on Windows "dir\\" or "C:", end where a name begins.
+  return common::NameStart(directory) == directory.size() ? directory + name
+                                                          : directory + "/" + name;
 }
 
 std::string OutputPathOf(const std::string& input, const std::string& output,
@@ -32,24 +30,10 @@ std::string PreviewPathOf(const std::string& input, const std::string& png, bool
   return png;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
+bool SameFile(const std::string& a, const std::string& b) { return common::SameFile(a, b); }
 
-bool IsDirectory(const std::string& path) {
-  struct stat status;
-  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
+bool IsDirectory(const std::string& path) { return common::IsDirectory(path); }
 
-std::string FileKey(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const std::string directory =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  char resolved[PATH_MAX];
-  if (realpath(directory.c_str(), resolved) == nullptr) return path;
-  return InDirectory(resolved, common::BaseName(path));
-}
+std::string FileKey(const std::string& path) { return common::FileKey(path); }
 
 }  // namespace cli

@@ -6,19 +6,28 @@
 // The options (Options.h) give the plan of jobs (JobPlan.h), which the job
 // runner (JobRunner.h) runs, each file converted (Conversion.h) in a process
 // of its own.
+#include <string>
 #include <vector>
 
+#include "Files.h"
 #include "JobPlan.h"
 #include "JobRunner.h"
 #include "Options.h"
 
 int main(int argc, char** argv) {
+  std::vector<std::string> arguments = common::ProgramArguments(argc, argv);
+  std::vector<char*> argumentPointers;
+  for (std::string& argument : arguments) argumentPointers.push_back(argument.data());
+  argumentPointers.push_back(nullptr);
   cli::Options options;
-  const int parsed = cli::ParseArguments(argc, argv, options);
+  const int parsed =
+      cli::ParseArguments(static_cast<int>(arguments.size()), argumentPointers.data(), options);
   if (parsed >= 0) return parsed;
   std::vector<cli::Job> jobList;
   const int planned = cli::PlanJobs(options, jobList);
   if (planned >= 0) return planned;
+  const int child = cli::RunChildJob(jobList, options.preview.options);
+  if (child >= 0) return child;
   const unsigned jobs = options.jobs != 0 ? options.jobs : cli::ProcessorCount();
   return cli::RunJobs(jobList, options.preview.options, jobs);
 }

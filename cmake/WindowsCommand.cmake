@@ -15,6 +15,10 @@ set_target_properties(Qhull::qhull_r PROPERTIES
   IMPORTED_LOCATION ${ASE_WIN64_DEPS}/lib/libqhullstatic_r.a
   INTERFACE_INCLUDE_DIRECTORIES ${ASE_WIN64_DEPS}/include)
 
+# The command's paths are UTF-8 (the plug-in's are in the host's code page),
+# and its failures are worded as on POSIX.
+target_compile_definitions(asecore PRIVATE ASE_OUTPUT_FOR_COMMAND=1)
+
 add_subdirectory(common)
 
 add_library(memhost STATIC memhost/MemModel.cpp memhost/ModelDescription.cpp)
@@ -23,6 +27,10 @@ target_link_libraries(memhost PRIVATE nlohmann_json::nlohmann_json common)
 
 add_subdirectory(import)
 add_subdirectory(collision)
+# No Cairo for Windows here: the command refuses --preview.
+set(ASE_WITH_PREVIEW OFF)
+add_subdirectory(cli)
+add_subdirectory(packaging)
 
 # The Windows programs of the tests, which the Linux build runs under Wine.
 add_subdirectory(tests/win64)

@@ -21,5 +21,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # One program that needs no DLL but Windows' own: the C and C++ runtimes and
-# the thread library linked in.
+# the thread library linked in. A release build is stripped as it is
+# linked, so that the program its tests run is the one its zip holds.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")

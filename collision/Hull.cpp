@@ -10,6 +10,8 @@ extern "C" {
 #include <map>
 #include <string>
 
+#include "Files.h"
+
 namespace collision {
 namespace {
 
@@ -19,7 +21,7 @@ namespace {
 class QhullRun {
  public:
   QhullRun(std::vector<coordT>& coordinates, const std::string& options) {
-    errors_ = std::fopen("/dev/null", "w");
+    errors_ = common::OpenNullStream();
     FILE* errors = errors_ != nullptr ? errors_ : stderr;
     qh_zero(&qh_, errors);
     std::string command = "qhull " + options;

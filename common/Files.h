@@ -9,12 +9,23 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace common {
+
+// The program's arguments (`argc` and `argv` as main got them) in UTF-8. On
+// Windows they are read from the wide command line instead (WidePaths.h),
+// and the standard output and error are put in binary mode, so that the
+// program's lines end in "\n" and its bytes are those of POSIX.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // Opens `path` with the C library's `mode` ("rb", "wb", ...). Null with
 // errno set when it cannot; the caller closes the stream with fclose.
 std::FILE* OpenFile(const std::string& path, const char* mode);
+
+// A stream for writing that discards what it is given (the null device);
+// null when there is none. The caller closes it with fclose.
+std::FILE* OpenNullStream();
 
 // What a path names.
 enum class FileKind { kMissing, kRegular, kDirectory, kOther };

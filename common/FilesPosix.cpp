@@ -9,9 +9,15 @@
 
 namespace common {
 
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
 std::FILE* OpenFile(const std::string& path, const char* mode) {
   return std::fopen(path.c_str(), mode);
 }
+
+std::FILE* OpenNullStream() { return std::fopen("/dev/null", "w"); }
 
 FileKind KindOf(const std::string& path, unsigned long long& size) {
   size = 0;

@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -154,9 +156,20 @@ std::vector<std::string> Utf8Arguments() {
   return arguments;
 }
 
-std::FILE* OpenFile(const std::string& path, const char* mode) {
-  return _wfopen(SystemPath(path).c_str(), Widen(mode).c_str());
+std::vector<std::string> ProgramArguments(int, char**) {
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  return Utf8Arguments();
 }
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+  std::FILE* file = _wfopen(SystemPath(path).c_str(), Widen(mode).c_str());
+  // Windows refuses to open a directory as a file; say so as POSIX does.
+  if (file == nullptr && errno == EACCES && IsDirectory(path)) errno = EISDIR;
+  return file;
+}
+
+std::FILE* OpenNullStream() { return std::fopen("NUL", "w"); }
 
 FileKind KindOf(const std::string& path, unsigned long long& size) {
   size = 0;

@@ -3,7 +3,6 @@
 #include <assimp/config.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <assimp/IOStream.hpp>
@@ -19,6 +18,7 @@
 #include <new>
 
 #include "CollisionName.h"
+#include "Files.h"
 #include "Materials.h"
 #include "MemModel.h"
 #include "MeshConversion.h"
@@ -193,10 +193,11 @@ void Configure(Assimp::Importer& importer) {
 
 // Why the file at `path` cannot be read, or "" when it can.
 std::string UnreadableReason(const std::string& path) {
-  struct stat status;
-  if (stat(path.c_str(), &status) != 0) return std::strerror(errno);
-  if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  unsigned long long size = 0;
+  const common::FileKind kind = common::KindOf(path, size);
+  if (kind == common::FileKind::kMissing) return std::strerror(errno);
+  if (kind == common::FileKind::kDirectory) return std::strerror(EISDIR);
+  std::FILE* file = common::OpenFile(path, "rb");
   if (file == nullptr) return std::strerror(errno);
   std::fclose(file);
   return "";

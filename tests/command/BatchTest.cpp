@@ -45,9 +45,11 @@ std::string Directory(const TempDir& dir, const std::string& name) {
 }
 
 TEST(Batch, GoodFilesAsOneAtATimeAndEachBadFileFailsAlone) {
-  if (!testing_support::kCommandReads3DFiles || !testing_support::kCommandDrawsPreviews) {
-    GTEST_SKIP() << "ase-export is built without the import library or the preview";
+  if (!testing_support::kCommandReads3DFiles) {
+    GTEST_SKIP() << "ase-export is built without the import library";
   }
+  // With the pictures where the command draws them.
+  const bool previews = command_test::DrawsPreviews();
   TempDir dir;
   TempDir scratch;
   const std::string in = Directory(dir, "in");
@@ -82,9 +84,13 @@ TEST(Batch, GoodFilesAsOneAtATimeAndEachBadFileFailsAlone) {
   for (const Bad& b : bad) args.push_back(b.path);
   const std::string batch = Directory(dir, "batch");
   const std::string pictures = Directory(dir, "pictures");
-  for (const char* option : {"-o", batch.c_str(), "--preview", pictures.c_str(), "--preview-size",
-                             "240x200", "-j", "4", "--time-limit", "10"}) {
+  for (const char* option : {"-o", batch.c_str(), "-j", "4", "--time-limit", "10"}) {
     args.push_back(option);
+  }
+  if (previews) {
+    for (const char* option : {"--preview", pictures.c_str(), "--preview-size", "240x200"}) {
+      args.push_back(option);
+    }
   }
   const Outcome outcome = RunCommand(args, scratch);
   EXPECT_EQ(outcome.status, 1);
@@ -118,17 +124,24 @@ TEST(Batch, GoodFilesAsOneAtATimeAndEachBadFileFailsAlone) {
   for (const std::string& input : good) {
     const std::string base = input.substr(in.size() + 1, input.find_last_of('.') - in.size() - 1);
     expected.push_back(base + ".ase");
-    const Outcome alone = RunCommand({input, "-o", single + "/" + base + ".ase", "--preview",
-                                      single + "/" + base + ".png", "--preview-size", "240x200"},
-                                     scratch);
+    std::vector<std::string> aloneArgs = {input, "-o", single + "/" + base + ".ase"};
+    if (previews) {
+      for (const std::string& option : {std::string("--preview"), single + "/" + base + ".png",
+                                        std::string("--preview-size"), std::string("240x200")}) {
+        aloneArgs.push_back(option);
+      }
+    }
+    const Outcome alone = RunCommand(aloneArgs, scratch);
     ASSERT_EQ(alone.status, 0) << alone.err;
     for (const std::string& line : Lines(alone.err)) warningsAlone.insert(line);
-    const std::string written = ReadFileOrEmpty(batch + "/" + base + ".ase");
+    const std::string written = command_test::ReadAse(batch + "/" + base + ".ase");
     EXPECT_FALSE(written.empty()) << base;
-    EXPECT_EQ(written, ReadFileOrEmpty(single + "/" + base + ".ase")) << base;
-    EXPECT_EQ(ReadFileOrEmpty(pictures + "/" + base + ".png"),
-              ReadFileOrEmpty(single + "/" + base + ".png"))
-        << base;
+    EXPECT_EQ(written, command_test::ReadAse(single + "/" + base + ".ase")) << base;
+    if (previews) {
+      EXPECT_EQ(ReadFileOrEmpty(pictures + "/" + base + ".png"),
+                ReadFileOrEmpty(single + "/" + base + ".png"))
+          << base;
+    }
   }
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(testing_support::DirectoryEntries(batch), expected);
@@ -165,7 +178,7 @@ TEST(Batch, InputsThatWouldWriteOneFileAreRefusedBeforeAnythingIsWritten) {
   const std::vector<std::string> before = dir.Entries();
   for (const Case& c : cases) {
     const bool asksPreview = std::find(c.args.begin(), c.args.end(), "--preview") != c.args.end();
-    if (asksPreview && !testing_support::kCommandDrawsPreviews) continue;
+    if (asksPreview && !command_test::DrawsPreviews()) continue;
     const Outcome outcome = RunCommand(c.args, scratch);
     EXPECT_EQ(outcome.status, 2) << c.message;
     EXPECT_EQ(outcome.err,

@@ -18,7 +18,6 @@ namespace {
 using command_test::Outcome;
 using command_test::RunCommand;
 using testing_support::FileExists;
-using testing_support::ReadFileOrEmpty;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -53,7 +52,7 @@ TEST(CollisionCommand, WrittenHullsAreWellFormedAndReadBack) {
   const Outcome outcome = RunCommand({dir.File("l.json"), "--collision", "convex-each"}, dir);
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "");
-  const std::string text = ReadFileOrEmpty(dir.File("l.ase"));
+  const std::string text = command_test::ReadAse(dir.File("l.ase"));
   EXPECT_EQ(hardening::CheckAseStructure(text), "");
 
   Assimp::Importer importer;
@@ -77,9 +76,9 @@ TEST(CollisionCommand, EachOfSeveralInputsGetsItsCollision) {
   const Outcome outcome =
       RunCommand({dir.File("l.json"), dir.File("crate.json"), "--collision", "box"}, dir);
   ASSERT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_NE(ReadFileOrEmpty(dir.File("l.ase")).find("\t*NODE_NAME \"MCDBX_Foot\"\n"),
+  EXPECT_NE(command_test::ReadAse(dir.File("l.ase")).find("\t*NODE_NAME \"MCDBX_Foot\"\n"),
             std::string::npos);
-  EXPECT_NE(ReadFileOrEmpty(dir.File("crate.ase")).find("\t*NODE_NAME \"MCDBX_Crate\"\n"),
+  EXPECT_NE(command_test::ReadAse(dir.File("crate.ase")).find("\t*NODE_NAME \"MCDBX_Crate\"\n"),
             std::string::npos);
 }
 
@@ -108,7 +107,7 @@ TEST_P(CommandCases, SayWhatTheyFound) {
   EXPECT_EQ(outcome.err, c.err.empty() ? "" : "ase-export: " + input + ": " + c.err);
   EXPECT_EQ(FileExists(dir.File("m.ase")), c.written);
   if (c.written) {
-    const std::string text = ReadFileOrEmpty(dir.File("m.ase"));
+    const std::string text = command_test::ReadAse(dir.File("m.ase"));
     EXPECT_EQ(hardening::CheckAseStructure(text), "");
   }
 }

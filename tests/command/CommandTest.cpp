@@ -33,7 +33,7 @@ TEST(Command, WritesTheFileNextToTheInputByDefault) {
   const Outcome outcome = RunCommand({dir.File("model.v2.json")}, dir);
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "");
-  const std::string written = ReadFileOrEmpty(dir.File("model.v2.ase"));
+  const std::string written = command_test::ReadAse(dir.File("model.v2.ase"));
   EXPECT_EQ(written.rfind("*3DSMAX_ASCIIEXPORT\t200\n", 0), 0u);
   EXPECT_NE(written.find("\t*NODE_NAME \"Tri\"\n"), std::string::npos);
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"model.v2.ase", "model.v2.json"}));
@@ -82,7 +82,7 @@ TEST(Command, UsageErrorsHelpAndVersion) {
   const std::vector<std::string> before = dir.Entries();
   for (const Case& c : cases) {
     const bool asksPreview = std::find(c.args.begin(), c.args.end(), "--preview") != c.args.end();
-    if (asksPreview && !testing_support::kCommandDrawsPreviews) continue;
+    if (asksPreview && !command_test::DrawsPreviews()) continue;
     const Outcome outcome = RunCommand(c.args, dir);
     EXPECT_EQ(outcome.status, 2) << c.message;
     EXPECT_EQ(outcome.out, "");
@@ -138,7 +138,7 @@ TEST(Command, SaysInOneLineThatTextsWereChanged) {
   EXPECT_EQ(outcome.err, "ase-export: " + dir.File("in.json") +
                              ": warning: 2 texts hold quotation marks, control characters or (in "
                              "the file name) braces, written as ', blanks, ( and )\n");
-  const std::string written = ReadFileOrEmpty(dir.File("in.ase"));
+  const std::string written = command_test::ReadAse(dir.File("in.ase"));
   EXPECT_NE(written.find("\n*COMMENT \"Tank 'A' 2\"\n"), std::string::npos);
   EXPECT_NE(written.find("\n\t*SCENE_FILENAME odd (1).model\n"), std::string::npos);
 }

@@ -17,7 +17,6 @@
 
 namespace {
 
-using testing_support::ReadFileOrEmpty;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -36,7 +35,7 @@ TEST(ImportCommand, ExportsAnObjAndSaysWhatItDropped) {
   EXPECT_EQ(outcome.err, prefix + "dropped 1 point and 1 line: only triangles are exported\n" +
                              prefix + "MCDBX_Crate is open: 3 edges belong to only one triangle\n" +
                              prefix + "MCDBX_Crate is not a box: it has 3 corners, not 8\n");
-  const std::string written = ReadFileOrEmpty(dir.File("shop.ase"));
+  const std::string written = command_test::ReadAse(dir.File("shop.ase"));
   EXPECT_EQ(written.rfind("*3DSMAX_ASCIIEXPORT\t200\n", 0), 0u);
   EXPECT_NE(written.find("\t*NODE_NAME \"Hull\"\n"), std::string::npos);
   EXPECT_NE(written.find("\t*NODE_NAME \"MCDBX_Crate\"\n"), std::string::npos);
@@ -104,7 +103,7 @@ TEST(ImportCommand, ATimeOutWhileTheSceneIsConvertedIsTheFilesTimeOut) {
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err,
             "ase-export: " + input + ": the file could not be read within 1 seconds\n");
-  EXPECT_EQ(ReadFileOrEmpty(dir.File("rows.ase")), "");
+  EXPECT_EQ(command_test::ReadAse(dir.File("rows.ase")), "");
 }
 
 // On a terminal a lone import shows a progress line once it has run half a
@@ -169,7 +168,7 @@ TEST(ImportCommand, TallBoxesStandInTheFileAndUpTellsTheSourcesAxis) {
     const Outcome outcome = RunCommand(args, scratch.path());
     ASSERT_EQ(outcome.status, 0) << c.args[0] << outcome.err;
     EXPECT_EQ(outcome.err, "") << c.args[0];
-    const std::string written = ReadFileOrEmpty(dir.File("out.ase"));
+    const std::string written = command_test::ReadAse(dir.File("out.ase"));
     EXPECT_NEAR(HeightInFile(written), c.height, 1e-6) << c.args[0] << " " << c.args.size();
   }
   for (const char* value : {"x", "Z", ""}) {
@@ -217,7 +216,7 @@ TEST(ImportCommand, NoNumberInTheFileIsInfiniteOrNan) {
         RunCommand({dir.File(c.file), "-o", dir.File("out.ase")}, scratch.path());
     EXPECT_EQ(outcome.status, c.written ? 0 : 1) << c.file;
     EXPECT_EQ(outcome.err, "ase-export: " + dir.File(c.file) + ": " + c.message + "\n");
-    const std::string written = ReadFileOrEmpty(dir.File("out.ase"));
+    const std::string written = command_test::ReadAse(dir.File("out.ase"));
     EXPECT_EQ(!written.empty(), c.written) << c.file;
     EXPECT_EQ(import_fixtures::LineWithNonFiniteNumber(written), "") << c.file;
     std::remove(dir.File("out.ase").c_str());

@@ -10,8 +10,28 @@
 namespace command_test {
 
 const std::string& CommandPath() {
-  static const std::string path = ASE_EXPORT_PATH;
+  static const std::string path = std::getenv("ASE_EXPORT_UNDER_WINE") != nullptr
+                                      ? std::getenv("ASE_EXPORT_UNDER_WINE")
+                                      : ASE_EXPORT_PATH;
   return path;
+}
+
+bool UnderWindows() { return std::getenv("ASE_EXPORT_UNDER_WINE") != nullptr; }
+
+bool DrawsPreviews() { return testing_support::kCommandDrawsPreviews && !UnderWindows(); }
+
+std::string ReadAse(const std::string& path) {
+  const std::string bytes = testing_support::ReadFileOrEmpty(path);
+  if (!UnderWindows()) return bytes;
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    if (bytes[i] == '\r' || (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))) {
+      return "<not every line ends in CR LF>";
+    }
+    text += bytes[i];
+  }
+  return text;
 }
 
 Outcome RunCommand(const std::vector<std::string>& args, const std::string& scratch,

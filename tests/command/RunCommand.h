@@ -11,8 +11,24 @@ namespace command_test {
 
 using Outcome = testing_support::ProgramOutcome;
 
-// The path of the ase-export under test.
+// The path of the ase-export under test: the Linux build's, or, where
+// ASE_EXPORT_UNDER_WINE names it, the script that runs the Windows build's
+// ase-export.exe under Wine with the arguments it is given, so that the
+// same tests hold for both programs.
 const std::string& CommandPath();
+
+// Whether the ase-export under test is the Windows program.
+bool UnderWindows();
+
+// Whether the ase-export under test draws previews: as built here, and the
+// Windows program draws none.
+bool DrawsPreviews();
+
+// The ASE file that the command wrote at `path`, its line ends made "\n":
+// the Windows program's must all be CR LF (the file is otherwise the Linux
+// one's byte for byte), and where one is not the result is the text
+// "<not every line ends in CR LF>". "" when the file cannot be read.
+std::string ReadAse(const std::string& path);
 
 // Runs `program` (the ase-export under test unless given) with `args` and
 // waits for it. Standard input is /dev/null; standard output and error go

@@ -2,10 +2,18 @@
 # One test of ase-export.exe, the command for 64-bit Windows, run by ctest
 # (see CMakeLists.txt).
 # usage: win64-test.sh CASE
-#   files   the file layer: names in several scripts, '\' and '/', long and
-#           UNC paths, one file however spelled, outputs differing in case
+#   files    the file layer: names in several scripts, '\' and '/', long and
+#            UNC paths, one file however spelled, outputs differing in case
+#   command  the command's own tests (tests/command/), run against
+#            ase-export.exe: the same cases, messages and exit statuses, the
+#            ASE files with CR LF; those that cannot apply left out (below)
+#   zip      ase-export-VERSION-win64.zip: its files, texts with CR LF, a
+#            program that imports system DLLs only and, unpacked, converts
+#            the sample to the Linux command's file with CR LF
 # Environment (set by ctest): ASE_WIN64_DIR (the cross build),
-# ASE_SOURCE_DIR, ASE_TEST_DIR (scratch space), WINEPREFIX.
+# ASE_COMMAND_TESTS (the Linux build's command_tests), ASE_EXPORT (the Linux
+# command), ASE_VERSION, ASE_SOURCE_DIR,
+# ASE_TEST_DIR (scratch space), WINEPREFIX.
 # Exit status 0 passed, 1 failed, 77 skipped because a tool or the cross
 # build is missing.
 set -u
@@ -74,6 +82,50 @@ case $testCase in
     for name in "Модель.ase" "模型.ase" "tank 🚀.ase" "αβ üß.ase"; do
       [ "$(cat "$scratch/$name" 2>/dev/null)" = "$name" ] || fail "$name is not on the disk as written"
     done
+    ;;
+  command)
+    program=$ASE_WIN64_DIR/ase-export.exe
+    need_programs "$program"
+    prepare_wine
+    # Left out: the tests of cli/ itself rather than of the program (the path
+    # rules, whose fault a stop is), those of the preview (this build draws
+    # none), the unreadable file (POSIX file modes and users) and the
+    # progress line on a POSIX pseudo-terminal.
+    ASE_EXPORT_UNDER_WINE=$ASE_SOURCE_DIR/tests/win64/ase-export-under-wine.sh \
+      ASE_WIN64_EXE=$program "$ASE_COMMAND_TESTS" \
+      --gtest_filter='-*PathRules.*:StopReason.*:PreviewCommand.*:BadInput.UnreadableFileAsAUserWithoutRights:ImportCommand.ATimeOutOnATerminalEndsTheProgressLineFirst' ||
+      fail "the command's tests failed against ase-export.exe"
+    ;;
+  zip)
+    zip=$ASE_WIN64_DIR/packages/ase-export-$ASE_VERSION-win64.zip
+    need_programs "$zip"
+    need unzip x86_64-w64-mingw32-objdump
+    rm -rf "$work"
+    mkdir -p "$work/unpacked"
+    unzip -q "$zip" -d "$work/unpacked" || fail "cannot unpack $zip"
+    expected="ase-export.exe COPYING.MinGW-w64-runtime.txt COPYING.RUNTIME.txt COPYING.assimp.txt
+      COPYING.minizip.txt COPYING.nlohmann-json.txt COPYING.qhull.txt COPYING.stb.txt
+      COPYING.utf8cpp.txt COPYING.zlib.txt LICENSE.txt README.txt"
+    [ "$(cd "$work/unpacked" && ls | sort)" = "$(printf '%s\n' $expected | sort)" ] ||
+      fail "the zip holds: $(cd "$work/unpacked" && ls)"
+    for text in "$work"/unpacked/*.txt; do
+      [ -s "$text" ] || fail "$text is empty"
+      # Every line ends in CR LF.
+      [ "$(tr -cd '\n' <"$text" | wc -c)" = "$(grep -c "$(printf '\r')\$" "$text")" ] ||
+        fail "$text has a line without CR LF"
+    done
+    grep -q "PowerShell" "$work/unpacked/README.txt" || fail "README.txt says nothing of PowerShell"
+    imports=$(x86_64-w64-mingw32-objdump -p "$work/unpacked/ase-export.exe" |
+      sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'a-z' 'A-Z' | sort | tr '\n' ' ')
+    [ "$imports" = "KERNEL32.DLL MSVCRT.DLL SHELL32.DLL " ] || fail "it imports $imports"
+    prepare_wine
+    "$ASE_EXPORT" "$ASE_SOURCE_DIR/samples/sample.json" -o "$work/linux.ase" ||
+      fail "the Linux command failed"
+    cp "$ASE_SOURCE_DIR/samples/sample.json" "$work/sample.json"
+    (cd "$work" && timeout 120 wine "$work/unpacked/ase-export.exe" sample.json) ||
+      fail "the zipped program failed"
+    sed 's/$/\r/' "$work/linux.ase" | cmp -s - "$work/sample.ase" ||
+      fail "sample.ase is not the Linux file with CR LF"
     ;;
   *)
     fail "unknown case $testCase"

@@ -1,0 +1,31 @@
+// Windows only: what the job runner (JobRunnerWindows.cpp) and the import's
+// bounds in the child (ImportBoundsWindows.cpp) share.
+#ifndef CLI_WINDOWS_CHILD_H
+#define CLI_WINDOWS_CHILD_H
+
+#include <string>
+
+namespace cli {
+
+// Exit codes of a child that the command's own code gives: past its import's
+// processor time, stopped by abort() (the C library's own code for it),
+// ended with the run on Ctrl-C, and past its import's memory. None is an exit status of a
+// conversion (0 or 1) nor an NTSTATUS.
+constexpr unsigned long kTimeLimitExitCode = 0x000000A1;
+constexpr unsigned long kAbortExitCode = 3;
+constexpr unsigned long kStoppedExitCode = 0x000000A2;
+// Past its import's memory: the file is out of memory, as when an
+// allocation fails.
+constexpr unsigned long kMemoryLimitExitCode = 0x000000A3;
+
+// The job object that bounds this child, handed down by the parent; null in
+// the parent.
+void SetChildJobObject(void* job);
+void* ChildJobObject();
+
+// The system's text for the Windows error `code`, without its line end.
+std::string SystemMessage(unsigned long code);
+
+}  // namespace cli
+
+#endif  // CLI_WINDOWS_CHILD_H
