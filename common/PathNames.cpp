@@ -12,20 +12,6 @@ size_t ExtensionStart(const std::string& path) {
 
 }  // namespace
 
-size_t NameStart(const std::string& path) {
-#ifdef _WIN32
-  // '\' separates as '/' does, and "C:name" is a name on drive C.
-  const size_t slash = path.find_last_of("/\\");
-  if (slash == std::string::npos && path.size() >= 2 && path[1] == ':' &&
-      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
-    return 2;
-  }
-#else
-  const size_t slash = path.find_last_of('/');
-#endif
-  return slash == std::string::npos ? 0 : slash + 1;
-}
-
 std::string BaseName(const std::string& path) { return path.substr(NameStart(path)); }
 
 std::string Extension(const std::string& path) {
