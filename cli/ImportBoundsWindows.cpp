@@ -20,6 +20,7 @@
 
 #include "Files.h"
 #include "ImportBounds.h"
+#include "WidePaths.h"
 #include "WindowsChild.h"
 
 namespace cli {
@@ -74,12 +75,12 @@ void SetChildJobObject(void* job) { childJob = job; }
 void* ChildJobObject() { return childJob; }
 
 std::string SystemMessage(unsigned long code) {
-  char text[256] = "";
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                           code, 0, text, sizeof text, nullptr);
-  while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ')) --n;
+  wchar_t text[256] = L"";
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           code, 0, text, 256, nullptr);
+  while (n > 0 && (text[n - 1] == L'\r' || text[n - 1] == L'\n' || text[n - 1] == L' ')) --n;
   if (n == 0) return "Windows error " + std::to_string(code);
-  return std::string(text, n);
+  return common::Narrow(std::wstring(text, n));
 }
 
 struct ImportBounds::Before {

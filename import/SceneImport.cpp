@@ -218,7 +218,7 @@ ModelHandle ImportSceneFile(const std::string& path, ImportNotes& notes, std::st
     }
     Configure(importer);
     if (progress != nullptr) importer.SetProgressHandler(new ProgressRelay(*progress));
-    const aiScene* scene = importer.ReadFile(path, 0);
+    const aiScene* scene = importer.ReadFile(common::LibraryPath(path), 0);
     return ConvertScene(importer, scene, path, extension.substr(1), up, notes, error, progress);
   } catch (const std::bad_alloc&) {
     error = "out of memory";

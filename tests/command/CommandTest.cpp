@@ -39,6 +39,31 @@ TEST(Command, WritesTheFileNextToTheInputByDefault) {
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"model.v2.ase", "model.v2.json"}));
 }
 
+// An input whose path is longer than the 260 characters of Windows' old
+// limit (and than any one name may be) is read, a description and a 3D file
+// alike.
+TEST(Command, ReadsAnInputWhosePathIsBeyond260Characters) {
+  TempDir dir;
+  std::string deep = dir.path();
+  for (const char letter : {'a', 'b', 'c', 'd', 'e'}) {
+    deep += "/" + std::string(60, letter);
+    ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+  }
+  ASSERT_GT(deep.size(), 300u);
+  WriteFile(deep + "/tri.json", kOneTriangle);
+  WriteFile(deep + "/tri.obj", "o Tri\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  for (const char* name : {"tri.json", "tri.obj"}) {
+    if (std::string(name) == "tri.obj" && !testing_support::kCommandReads3DFiles) continue;
+    const Outcome outcome = RunCommand({deep + "/" + name, "-o", dir.File("out.ase")}, dir);
+    EXPECT_EQ(outcome.status, 0) << name << ": " << outcome.err;
+    EXPECT_EQ(outcome.err, "") << name;
+    EXPECT_NE(command_test::ReadAse(dir.File("out.ase")).find("\t*NODE_NAME \"Tri\"\n"),
+              std::string::npos)
+        << name;
+    unlink(dir.File("out.ase").c_str());
+  }
+}
+
 TEST(Command, WritesWhereTheOutputOptionSays) {
   TempDir dir;
   WriteFile(dir.File("in.JSON"), kOneTriangle);
