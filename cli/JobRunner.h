@@ -14,6 +14,7 @@
 #ifndef CLI_JOB_RUNNER_H
 #define CLI_JOB_RUNNER_H
 
+#include <string>
 #include <vector>
 
 #include "JobPlan.h"
@@ -27,6 +28,12 @@ namespace cli {
 // ends, under a progress line on a terminal and above a closing summary.
 // Returns the exit status.
 int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOptions, unsigned jobs);
+
+// The program's arguments in UTF-8, from main's `argc` and `argv`. On
+// Windows they are read from the wide command line, with wildcards expanded
+// (common/Files.h), or, in a child that the runner started, they are the
+// parent's, as it read them.
+std::vector<std::string> CommandArguments(int argc, char** argv);
 
 // When this process is a child that the runner started to convert one job
 // of `jobList` (on Windows, where the program is started again with the

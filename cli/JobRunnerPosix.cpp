@@ -14,6 +14,7 @@
 #include "ChildPhase.h"
 #include "Conversion.h"
 #include "Counted.h"
+#include "Files.h"
 #include "JobRunner.h"
 #include "Messages.h"
 
@@ -162,6 +163,10 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
   }
   if (passedOn != 0) return passedOn;
   return failed == 0 ? 0 : 1;
+}
+
+std::vector<std::string> CommandArguments(int argc, char** argv) {
+  return common::ProgramArguments(argc, argv);
 }
 
 int RunChildJob(const std::vector<Job>&, const PreviewOptions&) { return -1; }

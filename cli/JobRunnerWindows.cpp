@@ -1,7 +1,8 @@
 // The job runner on Windows. Without fork, each job is converted by the
-// program started again (CreateProcessW, the same command line) in a child
-// mode that an environment variable names: the child plans the same jobs
-// from the same arguments and converts its own one. Each child runs in a job
+// program started again (CreateProcessW) in a child mode that an environment
+// variable names: the child reads the parent's arguments, as the parent read
+// them (wildcards expanded once, by the parent), from a shared mapping, plans
+// the same jobs from them and converts its own one. Each child runs in a job
 // object of its own, which bounds its memory and processor time while it
 // imports (ImportBoundsWindows.cpp sets them) and ends it when the command
 // ends; its error output comes through a pipe, read by a thread of its own;
@@ -24,6 +25,7 @@
 #include "ChildPhase.h"
 #include "Conversion.h"
 #include "Counted.h"
+#include "Files.h"
 #include "JobRunner.h"
 #include "Messages.h"
 #include "OutputFile.h"
@@ -35,6 +37,17 @@ namespace cli {
 namespace {
 
 const wchar_t kChildVariable[] = L"ASE_EXPORT_CHILD";
+
+// The program's arguments, as CommandArguments read them, for the children.
+std::vector<std::string> programArguments;
+
+// What the parent told a child: its job, and the handles it inherited.
+struct ChildMode {
+  bool isChild = false;
+  size_t index = 0;
+  HANDLE phases = nullptr;
+  HANDLE job = nullptr;
+} childMode;
 
 // The running children's job objects, for the console's handler, which runs
 // on a thread of its own.
@@ -146,7 +159,8 @@ struct Running {
 };
 
 // Starts the child for job `index`. False, with the reason, when it cannot.
-bool StartChild(size_t index, bool batch, HANDLE mapping, Running& child, std::string& reason) {
+bool StartChild(size_t index, bool batch, HANDLE mapping, HANDLE arguments, Running& child,
+                std::string& reason) {
   child.job = index;
   child.process = nullptr;
   child.errRead = nullptr;
@@ -196,14 +210,28 @@ bool StartChild(size_t index, bool batch, HANDLE mapping, Running& child, std::s
   startup.hStdOutput = inheritable(GetStdHandle(STD_OUTPUT_HANDLE));
   startup.hStdError = inheritable(batch ? errWrite : GetStdHandle(STD_ERROR_HANDLE));
   HANDLE childMapping = inheritable(mapping);
+  HANDLE childArguments = inheritable(arguments);
+  if (childMapping == nullptr || childArguments == nullptr) {
+    reason = SystemMessage(GetLastError());
+    for (size_t i = 0; i < inheritedCount; ++i) CloseHandle(inherited[i]);
+    if (errWrite != nullptr) CloseHandle(errWrite);
+    if (child.errRead != nullptr) CloseHandle(child.errRead);
+    CloseHandle(child.jobObject);
+    return false;
+  }
 
   const std::wstring value = std::to_wstring(index) + L" " +
                              std::to_wstring(reinterpret_cast<uintptr_t>(childMapping)) + L" " +
-                             std::to_wstring(reinterpret_cast<uintptr_t>(child.jobObject));
+                             std::to_wstring(reinterpret_cast<uintptr_t>(child.jobObject)) + L" " +
+                             std::to_wstring(reinterpret_cast<uintptr_t>(childArguments));
   SetEnvironmentVariableW(kChildVariable, value.c_str());
   PROCESS_INFORMATION started{};
-  std::wstring commandLine = GetCommandLineW();
-  const BOOL created = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+  // The arguments go through the mapping: the command line names the
+  // program alone, however many files there are.
+  std::wstring program(32768, L'\0');
+  program.resize(GetModuleFileNameW(nullptr, program.data(), 32768));
+  std::wstring commandLine = L"\"" + program + L"\"";
+  const BOOL created = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                                       CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, nullptr,
                                       nullptr, &startup, &started);
   const DWORD error = GetLastError();
@@ -246,20 +274,47 @@ double ProcessorSeconds(HANDLE process) {
 
 }  // namespace
 
-int RunChildJob(const std::vector<Job>& jobList, const PreviewOptions& previewOptions) {
-  wchar_t value[128];
-  const DWORD n = GetEnvironmentVariableW(kChildVariable, value, 128);
-  if (n == 0 || n >= 128) return -1;
-  SetEnvironmentVariableW(kChildVariable, nullptr);
-  unsigned long long index = 0, mapping = 0, job = 0;
-  if (std::swscanf(value, L"%llu %llu %llu", &index, &mapping, &job) != 3 ||
-      index >= jobList.size()) {
-    return -1;
+std::vector<std::string> CommandArguments(int argc, char** argv) {
+  wchar_t value[160];
+  const DWORD n = GetEnvironmentVariableW(kChildVariable, value, 160);
+  unsigned long long index = 0, phases = 0, job = 0, arguments = 0;
+  if (n == 0 || n >= 160 ||
+      std::swscanf(value, L"%llu %llu %llu %llu", &index, &phases, &job, &arguments) != 4) {
+    programArguments = common::ProgramArguments(argc, argv);
+    return programArguments;
   }
-  void* view = MapViewOfFile(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(mapping)),
-                             FILE_MAP_WRITE, 0, 0, jobList.size() * sizeof(Phase));
+  // A child: its arguments are the parent's, NUL-terminated one after the
+  // other in the mapping, their count first.
+  SetEnvironmentVariableW(kChildVariable, nullptr);
+  common::ProgramArguments(argc, argv);  // the standard streams in binary mode
+  childMode.isChild = true;
+  childMode.index = static_cast<size_t>(index);
+  childMode.phases = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(phases));
+  childMode.job = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(job));
+  HANDLE mapping = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(arguments));
+  const char* view = static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+  std::vector<std::string> received;
+  if (view != nullptr) {
+    size_t count = 0;
+    std::memcpy(&count, view, sizeof count);
+    const char* next = view + sizeof count;
+    for (size_t i = 0; i < count; ++i) {
+      received.emplace_back(next);
+      next += received.back().size() + 1;
+    }
+    UnmapViewOfFile(view);
+  }
+  CloseHandle(mapping);
+  return received;
+}
+
+int RunChildJob(const std::vector<Job>& jobList, const PreviewOptions& previewOptions) {
+  if (!childMode.isChild || childMode.index >= jobList.size()) return -1;
+  const size_t index = childMode.index;
+  void* view =
+      MapViewOfFile(childMode.phases, FILE_MAP_WRITE, 0, 0, jobList.size() * sizeof(Phase));
   if (view != nullptr) SetPhaseSlot(&static_cast<volatile Phase*>(view)[index]);
-  SetChildJobObject(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(job)));
+  SetChildJobObject(childMode.job);
   SetConsoleCtrlHandler(StopChild, TRUE);
   SetUnhandledExceptionFilter(EndOnException);
   const int status = Convert(jobList[index], previewOptions);
@@ -283,6 +338,28 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
     return 1;
   }
   volatile Phase* phases = static_cast<volatile Phase*>(view);
+  // The arguments for the children: their count, then each NUL-terminated.
+  size_t argumentBytes = sizeof(size_t);
+  for (const std::string& argument : programArguments) argumentBytes += argument.size() + 1;
+  HANDLE arguments =
+      CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE,
+                         static_cast<DWORD>(static_cast<unsigned long long>(argumentBytes) >> 32),
+                         static_cast<DWORD>(argumentBytes & 0xFFFFFFFFu), nullptr);
+  char* argumentView = arguments != nullptr
+                           ? static_cast<char*>(MapViewOfFile(arguments, FILE_MAP_WRITE, 0, 0, 0))
+                           : nullptr;
+  if (argumentView == nullptr) {
+    Print(Message(SystemMessage(GetLastError())));
+    return 1;
+  }
+  const size_t count = programArguments.size();
+  std::memcpy(argumentView, &count, sizeof count);
+  char* at = argumentView + sizeof count;
+  for (const std::string& argument : programArguments) {
+    std::memcpy(at, argument.c_str(), argument.size() + 1);
+    at += argument.size() + 1;
+  }
+  UnmapViewOfFile(argumentView);
   SetConsoleCtrlHandler(StopRun, TRUE);
 
   std::vector<std::unique_ptr<Running>> running;
@@ -307,7 +384,7 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
         stopped = true;
         break;
       }
-      if (!StartChild(next, batch, mapping, *child, reason)) {
+      if (!StartChild(next, batch, mapping, arguments, *child, reason)) {
         lock.unlock();
         if (!running.empty()) break;
         Failure(jobList[next].input, reason);
@@ -388,6 +465,7 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
   }
   UnmapViewOfFile(view);
   CloseHandle(mapping);
+  CloseHandle(arguments);
 
   if (terminal) WriteAll(err, kClearLine);
   if (stopped) {

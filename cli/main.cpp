@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "Files.h"
 #include "JobPlan.h"
 #include "JobRunner.h"
 #include "Options.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments = common::ProgramArguments(argc, argv);
+  std::vector<std::string> arguments = cli::CommandArguments(argc, argv);
   std::vector<char*> argumentPointers;
   for (std::string& argument : arguments) argumentPointers.push_back(argument.data());
   argumentPointers.push_back(nullptr);

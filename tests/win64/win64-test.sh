@@ -7,6 +7,8 @@
 #   command  the command's own tests (tests/command/), run against
 #            ase-export.exe: the same cases, messages and exit statuses, the
 #            ASE files with CR LF; those that cannot apply left out (below)
+#   wildcards "dir\*" expanded by the program, once: each file converted,
+#            none of the outputs, which the pattern would match once written
 #   zip      ase-export-VERSION-win64.zip: its files, texts with CR LF, a
 #            program that imports system DLLs only and, unpacked, converts
 #            the sample to the Linux command's file with CR LF
@@ -24,7 +26,7 @@ work=$ASE_TEST_DIR/$testCase
 . "$ASE_SOURCE_DIR/tests/support/script-test.sh"
 
 fail() {
-  echo "FAILED: $*"
+  printf "FAILED: %s\n" "$*"
   exit 1
 }
 
@@ -95,6 +97,22 @@ case $testCase in
       ASE_WIN64_EXE=$program "$ASE_COMMAND_TESTS" \
       --gtest_filter='-*PathRules.*:StopReason.*:PreviewCommand.*:BadInput.UnreadableFileAsAUserWithoutRights:ImportCommand.ATimeOutOnATerminalEndsTheProgressLineFirst' ||
       fail "the command's tests failed against ase-export.exe"
+    ;;
+  wildcards)
+    program=$ASE_WIN64_DIR/ase-export.exe
+    need_programs "$program"
+    prepare_wine
+    rm -rf "$work"
+    mkdir -p "$work/models"
+    for name in a b c d; do cp "$ASE_SOURCE_DIR/samples/sample.json" "$work/models/$name.json"; done
+    (cd "$work" && timeout 300 wine "$program" 'models\*' -j 1 >out.txt 2>err.txt)
+    status=$?
+    [ "$status" = 0 ] || fail "exit status $status: $(cat "$work/err.txt")"
+    [ "$(cat "$work/err.txt")" = "ase-export: 4 files written, 0 failed" ] ||
+      fail "it said: $(cat "$work/err.txt")"
+    [ "$(cd "$work/models" && ls | tr '\n' ' ')" = \
+      "a.ase a.json b.ase b.json c.ase c.json d.ase d.json " ] ||
+      fail "the folder holds: $(ls "$work/models")"
     ;;
   zip)
     zip=$ASE_WIN64_DIR/packages/ase-export-$ASE_VERSION-win64.zip
