@@ -5,6 +5,7 @@
 #   minizip   from the source package minizip, with a .pc file of its own
 #   assimp    the Open Asset Import Library, every importer
 #   qhull     libqhullstatic_r
+#   meshoptimizer  the simplifier's static library
 # and the header-only nlohmann-json, utf8cpp and stb from their -dev packages;
 # the copyright file of each goes to DIR/prefix/licences.
 # Each library is built once per source version: DIR/stamps/NAME-VERSION says
@@ -256,12 +257,25 @@ build_qhull() {
   cp "$src/src/libqhull_r"/*.h "$prefix/include/libqhull_r/"
 }
 
+# --- meshoptimizer -----------------------------------------------------------
+build_meshoptimizer() {
+  src=$(fetch_source meshoptimizer "$1")
+  out=$dir/build/meshoptimizer
+  rm -rf "$out" "$prefix/lib/cmake/meshoptimizer"
+  cmake_cross
+  logged meshoptimizer cmake -S "$src" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$dir/toolchain.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+    -DMESHOPT_BUILD_DEMO=OFF -DMESHOPT_BUILD_GLTFPACK=OFF -DMESHOPT_BUILD_SHARED_LIBS=OFF
+  logged meshoptimizer cmake --build "$out" -j "$jobs"
+  logged meshoptimizer cmake --install "$out"
+}
+
 # --- licences -------------------------------------------------------------------
 # The copyright file of each library linked into the program, for its zip:
 # those of the source packages built here, those of the -dev packages.
 copy_licences() {
   mkdir -p "$prefix/licences"
-  for name in assimp qhull minizip; do
+  for name in assimp qhull minizip meshoptimizer; do
     version=$(source_version "$name")
     src=$(fetch_source "$name" "$version")
     cp "$src/debian/copyright" "$prefix/licences/$name.txt"
@@ -276,5 +290,6 @@ copy_headers
 once minizip "$(source_version minizip)"
 once assimp "$(source_version assimp)"
 once qhull "$(source_version qhull)"
+once meshoptimizer "$(source_version meshoptimizer)"
 copy_licences
 echo "win64-deps: the libraries are in $prefix"
