@@ -64,21 +64,20 @@ class CommandProgress final : public ImportProgress {
 }  // namespace
 
 ModelHandle ImportForCommand(const std::string& path, std::string& error,
-                             void (*onStage)(const char* stage), UpAxis up) {
+                             void (*onStage)(const char* stage), UpAxis up,
+                             const std::vector<std::string>& readRoots) {
   ImportNotes notes;
   const bool terminal = isatty(STDERR_FILENO) == 1;
   ModelHandle model;
   if (terminal || onStage != nullptr) {
     CommandProgress progress(path, terminal, onStage);
-    model = ImportSceneFile(path, notes, error, &progress, up);
+    model = ImportSceneFile(path, notes, error, &progress, up, readRoots);
     progress.Clear();
   } else {
-    model = ImportSceneFile(path, notes, error, nullptr, up);
+    model = ImportSceneFile(path, notes, error, nullptr, up, readRoots);
   }
-  if (model != nullptr) {
-    for (const std::string& line : notes.Summary()) {
-      std::fprintf(stderr, "ase-export: %s: warning: %s\n", path.c_str(), line.c_str());
-    }
+  for (const std::string& line : model != nullptr ? notes.Summary() : notes.RefusalLines()) {
+    std::fprintf(stderr, "ase-export: %s: warning: %s\n", path.c_str(), line.c_str());
   }
   return model;
 }

@@ -29,6 +29,8 @@
 #include "Counted.h"
 #include "MemModel.h"
 #include "PathNames.h"
+#include "RootedFiles.h"
+#include "ShownText.h"
 #include "SmoothingGroups.h"
 #include "TextRule.h"
 
@@ -627,11 +629,16 @@ void Configure(Assimp::Importer& importer) {
   importer.SetPropertyFloat(AI_CONFIG_PP_GSN_MAX_SMOOTHING_ANGLE, kMaxSmoothingAngle);
 }
 
-// Why the file at `path` cannot be read, or "" when it can.
+// Why the file at `path` cannot be read, or "" when it can. The library
+// opens a file several times and seeks in it, so a pipe or a device (which
+// could also block the open) is refused.
 std::string UnreadableReason(const std::string& path) {
   struct stat status;
   if (stat(path.c_str(), &status) != 0) return std::strerror(errno);
   if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
+  if (!S_ISREG(status.st_mode)) {
+    return "a 3D file is read from a regular file only, not from a pipe or a device";
+  }
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return std::strerror(errno);
   std::fclose(file);
@@ -641,7 +648,11 @@ std::string UnreadableReason(const std::string& path) {
 }  // namespace
 
 ModelHandle ImportSceneFile(const std::string& path, ImportNotes& notes, std::string& error,
-                            ImportProgress* progress, UpAxis up) {
+                            ImportProgress* progress, UpAxis up,
+                            const std::vector<std::string>& readRoots) {
+  notes = ImportNotes();
+  std::vector<RefusedReference> refused;
+  ModelHandle model = nullptr;
   try {
     error = UnreadableReason(path);
     if (!error.empty()) return nullptr;
@@ -652,15 +663,20 @@ ModelHandle ImportSceneFile(const std::string& path, ImportNotes& notes, std::st
       return nullptr;
     }
     Configure(importer);
+    // The importer owns its I/O system, and keeps it until it is destroyed.
+    auto* files = new RootedFiles(path, readRoots);
+    importer.SetIOHandler(files);
     if (progress != nullptr) importer.SetProgressHandler(new ProgressRelay(*progress));
     const aiScene* scene = importer.ReadFile(path, 0);
-    return ConvertScene(importer, scene, path, extension.substr(1), up, notes, error, progress);
+    refused = files->Refused();
+    model = ConvertScene(importer, scene, path, extension.substr(1), up, notes, error, progress);
   } catch (const std::bad_alloc&) {
     error = "out of memory";
   } catch (const std::exception& e) {
     error = OneLine(e.what());
   }
-  return nullptr;
+  notes.refusedReferences = std::move(refused);
+  return model;
 }
 
 ModelHandle ImportSceneBuffer(const void* data, size_t size, const char* formatHint,
@@ -706,8 +722,20 @@ std::vector<std::string> ReadableExtensions() {
   return extensions;
 }
 
-std::vector<std::string> ImportNotes::Summary() const {
+std::vector<std::string> ImportNotes::RefusalLines() const {
   std::vector<std::string> lines;
+  for (const RefusedReference& reference : refusedReferences) {
+    lines.push_back("the file refers to " + common::ShownText(reference.path) +
+                    (reference.notRegular
+                         ? ", which is not a regular file; taken as missing"
+                         : ", outside the folders it may read (its own and those below it, and "
+                           "any --read-root); taken as missing"));
+  }
+  return lines;
+}
+
+std::vector<std::string> ImportNotes::Summary() const {
+  std::vector<std::string> lines = RefusalLines();
   if (droppedPoints > 0 || droppedLines > 0) {
     std::string what;
     if (droppedPoints > 0) what = common::Counted(droppedPoints, "point", "points");
