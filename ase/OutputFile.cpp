@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "TargetPath.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -17,6 +19,21 @@
 
 namespace ase {
 namespace {
+
+char* temporarySlot = nullptr;
+size_t temporarySlotCapacity = 0;
+
+// Names `path` in the slot of NameTemporaryFilesIn, or empties it (null).
+void NameTemporaryFile(const char* path) {
+  if (temporarySlot == nullptr) return;
+  volatile char* slot = temporarySlot;
+  slot[0] = '\0';
+  if (path == nullptr) return;
+  const size_t n = std::strlen(path);
+  if (n == 0 || n >= temporarySlotCapacity) return;
+  for (size_t i = 1; i <= n; ++i) slot[i] = path[i];
+  slot[0] = path[0];
+}
 
 bool CopyPath(char* to, const char* from) {
   const size_t n = std::strlen(from);
@@ -110,34 +127,19 @@ int CreateTemporary(char* path, size_t directoryLength) {
       name[12 + i] = kLetters[(seed >> 33) % (sizeof kLetters - 1)];
     }
     name[18] = '\0';
+    NameTemporaryFile(path);
     const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) {
+      const int error = errno;
+      NameTemporaryFile(nullptr);
+      errno = error;
+      return -1;
+    }
   }
+  NameTemporaryFile(nullptr);
   errno = EEXIST;
   return -1;
-}
-
-// Follows the chain of symbolic links that starts at `path` (each link's
-// text read relative to the link's own directory) to the name at its end,
-// which is not a link, and writes that name into `path`. False with errno set
-// when the chain cannot be followed or is too long.
-bool FollowLinks(char* path) {
-  for (int hop = 0; hop < 40; ++hop) {
-    char link[OutputFile::kMaxPath];
-    const ssize_t n = readlink(path, link, sizeof link);
-    // Not a link (EINVAL), or nothing there yet (ENOENT): the end.
-    if (n < 0) return errno == EINVAL || errno == ENOENT;
-    const size_t length = static_cast<size_t>(n);
-    const size_t keep = link[0] == '/' ? 0 : DirectoryLength(path);
-    if (length >= sizeof link || keep + length >= OutputFile::kMaxPath) {
-      errno = ENAMETOOLONG;
-      return false;
-    }
-    std::memcpy(path + keep, link, length);
-    path[keep + length] = '\0';
-  }
-  errno = ELOOP;
-  return false;
 }
 
 // Flushes the directory entry of a file just renamed into `path` to the
@@ -162,6 +164,12 @@ void SyncDirectoryOf(const char* path) {
 
 }  // namespace
 
+void OutputFile::NameTemporaryFilesIn(char* slot, size_t capacity) {
+  temporarySlot = capacity > 0 ? slot : nullptr;
+  temporarySlotCapacity = capacity;
+  if (temporarySlot != nullptr) temporarySlot[0] = '\0';
+}
+
 OutputFile::~OutputFile() { Discard(); }
 
 bool OutputFile::Fail(int error) {
@@ -175,6 +183,7 @@ void OutputFile::Discard() {
   if (temporary_[0] != '\0') {
     std::remove(temporary_);
     temporary_[0] = '\0';
+    NameTemporaryFile(nullptr);
   }
 }
 
@@ -204,6 +213,7 @@ bool OutputFile::Commit() {
 #else
   if (std::rename(temporary_, target_) != 0) return Fail(errno);
   temporary_[0] = '\0';
+  NameTemporaryFile(nullptr);
   SyncDirectoryOf(target_);
 #endif
   return true;
@@ -317,33 +327,32 @@ bool OutputFile::Open(const char* path) {
   if (const int error = Injected(WritePoint::Open)) return Fail(error);
   if (!CopyPath(target_, path)) return Fail(ENAMETOOLONG);
 
-  struct stat status;
-  bool exists = lstat(path, &status) == 0;
-  if (exists && S_ISLNK(status.st_mode)) {
-    // The file the link points to is replaced, not the link. A dangling link
-    // gets its file made where it points, through a temporary file as any
-    // new target, so that a failed export leaves nothing there.
-    char resolved[PATH_MAX];
-    if (realpath(path, resolved) != nullptr) {
-      if (!CopyPath(target_, resolved)) return Fail(ENAMETOOLONG);
-    } else if (!FollowLinks(target_)) {
-      return Fail(errno);
-    }
-    exists = stat(target_, &status) == 0;
-  }
-  if (exists && S_ISDIR(status.st_mode)) return Fail(EISDIR);
-  if (exists && !S_ISREG(status.st_mode)) direct_ = true;
-  // Renaming over a file needs no write permission on it: refuse a target the
-  // user may not write, as opening it for writing would.
-  if (exists && !direct_ && faccessat(AT_FDCWD, target_, W_OK, AT_EACCESS) != 0) {
-    return Fail(errno);
-  }
-
-  if (direct_) {
-    fd_ = open(target_, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Where the bytes go, as the command planned it (TargetPath.h). A dangling
+  // link gets its file made where it points, through a temporary file as
+  // any new target, so that a failed export leaves nothing there.
+  Target resolved;
+  if (!ResolveTarget(path, resolved)) return Fail(errno);
+  if (resolved.kind == TargetKind::kDescriptor) {
+    direct_ = true;
+    const int mode = fcntl(resolved.descriptor, F_GETFL);
+    if ((mode & O_ACCMODE) == O_RDONLY) return Fail(EBADF);
+    fd_ = fcntl(resolved.descriptor, F_DUPFD_CLOEXEC, 0);
     if (fd_ < 0) return Fail(errno);
     return true;
   }
+  if (resolved.kind == TargetKind::kInPlace) {
+    direct_ = true;
+    fd_ = open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) return Fail(errno);
+    return true;
+  }
+  if (!CopyPath(target_, resolved.path)) return Fail(ENAMETOOLONG);
+  struct stat status;
+  const bool exists = stat(target_, &status) == 0;
+  if (exists && S_ISDIR(status.st_mode)) return Fail(EISDIR);
+  // Renaming over a file needs no write permission on it: refuse a target the
+  // user may not write, as opening it for writing would.
+  if (exists && faccessat(AT_FDCWD, target_, W_OK, AT_EACCESS) != 0) return Fail(errno);
 
   const size_t directoryLength = DirectoryLength(target_);
   if (directoryLength + sizeof ".ase-export-XXXXXX" > kMaxPath) return Fail(ENAMETOOLONG);

@@ -49,6 +49,14 @@ class OutputFile final : public OutputSink {
   // The system's reason for the last failure, or "" if none was given.
   const char* Reason() const { return reason_; }
 
+  // From now on names each temporary file that this process makes in
+  // `slot` (`capacity` chars, the name NUL-terminated) before the file is
+  // made, and empties the slot once the file is gone, renamed into place or
+  // removed: another process that shares the slot can then remove the file
+  // should this one be killed while writing it. The first char is written
+  // last, so the slot holds a whole name or none. Null names them nowhere.
+  static void NameTemporaryFilesIn(char* slot, size_t capacity);
+
  private:
   // Fails with the C library's text for `error`.
   bool Fail(int error);
