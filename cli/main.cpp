@@ -38,7 +38,11 @@
 #include "CollisionArguments.h"
 #include "CommandCollision.h"
 #include "ModelDescription.h"
+#include "OutputFile.h"
 #include "PathNames.h"
+#include "ShownText.h"
+#include "Stopping.h"
+#include "TargetPath.h"
 #include "WholeNumber.h"
 #ifdef ASE_WITH_IMPORT
 #include "CommandImport.h"
@@ -115,8 +119,11 @@ int UsageError(const std::string& message) {
   return 2;
 }
 
+// A file name or a text from outside in a message, on its one line.
+std::string Shown(const std::string& text) { return common::ShownText(text); }
+
 int Failure(const std::string& path, const std::string& reason) {
-  std::fprintf(stderr, "ase-export: %s: %s\n", path.c_str(), reason.c_str());
+  std::fprintf(stderr, "ase-export: %s: %s\n", Shown(path).c_str(), reason.c_str());
   return 1;
 }
 
@@ -149,6 +156,29 @@ std::string FileKey(const std::string& path) {
   char resolved[PATH_MAX];
   if (realpath(directory.c_str(), resolved) == nullptr) return path;
   return InDirectory(resolved, common::BaseName(path));
+}
+
+// One spelling of the input file `path`: the file itself, its links
+// resolved, when it exists; else its FileKey.
+std::string InputKey(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved) != nullptr) return resolved;
+  return FileKey(path);
+}
+
+// The file that writing `path` replaces or makes, by one spelling, as the
+// output file resolves it (TargetPath.h); "" for a target written in place
+// (a device, a pipe, a descriptor). `through` is set to the file a link
+// leads to when `path` is one.
+std::string WrittenKey(const std::string& path, std::string& through) {
+  through.clear();
+  ase::Target target;
+  if (!ase::ResolveTarget(path.c_str(), target)) return FileKey(path);
+  if (target.kind != ase::TargetKind::kFile) return "";
+  const std::string key = FileKey(target.path);
+  struct stat status;
+  if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) through = key;
+  return key;
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -624,7 +654,22 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList) {
   }
   if (!several) return -1;
 
-  // Every file a job reads or writes, by one spelling, with the job that
+  // Every clash, each on a line of its own, before the one pointer to the
+  // help. Each file written is taken as the output file will resolve it:
+  // through its links to the file at their end (where a dangling link
+  // points), and left out when it is written in place (a device, a pipe).
+  std::vector<std::string> clashes;
+  // An input given again is one clash, not also one for each file its
+  // second conversion would write.
+  std::map<std::string, size_t> given;  // each input by its spelling
+  std::vector<bool> again(jobList.size(), false);
+  for (size_t j = 0; j < jobList.size(); ++j) {
+    if (!given.emplace(FileKey(jobList[j].input), j).second) {
+      clashes.push_back(Shown(jobList[j].input) + " is given twice");
+      again[j] = true;
+    }
+  }
+  // Every file a job reads or writes, by the file itself, with the job that
   // writes it (or reads it, for an input).
   struct Use {
     size_t job;
@@ -632,26 +677,33 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList) {
   };
   std::map<std::string, Use> files;
   for (size_t j = 0; j < jobList.size(); ++j) {
-    if (!files.emplace(FileKey(jobList[j].input), Use{j, false}).second) {
-      return UsageError(jobList[j].input + " is given twice");
-    }
+    files.emplace(InputKey(jobList[j].input), Use{j, false});
   }
   for (size_t j = 0; j < jobList.size(); ++j) {
     for (const std::string* written : {&jobList[j].output, &jobList[j].png}) {
-      if (written->empty()) continue;
-      const auto found = files.emplace(FileKey(*written), Use{j, true});
+      if (written->empty() || again[j]) continue;
+      std::string through;  // the file a link leads to, when it is one
+      const std::string key = WrittenKey(*written, through);
+      if (key.empty()) continue;
+      const auto found = files.emplace(key, Use{j, true});
       if (found.second) continue;
+      const std::string shown =
+          Shown(*written) + (through.empty() ? "" : " (a link to " + Shown(through) + ")");
       const Job& other = jobList[found.first->second.job];
       if (found.first->second.writes) {
-        return UsageError(other.input + " and " + jobList[j].input + " would both write " +
-                          *written);
-      }
-      if (found.first->second.job != j) {
-        return UsageError(jobList[j].input + " would write " + *written + ", which is an input");
+        clashes.push_back(Shown(other.input) + " and " + Shown(jobList[j].input) +
+                          " would both write " + shown);
+      } else if (found.first->second.job != j) {
+        clashes.push_back(Shown(jobList[j].input) + " would write " + shown +
+                          ", which is an input");
       }
     }
   }
-  return -1;
+  if (clashes.empty()) return -1;
+  for (size_t i = 0; i + 1 < clashes.size(); ++i) {
+    std::fprintf(stderr, "ase-export: %s\n", clashes[i].c_str());
+  }
+  return UsageError(clashes.back());
 }
 
 }  // namespace
