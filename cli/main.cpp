@@ -88,8 +88,8 @@ const char kUsage[] =
     "at a time, each in a process of its own; each ASE file goes beside its\n"
     "input, or into DIR, named after the input.\n"
     "\n"
-    "  -o, --output OUTPUT   where to write the ASE file; a directory (which\n"
-    "                        must exist) with several inputs\n"
+    "  -o, --output OUTPUT   where to write the ASE file; - for standard output;\n"
+    "                        a directory (which must exist) with several inputs\n"
     "  -j, --jobs N          convert N files at a time (default: the number of\n"
     "                        processors)\n"
     "  --formats             list the readable file name extensions\n"
@@ -97,6 +97,8 @@ const char kUsage[] =
     "                        own; a z-up file is turned upright)\n"
     "  --time-limit SECONDS  processor time allowed for reading each 3D file\n"
     "                        (default: 60, plus 10 per MiB of the file)\n"
+    "  --read-root DIR       a 3D file may also read the files it refers to from\n"
+    "                        DIR and below (default: its own directory and below)\n"
     "  --preview PNG         also draw the written file into PNG: front, side,\n"
     "                        top and perspective, in the file's axes (z up); a\n"
     "                        directory for one picture per input with several\n"
@@ -198,6 +200,7 @@ struct Options {
   unsigned long importSeconds = 0;  // 0: by each file's size
   unsigned jobs = 0;                // 0: one per processor
   UpAxis up = UpAxis::ByFormat;
+  std::vector<std::string> readRoots;  // further folders a 3D file may read from
 };
 
 struct Job {
@@ -207,7 +210,11 @@ struct Job {
   unsigned long importSeconds = 0;  // processor time allowed for its import
   collision::CollisionRequest collision;
   UpAxis up = UpAxis::ByFormat;
+  std::vector<std::string> readRoots;
 };
+
+// The output path that names standard output.
+constexpr char kStandardOutput[] = "-";
 
 // The processor time allowed for reading the 3D file at `input`: `seconds`
 // when given, else a minute plus ten seconds per MiB. Real files read at
@@ -300,7 +307,7 @@ class ImportBounds {
 // the whole file is written. Returns 0, or 1 after its line on stderr.
 int WriteAseFile(ModelHandle model, const std::string& input, const std::string& output) {
   ase::OutputFile file;
-  if (file.Open(output.c_str())) {
+  if (file.Open(output == kStandardOutput ? "/dev/stdout" : output.c_str())) {
     const ase::ExportReport report = ase::ExportModel(model, file);
     switch (report.outcome) {
       case ase::ExportOutcome::kWritten:
@@ -333,7 +340,7 @@ int Convert(const Job& job, const PreviewOptions& previewOptions) {
   const std::string& png = job.png;
   // No longer a path than the plug-in's save dialog takes (256 chars with the NUL).
   if (output.size() >= MS_MAX_PATH) return Failure(output, "path longer than 255 characters");
-  if (output == input || SameFile(input, output)) {
+  if (output == input || (output != kStandardOutput && SameFile(input, output))) {
     return Failure(output, "the output path is the input file");
   }
   if (!png.empty() && (png == input || SameFile(png, input))) {
@@ -349,7 +356,7 @@ int Convert(const Job& job, const PreviewOptions& previewOptions) {
     *childPhase = kImportLibrary;
     {
       ImportBounds bounds(input, job.importSeconds);
-      model = sceneimport::ImportForCommand(input, error, NoteImportStage, job.up);
+      model = sceneimport::ImportForCommand(input, error, NoteImportStage, job.up, job.readRoots);
     }
     *childPhase = kOwnCode;
 #else
@@ -590,6 +597,13 @@ int ParseArguments(int argc, char** argv, Options& options) {
       if (!cli::ParseWholeNumber<unsigned long>(argv[++i], 1, 1000000, options.importSeconds)) {
         return UsageError("--time-limit takes a whole number of seconds from 1 to 1000000");
       }
+    } else if (arg == "--read-root") {
+      if (i + 1 >= argc) return UsageError("--read-root needs a directory");
+      const std::string root = argv[++i];
+      if (!IsDirectory(root)) {
+        return UsageError("--read-root must name an existing directory: " + Shown(root));
+      }
+      options.readRoots.push_back(root);
     } else if (arg == "--up") {
       const std::string value = i + 1 < argc ? argv[++i] : "";
       if (value != "y" && value != "z") return UsageError("--up takes y or z");
@@ -612,6 +626,14 @@ int ParseArguments(int argc, char** argv, Options& options) {
     }
   }
   if (options.inputs.empty()) return UsageError("no input file");
+  if (options.output == kStandardOutput && options.inputs.size() > 1) {
+    return UsageError(
+        "-o - writes one input's file to standard output; several inputs need a "
+        "directory");
+  }
+  if (options.output == kStandardOutput && !options.preview.pngPath.empty()) {
+    return UsageError("--preview draws the ASE file read back from a file, not from -o -");
+  }
   if (options.preview.optionSeen && options.preview.pngPath.empty()) {
     return UsageError("--preview-by and --preview-size need --preview");
   }
@@ -650,6 +672,7 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList) {
     job.importSeconds = ImportSeconds(input, options.importSeconds);
     job.collision = options.collision;
     job.up = options.up;
+    job.readRoots = options.readRoots;
     jobList.push_back(job);
   }
   if (!several) return -1;
