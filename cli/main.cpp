@@ -14,6 +14,7 @@
 // its signal, so the command needs no signal handlers. The child marks in a
 // page shared with its parent whether the import library or this project's
 // code is running, so each is blamed for its own faults.
+#include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -37,6 +38,7 @@
 #include "AseExport.h"
 #include "CollisionArguments.h"
 #include "CommandCollision.h"
+#include "Counted.h"
 #include "ModelDescription.h"
 #include "OutputFile.h"
 #include "PathNames.h"
@@ -235,8 +237,10 @@ volatile Phase* childPhase = nullptr;
 
 #ifdef ASE_WITH_IMPORT
 void NoteImportStage(const char* stage) {
-  // The library reads and processes; the conversion into a model is ours.
-  *childPhase = std::strcmp(stage, "converting") == 0 ? kImportConversion : kImportLibrary;
+  // The library reads, processes and releases; pruning and the conversion
+  // into a model are ours.
+  const bool own = std::strcmp(stage, "converting") == 0 || std::strcmp(stage, "pruning") == 0;
+  *childPhase = own ? kImportConversion : kImportLibrary;
 }
 
 // The bounds around an import in the child, given back after it.
@@ -385,23 +389,44 @@ int Convert(const Job& job, const PreviewOptions& previewOptions) {
   return 0;
 }
 
-// The line for a child that a signal ended, by what it was running.
-std::string SignalLine(const Job& job, int signal, Phase phase) {
+// The kernel's count of processes its out-of-memory killer has ended, or
+// 0 where it is not told.
+unsigned long OomKills() {
+  std::FILE* file = std::fopen("/proc/vmstat", "r");
+  if (file == nullptr) return 0;
+  char name[64];
+  unsigned long value = 0, kills = 0;
+  while (std::fscanf(file, "%63s %lu", name, &value) == 2) {
+    if (std::strcmp(name, "oom_kill") == 0) kills = value;
+  }
+  std::fclose(file);
+  return kills;
+}
+
+// The line for a child that a signal ended, by what it was running. Only a
+// crash or a failed check is a fault: the import library's while its code
+// runs, this project's otherwise. A signal sent from outside is named as
+// such; SIGKILL from the kernel's out-of-memory killer while the import's
+// memory bound holds is the file's want of memory.
+std::string SignalLine(const Job& job, int signal, Phase phase, bool oomKilled) {
+  const bool crash = signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE ||
+                     signal == SIGILL || signal == SIGABRT;
   std::string reason;
   if (phase != kOwnCode && signal == SIGXCPU) {
     reason = "the file could not be read within " + std::to_string(job.importSeconds) + " seconds";
+  } else if (phase != kOwnCode && signal == SIGKILL && oomKilled) {
+    reason = "out of memory: the system stopped the import";
+  } else if (!crash) {
+    reason = std::string("stopped by a signal (") + strsignal(signal) + ")";
   } else if (phase == kImportLibrary && signal == SIGABRT) {
     reason = "the import library stopped on a failed check of its own";
-  } else if (phase == kImportLibrary &&
-             (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL)) {
-    reason = "the import library crashed on this file";
   } else if (phase == kImportLibrary) {
-    reason = std::string("reading the file was stopped by a signal (") + strsignal(signal) + ")";
+    reason = "the import library crashed on this file";
   } else {
     reason = std::string("ase-export stopped on a fault of its own (") + strsignal(signal) +
              "); please report it with this file";
   }
-  return "ase-export: " + job.input + ": " + reason + "\n";
+  return "ase-export: " + Shown(job.input) + ": " + reason + "\n";
 }
 
 void WriteAll(int fd, const std::string& text) {
@@ -414,106 +439,74 @@ void WriteAll(int fd, const std::string& text) {
   }
 }
 
+// What a child shares with the command's process: the code it runs and the
+// temporary file it writes.
+struct SharedSlot {
+  Phase phase;
+  cli::TemporarySlot temporary;
+};
+
 // Runs the jobs, `jobs` at a time, each in a child. A lone job prints
 // straight to stderr (so its import can show a progress line there); with
 // several, each child's lines are gathered and printed together when it
 // ends, under a progress line on a terminal and above a closing summary.
-// Returns the exit status.
+// Each child holds the write end of a pipe, its stderr in a batch, whose
+// end tells the command that the child has ended. SIGINT, SIGTERM or SIGHUP
+// stop the run (Stopping.h): the children are stopped with the same signal,
+// their temporary files go, and the command ends by that signal after one
+// line. Returns the exit status.
 int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOptions, unsigned jobs) {
   const bool batch = jobList.size() > 1;
   const bool terminal = batch && isatty(STDERR_FILENO) == 1;
-  void* shared = mmap(nullptr, jobList.size() * sizeof(Phase), PROT_READ | PROT_WRITE,
-                      MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  if (shared == MAP_FAILED) {
+  const size_t sharedSize = jobList.size() * sizeof(SharedSlot);
+  void* sharedPage =
+      mmap(nullptr, sharedSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (sharedPage == MAP_FAILED || !cli::CatchStopSignals()) {
     std::fprintf(stderr, "ase-export: %s\n", std::strerror(errno));
     return 1;
   }
-  volatile Phase* phases = static_cast<volatile Phase*>(shared);
+  SharedSlot* shared = static_cast<SharedSlot*>(sharedPage);
+  const pid_t self = getpid();
 
   struct Running {
     size_t job;
     pid_t pid;
-    int errFd;  // -1 for a lone job
+    int endFd;  // the read end of the child's pipe
     std::string err;
+    unsigned long oomKills;  // the kernel's count when the child started
   };
   std::vector<Running> running;
   size_t next = 0, written = 0, failed = 0;
   int passedOn = 0;  // an exit status that is neither 0 nor 1 (a sanitizer's)
+  int stop = 0;      // the signal that stops the run
+  std::string stopLine;
   auto showProgress = [&] {
     if (!terminal) return;
     const std::string line = "\r\033[Kase-export: " + std::to_string(written + failed) + " of " +
                              std::to_string(jobList.size()) + " files done";
     WriteAll(STDERR_FILENO, line);
   };
-  showProgress();
-
-  while (next < jobList.size() || !running.empty()) {
-    while (next < jobList.size() && running.size() < jobs) {
-      int pipeFds[2] = {-1, -1};
-      std::fflush(nullptr);
-      const pid_t pid = batch && pipe(pipeFds) != 0 ? -1 : fork();
-      if (pid == 0) {
-        for (const Running& other : running) {
-          if (other.errFd >= 0) close(other.errFd);
-        }
-        if (batch) {
-          dup2(pipeFds[1], STDERR_FILENO);
-          close(pipeFds[0]);
-          close(pipeFds[1]);
-        }
-        childPhase = &phases[next];
-        std::exit(Convert(jobList[next], previewOptions));
-      }
-      if (pipeFds[1] >= 0) close(pipeFds[1]);
-      if (pid < 0) {
-        // Out of processes or descriptors: try again once a child has
-        // ended, or fail the file when none runs.
-        if (pipeFds[0] >= 0) close(pipeFds[0]);
-        if (!running.empty()) break;
-        std::fprintf(stderr, "ase-export: %s: %s\n", jobList[next].input.c_str(),
-                     std::strerror(errno));
-        ++failed;
-        ++next;
-        continue;
-      }
-      running.push_back(Running{next, pid, batch ? pipeFds[0] : -1, std::string()});
-      ++next;
-    }
-    if (running.empty()) continue;
-
-    // Waits for a child to end: its pipe closes when it does.
-    size_t ended = 0;
-    if (batch) {
-      std::vector<pollfd> fds;
-      for (const Running& child : running) fds.push_back(pollfd{child.errFd, POLLIN, 0});
-      if (poll(fds.data(), fds.size(), -1) < 0) continue;
-      bool found = false;
-      for (size_t i = 0; i < fds.size() && !found; ++i) {
-        if (fds[i].revents == 0) continue;
-        char buffer[4096];
-        const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-        if (n > 0) {
-          running[i].err.append(buffer, static_cast<size_t>(n));
-        } else if (n == 0 || errno != EINTR) {
-          ended = i;
-          found = true;
-        }
-      }
-      if (!found) continue;
-      close(running[ended].errFd);
-    }
-
-    Running child = running[ended];
-    running.erase(running.begin() + static_cast<long>(ended));
+  // Waits for the child `child`, whose pipe has closed, and counts and
+  // prints it. `stopped`: the run is being stopped, and a child that the
+  // stop ended says nothing.
+  auto reap = [&](Running& child, bool stopped) {
+    close(child.endFd);
     int status = 0;
     while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
     }
+    SharedSlot& slot = shared[child.job];
     const Job& job = jobList[child.job];
     if (WIFSIGNALED(status)) {
+      // Its own clean-up cannot run on SIGKILL.
+      cli::RemoveNamedFile(&slot.temporary);
+      if (stopped && WTERMSIG(status) == stop) {
+        ++failed;
+        return;
+      }
       // A lone child stopped in its import may leave its progress line
       // unfinished on the terminal.
       if (!batch && isatty(STDERR_FILENO) == 1) child.err += "\r\033[K";
-      child.err += SignalLine(job, WTERMSIG(status), phases[child.job]);
+      child.err += SignalLine(job, WTERMSIG(status), slot.phase, OomKills() > child.oomKills);
     }
     const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (WIFEXITED(status) && WEXITSTATUS(status) > 1 && passedOn == 0) {
@@ -527,10 +520,97 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
     if (terminal) WriteAll(STDERR_FILENO, "\r\033[K");
     WriteAll(STDERR_FILENO, child.err);
     showProgress();
-  }
-  munmap(shared, jobList.size() * sizeof(Phase));
+  };
+  showProgress();
 
-  if (terminal) WriteAll(STDERR_FILENO, "\r\033[K");
+  while ((next < jobList.size() && stop == 0) || !running.empty()) {
+    if (stop == 0) stop = cli::CaughtStopSignal();
+    while (stop == 0 && next < jobList.size() && running.size() < jobs) {
+      int pipeFds[2] = {-1, -1};
+      std::fflush(nullptr);
+      const unsigned long oomKills = OomKills();
+      const pid_t pid = pipe2(pipeFds, O_CLOEXEC) != 0 ? -1 : fork();
+      if (pid == 0) {
+        if (!cli::PrepareChild(&shared[next].temporary, self)) _exit(1);
+        for (const Running& other : running) close(other.endFd);
+        close(pipeFds[0]);
+        if (batch) dup2(pipeFds[1], STDERR_FILENO);
+        // A lone child keeps the pipe's write end open until it ends.
+        if (batch || fcntl(pipeFds[1], F_SETFD, 0) != 0) close(pipeFds[1]);
+        // A reader that goes away is a failed write, not a signal.
+        signal(SIGPIPE, SIG_IGN);
+        ase::OutputFile::NameTemporaryFilesIn(shared[next].temporary.path,
+                                              cli::TemporarySlot::kCapacity);
+        childPhase = &shared[next].phase;
+        std::exit(Convert(jobList[next], previewOptions));
+      }
+      if (pipeFds[1] >= 0) close(pipeFds[1]);
+      if (pid < 0) {
+        // Out of processes or descriptors: try again once a child has
+        // ended, or fail the file when none runs.
+        if (pipeFds[0] >= 0) close(pipeFds[0]);
+        if (!running.empty()) break;
+        std::fprintf(stderr, "ase-export: %s: %s\n", Shown(jobList[next].input).c_str(),
+                     std::strerror(errno));
+        ++failed;
+        ++next;
+        continue;
+      }
+      running.push_back(Running{next, pid, pipeFds[0], std::string(), oomKills});
+      ++next;
+    }
+    if (running.empty()) continue;
+
+    if (stop != 0) {
+      // Every child stops, whether the signal reached it or only the
+      // command; each removes its own temporary file, and the command any
+      // that a child could not.
+      for (const Running& child : running) kill(child.pid, stop);
+      for (Running& child : running) reap(child, true);
+      running.clear();
+      if (stopLine.empty()) {
+        stopLine = std::string("stopped by a signal (") + strsignal(stop) + "); " +
+                   common::Counted(written, "file", "files") + " written before the stop";
+      }
+      break;
+    }
+
+    // Waits for a child's pipe to close, or for a stop signal.
+    std::vector<pollfd> fds;
+    for (const Running& child : running) fds.push_back(pollfd{child.endFd, POLLIN, 0});
+    fds.push_back(pollfd{cli::StopSignalDescriptor(), POLLIN, 0});
+    if (poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      // The run cannot be watched: it stops as by SIGTERM, with its reason.
+      stopLine = std::string("the conversions could not be watched (") + std::strerror(errno) +
+                 "); " + common::Counted(written, "file", "files") + " written before the stop";
+      stop = SIGTERM;
+      continue;
+    }
+    for (size_t i = 0; i < running.size(); ++i) {
+      if (fds[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        running[i].err.append(buffer, static_cast<size_t>(n));
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        Running child = running[i];
+        running.erase(running.begin() + static_cast<long>(i));
+        reap(child, false);
+        break;
+      }
+    }
+  }
+  munmap(sharedPage, sharedSize);
+
+  if (terminal || (stop != 0 && isatty(STDERR_FILENO) == 1)) WriteAll(STDERR_FILENO, "\r\033[K");
+  if (stop != 0) {
+    std::fprintf(stderr, "ase-export: %s\n", stopLine.c_str());
+    std::fflush(stderr);
+    // A stop by a signal ends by it; a run that could not be watched fails.
+    if (cli::CaughtStopSignal() != 0) cli::EndBySignal(stop);
+    return 1;
+  }
   if (batch) {
     std::fprintf(stderr, "ase-export: %zu %s written, %zu failed\n", written,
                  written == 1 ? "file" : "files", failed);

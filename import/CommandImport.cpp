@@ -29,7 +29,10 @@ class CommandProgress final : public ImportProgress {
       onStage_(stage);
     }
     lastStage_ = stage;
-    if (!terminal_) return;
+    // Pruning and releasing are quick, and no stage of the file's reading.
+    if (!terminal_ || std::strcmp(stage, "pruning") == 0 || std::strcmp(stage, "releasing") == 0) {
+      return;
+    }
     const Clock::time_point now = Clock::now();
     if (now - start_ < std::chrono::milliseconds(500)) return;
     if (shown_ && now - lastShown_ < std::chrono::milliseconds(100)) return;

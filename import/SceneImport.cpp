@@ -80,6 +80,15 @@ class ProgressRelay final : public Assimp::ProgressHandler {
   ImportProgress& to_;
 };
 
+// Tells `progress` that the library's stage of releasing its scene and
+// importer begins, when it goes out of scope.
+struct ReleaseStage {
+  ImportProgress* progress;
+  ~ReleaseStage() {
+    if (progress != nullptr) progress->Report("releasing", -1.0f);
+  }
+};
+
 // Opens no file. A file read from memory has no directory of its own, so a
 // file it names (an OBJ's material library, a glTF buffer) would otherwise be
 // looked up from the working directory, or read from wherever its path points.
@@ -554,12 +563,15 @@ ModelHandle ConvertScene(Assimp::Importer& importer, const aiScene* scene,
     return nullptr;
   }
   // The importer owns the scene and hands it out read-only; until it is
-  // post-processed nothing else holds on to it.
+  // post-processed nothing else holds on to it. The walk over the unchecked
+  // scene is this project's code, the post-processing the library's.
+  if (progress != nullptr) progress->Report("pruning", -1.0f);
   DropUnusedParts(*const_cast<aiScene*>(scene), notes);
   if (scene->mNumMeshes == 0) {
     error = "the file holds no triangles";
     return nullptr;
   }
+  if (progress != nullptr) progress->Report("processing", 0.0f);
   scene = importer.ApplyPostProcessing(kPostProcessing);
   if (scene == nullptr) {
     error = LibraryError(importer);
@@ -657,6 +669,9 @@ ModelHandle ImportSceneFile(const std::string& path, ImportNotes& notes, std::st
     error = UnreadableReason(path);
     if (!error.empty()) return nullptr;
     Assimp::Importer importer;
+    // Destroyed before the importer, which then frees its scene: the
+    // library's code, however this scope is left.
+    const ReleaseStage releasing{progress};
     const std::string extension = common::Extension(path);
     if (extension.size() < 2 || !importer.IsExtensionSupported(extension)) {
       error = "unknown file type";

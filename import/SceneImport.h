@@ -52,8 +52,10 @@ struct ImportNotes {
 };
 
 // Told how far an import has got, from time to time. `stage` is "reading",
-// "processing" or "converting"; `fraction` runs from 0 to 1, or is negative
-// where the library cannot tell.
+// "pruning" (this project's removal of what the export does not use, before
+// the library checks the scene), "processing", "converting" or "releasing"
+// (the library freeing its scene and importer); `fraction` runs from 0 to
+// 1, or is negative where it cannot be told.
 class ImportProgress {
  public:
   virtual void Report(const char* stage, float fraction) = 0;
