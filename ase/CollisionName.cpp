@@ -1,19 +1,29 @@
 #include "CollisionName.h"
 
+#include <cstddef>
+
 namespace ase {
 
-bool IsCollisionMeshName(const char* name) {
-  if (name[0] != 'M' || name[1] != 'C' || name[2] != 'D') return false;
-  switch (name[3]) {
-    case 'B':
-      return name[4] == 'X';
-    case 'S':
-      return name[4] == 'P';
-    case 'C':
-      return name[4] == 'Y' || name[4] == 'X';
-    default:
-      return false;
+CollisionShape CollisionShapeOf(const char* name) {
+  static constexpr struct {
+    const char* prefix;
+    CollisionShape shape;
+  } kShapes[] = {{kBoxPrefix, CollisionShape::kBox},
+                 {kSpherePrefix, CollisionShape::kSphere},
+                 {kCylinderPrefix, CollisionShape::kCylinder},
+                 {kConvexPrefix, CollisionShape::kConvex}};
+  for (const auto& candidate : kShapes) {
+    // A prefix holds no NUL, so the name's terminator is a mismatch: nothing
+    // past it is read.
+    size_t i = 0;
+    while (candidate.prefix[i] != '\0' && name[i] == candidate.prefix[i]) ++i;
+    if (candidate.prefix[i] == '\0') return candidate.shape;
   }
+  return CollisionShape::kNone;
+}
+
+bool IsCollisionMeshName(const char* name) {
+  return CollisionShapeOf(name) != CollisionShape::kNone;
 }
 
 }  // namespace ase
