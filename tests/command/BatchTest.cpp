@@ -91,16 +91,16 @@ TEST(Batch, GoodFilesAsOneAtATimeAndEachBadFileFailsAlone) {
   const Outcome outcome = RunCommand(args, scratch);
   EXPECT_EQ(outcome.status, 1);
 
-  // One line of ours per bad file (the library may print one of its own
-  // before), and the summary at the end; besides them only the warnings
-  // that the good files give when converted alone (their collision meshes
-  // are sketches).
+  // One line of ours per bad file (nothing of the library's own words), and
+  // the summary at the end; besides them only the warnings that the good
+  // files give when converted alone (their collision meshes are sketches).
   const std::vector<std::string> lines = Lines(outcome.err);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "ase-export: 6 files written, 4 failed");
   size_t ours = 0;
   std::multiset<std::string> warnings;
   for (const std::string& line : lines) {
+    EXPECT_EQ(line.rfind("ase-export: ", 0), 0u) << line;
     if (line.rfind("ase-export: ", 0) != 0) continue;
     if (line.find(": warning: ") != std::string::npos) {
       warnings.insert(line);
