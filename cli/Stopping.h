@@ -9,6 +9,9 @@
 // command's process dies, however it dies. Each child names its temporary
 // file in a slot shared with the command's process before making the file,
 // so the command removes it when the child could not (SIGKILL).
+//
+// StoppingPosix.cpp holds the POSIX implementation (signal actions, a
+// wake-up pipe, the parent-death signal).
 #ifndef CLI_STOPPING_H
 #define CLI_STOPPING_H
 
