@@ -21,47 +21,47 @@ using sceneimport::ImportNotes;
 using sceneimport::ImportProgress;
 using sceneimport::UpAxis;
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ASE_EXPORT_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ASE_EXPORT_UNDER_ASAN 1
-#endif
-#endif
-
-// While the import runs, what the library's code writes to stderr (a failed
-// check's words, the C library's on a heap the library corrupted) goes
-// nowhere, so that a file gives the one line the command says about it; the
-// progress line reaches stderr through a copy of its descriptor. Builds
-// under AddressSanitizer keep the sanitizer's reports.
+// While the library's code runs, what it writes to stderr (a failed check's
+// words, the C library's on a heap the library corrupted) goes nowhere, so
+// that a file gives the one line the command says about it. This project's
+// own stages keep stderr (a sanitizer's report among what they write), and
+// the progress line reaches it through a copy of its descriptor.
 class QuietLibrary {
  public:
   QuietLibrary() {
-    std::fflush(stderr);
-#ifndef ASE_EXPORT_UNDER_ASAN
     // The C library's fatal messages go to stderr, not to the terminal.
     setenv("LIBC_FATAL_STDERR_", "1", 1);
     saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0 && dup2(null, STDERR_FILENO) == STDERR_FILENO) quiet_ = true;
-    if (null >= 0) close(null);
-#endif
+    null_ = open("/dev/null", O_WRONLY | O_CLOEXEC);
   }
   ~QuietLibrary() {
-    std::fflush(stderr);
-    if (quiet_) dup2(saved_, STDERR_FILENO);
+    Quiet(false);
     if (saved_ >= 0) close(saved_);
+    if (null_ >= 0) close(null_);
   }
   QuietLibrary(const QuietLibrary&) = delete;
   QuietLibrary& operator=(const QuietLibrary&) = delete;
 
+  // Sends stderr nowhere (`quiet`) or back where it went.
+  void Quiet(bool quiet) {
+    if (saved_ < 0 || null_ < 0 || quiet == quiet_) return;
+    std::fflush(stderr);
+    if (dup2(quiet ? null_ : saved_, STDERR_FILENO) == STDERR_FILENO) quiet_ = quiet;
+  }
+
   // Where the command's own words go meanwhile.
-  int Descriptor() const { return quiet_ ? saved_ : STDERR_FILENO; }
+  int Descriptor() const { return saved_ >= 0 ? saved_ : STDERR_FILENO; }
 
  private:
   int saved_ = -1;
+  int null_ = -1;
   bool quiet_ = false;
 };
+
+// Whether `stage` runs the library's code (see sceneimport::ImportProgress).
+bool IsLibraryStage(const char* stage) {
+  return std::strcmp(stage, "pruning") != 0 && std::strcmp(stage, "converting") != 0;
+}
 
 void WriteTo(int fd, const std::string& text) {
   size_t done = 0;
@@ -73,23 +73,26 @@ void WriteTo(int fd, const std::string& text) {
   }
 }
 
-// Tells `onStage` of each new stage and, on a terminal, rewrites one line
-// there (through `fd`) with the stage and its percentage. Quiet for the
-// first half second, so quick imports show nothing, and at most ten times a
-// second after that.
+// Tells `onStage` and `quiet` of each new stage and, on a terminal,
+// rewrites one line there (through `quiet`'s descriptor) with the stage and
+// its percentage. Quiet for the first half second, so quick imports show
+// nothing, and at most ten times a second after that.
 class CommandProgress final : public ImportProgress {
  public:
-  CommandProgress(const std::string& path, bool terminal, int fd, void (*onStage)(const char*))
+  CommandProgress(const std::string& path, bool terminal, QuietLibrary& quiet,
+                  void (*onStage)(const char*))
       : path_(path),
         terminal_(terminal),
-        fd_(fd),
+        quiet_(quiet),
+        fd_(quiet.Descriptor()),
         onStage_(onStage),
         start_(Clock::now()),
         lastShown_(start_) {}
 
   void Report(const char* stage, float fraction) override {
-    if (onStage_ != nullptr && (lastStage_ == nullptr || std::strcmp(stage, lastStage_) != 0)) {
-      onStage_(stage);
+    if (lastStage_ == nullptr || std::strcmp(stage, lastStage_) != 0) {
+      quiet_.Quiet(IsLibraryStage(stage));
+      if (onStage_ != nullptr) onStage_(stage);
     }
     lastStage_ = stage;
     // Pruning and releasing are quick, and no stage of the file's reading.
@@ -119,6 +122,7 @@ class CommandProgress final : public ImportProgress {
   using Clock = std::chrono::steady_clock;
   const std::string& path_;
   const bool terminal_;
+  QuietLibrary& quiet_;
   const int fd_;
   void (*const onStage_)(const char*);
   const char* lastStage_ = nullptr;
@@ -136,14 +140,12 @@ ModelHandle ImportForCommand(const std::string& path, std::string& error,
   const bool terminal = isatty(STDERR_FILENO) == 1;
   ModelHandle model;
   {
-    const QuietLibrary quiet;
-    if (terminal || onStage != nullptr) {
-      CommandProgress progress(path, terminal, quiet.Descriptor(), onStage);
-      model = sceneimport::ImportSceneFile(path, notes, error, &progress, up, readRoots);
-      progress.Clear();
-    } else {
-      model = sceneimport::ImportSceneFile(path, notes, error, nullptr, up, readRoots);
-    }
+    QuietLibrary quiet;
+    // The library reads first.
+    quiet.Quiet(true);
+    CommandProgress progress(path, terminal, quiet, onStage);
+    model = sceneimport::ImportSceneFile(path, notes, error, &progress, up, readRoots);
+    progress.Clear();
   }
   for (const std::string& line : model != nullptr ? notes.Summary() : notes.RefusalLines()) {
     Print(FileWarning(path, line));
