@@ -28,8 +28,9 @@ struct TemporarySlot {
   char path[kCapacity];
 };
 
-// In the command's process: catches SIGINT, SIGTERM and SIGHUP from now on.
-// False when the wake-up pipe cannot be made.
+// In the command's process: catches SIGINT, SIGTERM and SIGHUP from now on,
+// but for those it was started ignoring. False when the wake-up pipe cannot
+// be made.
 bool CatchStopSignals();
 
 // The descriptor that becomes readable once a stop signal is caught, for

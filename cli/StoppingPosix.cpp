@@ -1,5 +1,3 @@
-#include "Stopping.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -8,6 +6,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <iterator>
+
+#include "Stopping.h"
 
 namespace cli {
 namespace {
@@ -49,7 +49,13 @@ bool CatchStopSignals() {
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
   wakeRead = fds[0];
   wakeWrite = fds[1];
-  for (const int signal : kStopSignals) SetHandler(signal, CatchInCommand);
+  for (const int signal : kStopSignals) {
+    // A signal the command was started ignoring (nohup, a background job's
+    // SIGINT) stays ignored, for the command and its children.
+    struct sigaction before {};
+    sigaction(signal, nullptr, &before);
+    if (before.sa_handler != SIG_IGN) SetHandler(signal, CatchInCommand);
+  }
   return true;
 }
 
@@ -60,8 +66,7 @@ int CaughtStopSignal() { return caughtSignal; }
 bool PrepareChild(TemporarySlot* slot, pid_t parent) {
   childSlot = slot;
   for (const int signal : kStopSignals) {
-    // An ignored signal stays ignored, as the shell set it (nohup, a
-    // background job's SIGINT).
+    // An ignored signal stays ignored, as the command was started.
     struct sigaction before {};
     sigaction(signal, nullptr, &before);
     if (before.sa_handler != SIG_IGN) SetHandler(signal, StopChild);
