@@ -26,32 +26,53 @@ size_t DirectoryLength(const char* path) {
   return n;
 }
 
-// Creates a new file in the directory that the first `directoryLength`
-// chars of `path` name, with a name of its own written into `path` after
-// them, for writing. Its mode is 0666 less the process's umask, applied by
-// the kernel as for any new file. Each name is given to `nameFile` before
-// the file is made, and null once none is. The descriptor, or -1 with errno
-// set.
-int CreateTemporary(char* path, size_t directoryLength, void (*nameFile)(const char* path)) {
+// Writes a name of its own for a temporary file, ".ase-export-" and six
+// random letters, into `path` after its first `directoryLength` chars.
+void MakeTemporaryName(char* path, size_t directoryLength) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   static unsigned long long sequence = 0;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  unsigned long long seed = static_cast<unsigned long long>(now.tv_nsec) ^
+                            (static_cast<unsigned long long>(now.tv_sec) << 20) ^
+                            (static_cast<unsigned long long>(getpid()) << 40) ^
+                            (++sequence * 0x9E3779B97F4A7C15ull);
+  char* name = path + directoryLength;
+  std::memcpy(name, ".ase-export-", 12);
+  for (int i = 0; i < 6; ++i) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    name[12 + i] = kLetters[(seed >> 33) % (sizeof kLetters - 1)];
+  }
+  name[18] = '\0';
+}
+
+// Creates a new file in the directory that the first `directoryLength`
+// chars of `path` name, for writing, its mode 0666 less the process's umask
+// (applied by the kernel as for any new file). Where the file system allows
+// it the file has no name yet (O_TMPFILE): killed however it is, the
+// process leaves nothing behind, and `path` stays the directory alone, with
+// `unnamed` set. Otherwise it gets a name of its own, written into `path`
+// after the directory; each name is given to `nameFile` before the file is
+// made, and null once none is. The descriptor, or -1 with errno set.
+int CreateTemporary(char* path, size_t directoryLength, void (*nameFile)(const char* path),
+                    bool& unnamed) {
+  char directory[OutputFile::kMaxPath];
+  std::memcpy(directory, path, directoryLength);
+  const size_t end = directoryLength == 0 ? 1 : directoryLength;
+  if (directoryLength == 0) directory[0] = '.';
+  directory[end] = '\0';
+  unnamed = false;
+  const int fd = open(directory, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    unnamed = true;
+    path[directoryLength] = '\0';
+    return fd;
+  }
   for (int attempt = 0; attempt < 100; ++attempt) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    unsigned long long seed = static_cast<unsigned long long>(now.tv_nsec) ^
-                              (static_cast<unsigned long long>(now.tv_sec) << 20) ^
-                              (static_cast<unsigned long long>(getpid()) << 40) ^
-                              (++sequence * 0x9E3779B97F4A7C15ull);
-    char* name = path + directoryLength;
-    std::memcpy(name, ".ase-export-", 12);
-    for (int i = 0; i < 6; ++i) {
-      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-      name[12 + i] = kLetters[(seed >> 33) % (sizeof kLetters - 1)];
-    }
-    name[18] = '\0';
+    MakeTemporaryName(path, directoryLength);
     nameFile(path);
-    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return fd;
+    const int named = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (named >= 0) return named;
     if (errno != EEXIST) {
       const int error = errno;
       nameFile(nullptr);
@@ -62,6 +83,31 @@ int CreateTemporary(char* path, size_t directoryLength, void (*nameFile)(const c
   nameFile(nullptr);
   errno = EEXIST;
   return -1;
+}
+
+// Gives the unnamed file open at `fd` a name of its own in the directory
+// that the first `directoryLength` chars of `path` name, written into `path`
+// after them, and to `nameFile` before it is linked. False with errno set
+// when it cannot be linked.
+bool NameTemporary(int fd, char* path, size_t directoryLength, void (*nameFile)(const char* path)) {
+  char descriptor[64];
+  std::snprintf(descriptor, sizeof descriptor, "/proc/self/fd/%d", fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    MakeTemporaryName(path, directoryLength);
+    nameFile(path);
+    // Without /proc, a process that may read any file can link by the
+    // descriptor itself.
+    if (linkat(AT_FDCWD, descriptor, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0 ||
+        (errno != EEXIST && linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0)) {
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  const int error = errno;
+  nameFile(nullptr);
+  path[0] = '\0';
+  errno = error;
+  return false;
 }
 
 // Flushes the directory entry of a file just renamed into `path` to the
@@ -90,6 +136,16 @@ bool OutputFile::IsOpen() const { return fd_ >= 0; }
 bool OutputFile::SyncFile() {
   // A device or a pipe written directly cannot be synced (EINVAL); nor need it.
   if (fsync(fd_) != 0 && !(direct_ && (errno == EINVAL || errno == EROFS))) return Fail(errno);
+  // An unnamed temporary file gets its name once its bytes are on the disk,
+  // just before it takes the target's place.
+  if (unnamed_) {
+    unnamed_ = false;
+    const size_t directoryLength = DirectoryLength(target_);
+    std::memcpy(temporary_, target_, directoryLength);
+    if (!NameTemporary(fd_, temporary_, directoryLength, &OutputFile::NameTemporaryFile)) {
+      return Fail(errno);
+    }
+  }
   return true;
 }
 
@@ -147,11 +203,10 @@ bool OutputFile::Open(const char* path) {
   const size_t directoryLength = DirectoryLength(target_);
   if (directoryLength + sizeof ".ase-export-XXXXXX" > kMaxPath) return Fail(ENAMETOOLONG);
   std::memcpy(temporary_, target_, directoryLength);
-  fd_ = CreateTemporary(temporary_, directoryLength, &OutputFile::NameTemporaryFile);
-  if (fd_ < 0) {
-    temporary_[0] = '\0';
-    return Fail(errno);
-  }
+  fd_ = CreateTemporary(temporary_, directoryLength, &OutputFile::NameTemporaryFile, unnamed_);
+  // Nothing to remove until the file has a name.
+  if (unnamed_ || fd_ < 0) temporary_[0] = '\0';
+  if (fd_ < 0) return Fail(errno);
   // A new target gets the mode of any new file; one that exists keeps its.
   if (exists && fchmod(fd_, status.st_mode & 07777) != 0) return Fail(errno);
   return true;

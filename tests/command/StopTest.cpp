@@ -47,6 +47,10 @@ bool HoldsTemporaryFile(const std::string& directory) {
   return false;
 }
 
+// Whether a child of `parent` has a file in `directory` open: a temporary
+// file, which has no name until it is written where the file system allows.
+bool WritesIn(pid_t parent, const std::string& directory);
+
 // The processes whose parent is `parent`.
 std::vector<pid_t> ChildrenOf(pid_t parent) {
   std::vector<pid_t> children;
@@ -66,6 +70,19 @@ std::vector<pid_t> ChildrenOf(pid_t parent) {
   }
   closedir(proc);
   return children;
+}
+
+bool WritesIn(pid_t parent, const std::string& directory) {
+  for (const pid_t child : ChildrenOf(parent)) {
+    const std::string fds = "/proc/" + std::to_string(child) + "/fd";
+    for (const std::string& fd : testing_support::DirectoryEntries(fds)) {
+      char target[4096];
+      const ssize_t n = readlink((fds + "/" + fd).c_str(), target, sizeof target - 1);
+      if (n <= 0) continue;
+      if (std::string(target, static_cast<size_t>(n)).rfind(directory + "/", 0) == 0) return true;
+    }
+  }
+  return false;
 }
 
 enum class Target { kCommand, kGroup, kChildren };
@@ -103,6 +120,8 @@ TEST(Stop, ASignalDuringABatchOfLargeFilesLeavesNoTemporaryFileAndEveryOldTarget
       {"SIGINT to the process group", Target::kGroup, SIGINT, "stopped by a signal (Interrupt)"},
       {"SIGHUP to the process group", Target::kGroup, SIGHUP, "stopped by a signal (Hangup)"},
       {"SIGKILL to the command", Target::kCommand, SIGKILL, nullptr},
+      // No process is left to clean up: the file being written has no name.
+      {"SIGKILL to the process group", Target::kGroup, SIGKILL, nullptr},
       {"SIGKILL to the children", Target::kChildren, SIGKILL, nullptr},
   };
   // Children the command leaves behind when it is killed come to this
@@ -133,10 +152,10 @@ TEST(Stop, ASignalDuringABatchOfLargeFilesLeavesNoTemporaryFileAndEveryOldTarget
     }
     ASSERT_GT(pid, 0);
     setpgid(pid, pid);
-    // Signals once a child is writing its file.
+    // Signals once a child is writing its file (after its model is read).
     bool writing = false;
     for (;;) {
-      writing = HoldsTemporaryFile(out);
+      writing = HoldsTemporaryFile(out) || WritesIn(pid, out);
       siginfo_t ended{};
       if (writing ||
           waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
