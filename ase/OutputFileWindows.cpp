@@ -11,7 +11,6 @@
 #include "OutputFile.h"
 
 namespace ase {
-
 namespace {
 
 // The code page of the paths given and the words of a failure: in the
@@ -25,6 +24,8 @@ constexpr bool kCLibraryReasons = true;
 constexpr UINT kPathCodePage = CP_ACP;
 constexpr bool kCLibraryReasons = false;
 #endif
+// The command asks for its standard output by the name POSIX gives it.
+constexpr bool kStandardOutputByName = kCLibraryReasons;
 
 // The C library's error number that says what the Windows error `code`
 // says, or 0.
@@ -61,6 +62,62 @@ volatile LONG pendingSet = 0;
 
 }  // namespace
 
+namespace {
+
+// The longest path the host's save dialog gives, terminator excluded.
+constexpr size_t kDialogPathLength = 255;
+
+// Creates a new file for writing in the folder that the first
+// `directoryLength` chars of `path` name, the target's folder, with a name
+// of its own written into `path` after them. The name is as long as the
+// target's path leaves room for within the dialog's path length, up to 12
+// characters: "~ase" and 8 random letters or digits, or the random part
+// alone where less room is left; never the target's own name. The system's
+// GetTempFileNameA cannot serve: it needs 14 characters after the folder,
+// and so fails for folders the dialog accepts. The file's handle, or
+// INVALID_HANDLE_VALUE with the system's error set.
+HANDLE CreateTemporary(char* path, size_t directoryLength, const char* targetName) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static unsigned long long sequence = 0;
+  const size_t room = directoryLength < kDialogPathLength ? kDialogPathLength - directoryLength : 1;
+  const size_t length = room < 12 ? room : 12;
+  const size_t prefix = length > 8 ? length - 8 : 0;
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    LARGE_INTEGER counter{};
+    QueryPerformanceCounter(&counter);
+    unsigned long long seed = static_cast<unsigned long long>(counter.QuadPart) ^
+                              (static_cast<unsigned long long>(GetCurrentProcessId()) << 40) ^
+                              (++sequence * 0x9E3779B97F4A7C15ull);
+    char* name = path + directoryLength;
+    std::memcpy(name, "~ase", prefix);
+    for (size_t i = prefix; i < length; ++i) {
+      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+      name[i] = kLetters[(seed >> 33) % (sizeof kLetters - 1)];
+    }
+    name[length] = '\0';
+    if (lstrcmpiA(name, targetName) == 0) continue;
+    wchar_t wide[OutputFile::kMaxPath];
+    if (!Widen(path, wide)) {
+      SetLastError(ERROR_FILENAME_EXCED_RANGE);
+      return INVALID_HANDLE_VALUE;
+    }
+    // Others may delete it meanwhile: DiscardPendingTemporary does, on Ctrl-C.
+    HANDLE file = CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return file;
+    const DWORD error = GetLastError();
+    // Taken by another file, or by a folder (which gives access denied).
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS &&
+        error != ERROR_ACCESS_DENIED) {
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  SetLastError(ERROR_FILE_EXISTS);
+  return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
 void DiscardPendingTemporary() {
   if (InterlockedCompareExchange(&pendingSet, 0, 1) == 1) DeleteFileW(pendingTemporary);
 }
@@ -84,6 +141,8 @@ bool OutputFile::FailWithSystemError(unsigned long code) {
 bool OutputFile::IsOpen() const { return file_ != nullptr; }
 
 bool OutputFile::SyncFile() {
+  // Standard output may be a pipe or a console, which are not flushed to a disk.
+  if (direct_ && GetFileType(file_) != FILE_TYPE_DISK) return true;
   if (!FlushFileBuffers(file_)) return FailWithSystemError(GetLastError());
   return true;
 }
@@ -111,6 +170,18 @@ int OutputFile::CloseFile() {
 bool OutputFile::Open(const char* path) {
   if (const int error = Injected(WritePoint::Open)) return Fail(error);
   if (!CopyPath(target_, path)) return Fail(ENAMETOOLONG);
+  if (kStandardOutputByName && std::strcmp(path, "/dev/stdout") == 0) {
+    // Written in place, through a handle of its own, which the close ends.
+    std::fflush(stdout);
+    HANDLE copy = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_OUTPUT_HANDLE),
+                         GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+      return FailWithSystemError(GetLastError());
+    }
+    file_ = copy;
+    direct_ = true;
+    return true;
+  }
   wchar_t widePath[kMaxPath];
   if (!Widen(path, widePath)) return Fail(ENAMETOOLONG);
   const DWORD attributes = GetFileAttributesW(widePath);
@@ -122,36 +193,19 @@ bool OutputFile::Open(const char* path) {
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     return FailWithSystemError(ERROR_ACCESS_DENIED);
   }
-  wchar_t directory[kMaxPath];
-  size_t n = 0;
-  for (size_t i = 0; widePath[i] != L'\0'; ++i) {
-    if (widePath[i] == L'/' || widePath[i] == L'\\' || widePath[i] == L':') n = i + 1;
+  size_t directoryLength = 0;
+  for (size_t i = 0; path[i] != '\0'; ++i) {
+    if (path[i] == '/' || path[i] == '\\' || path[i] == ':') directoryLength = i + 1;
   }
-  if (n == 0) {
-    std::wmemcpy(directory, L".", 2);
-  } else {
-    std::wmemcpy(directory, widePath, n);
-    directory[n] = L'\0';
-  }
-  // Creates a new, uniquely named empty file in the target's directory.
-  wchar_t temporary[kMaxPath];
-  if (GetTempFileNameW(directory, L"ase", 0, temporary) == 0) {
+  if (directoryLength + 13 > kMaxPath) return Fail(ENAMETOOLONG);
+  std::memcpy(temporary_, path, directoryLength);
+  // The bytes go to the file as they are: the writer makes the line ends.
+  HANDLE file = CreateTemporary(temporary_, directoryLength, path + directoryLength);
+  if (file == INVALID_HANDLE_VALUE) {
     temporary_[0] = '\0';
     return FailWithSystemError(GetLastError());
   }
-  if (WideCharToMultiByte(kPathCodePage, 0, temporary, -1, temporary_, kMaxPath, nullptr,
-                          nullptr) <= 0) {
-    DeleteFileW(temporary);
-    temporary_[0] = '\0';
-    return Fail(ENAMETOOLONG);
-  }
-  // The bytes go to the file as they are: the writer makes the line ends.
-  // Others may delete it meanwhile: DiscardPendingTemporary does, on Ctrl-C.
-  HANDLE file = CreateFileW(temporary, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, TRUNCATE_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return FailWithSystemError(GetLastError());
-  std::wmemcpy(pendingTemporary, temporary, kMaxPath);
-  InterlockedExchange(&pendingSet, 1);
+  if (Widen(temporary_, pendingTemporary)) InterlockedExchange(&pendingSet, 1);
   file_ = file;
   return true;
 }

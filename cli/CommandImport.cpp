@@ -1,13 +1,15 @@
 #include "CommandImport.h"
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "Messages.h"
+#include "QuietLibrary.h"
 #include "SceneImport.h"
 
 namespace cli {
@@ -17,24 +19,36 @@ using sceneimport::ImportNotes;
 using sceneimport::ImportProgress;
 using sceneimport::UpAxis;
 
-// Tells `onStage` of each new stage and, on a terminal, rewrites one line
-// there with the stage and its percentage. Quiet for the first half second,
-// so quick imports show nothing, and at most ten times a second after that.
+// Whether `stage` runs the library's code (see sceneimport::ImportProgress).
+bool IsLibraryStage(const char* stage) {
+  return std::strcmp(stage, "pruning") != 0 && std::strcmp(stage, "converting") != 0;
+}
+
+// Tells `onStage` and `quiet` of each new stage and, on a terminal,
+// rewrites one line there (through `quiet`, past the library's silence) with the stage and
+// its percentage. Quiet for the first half second, so quick imports show
+// nothing, and at most ten times a second after that.
 class CommandProgress final : public ImportProgress {
  public:
-  CommandProgress(const std::string& path, bool terminal, void (*onStage)(const char*))
+  CommandProgress(const std::string& path, bool terminal, QuietLibrary& quiet,
+                  void (*onStage)(const char*))
       : path_(path),
         terminal_(terminal),
+        quiet_(quiet),
         onStage_(onStage),
         start_(Clock::now()),
         lastShown_(start_) {}
 
   void Report(const char* stage, float fraction) override {
-    if (onStage_ != nullptr && (lastStage_ == nullptr || std::strcmp(stage, lastStage_) != 0)) {
-      onStage_(stage);
+    if (lastStage_ == nullptr || std::strcmp(stage, lastStage_) != 0) {
+      quiet_.Quiet(IsLibraryStage(stage));
+      if (onStage_ != nullptr) onStage_(stage);
     }
     lastStage_ = stage;
-    if (!terminal_) return;
+    // Pruning and releasing are quick, and no stage of the file's reading.
+    if (!terminal_ || std::strcmp(stage, "pruning") == 0 || std::strcmp(stage, "releasing") == 0) {
+      return;
+    }
     const Clock::time_point now = Clock::now();
     if (now - start_ < std::chrono::milliseconds(500)) return;
     if (shown_ && now - lastShown_ < std::chrono::milliseconds(100)) return;
@@ -42,16 +56,15 @@ class CommandProgress final : public ImportProgress {
     shown_ = true;
     if (fraction >= 0.0f) {
       const int percent = static_cast<int>(std::min(fraction, 1.0f) * 100.0f);
-      Print(StatusLine(path_ + ": " + stage + " " + std::to_string(percent) + "%"));
+      quiet_.Write(StatusLine(path_ + ": " + stage + " " + std::to_string(percent) + "%"));
     } else {
-      Print(StatusLine(path_ + ": " + stage));
+      quiet_.Write(StatusLine(path_ + ": " + stage));
     }
-    std::fflush(stderr);
   }
 
   // Takes the line away again, if one was shown.
   void Clear() {
-    if (shown_) Print(kClearLine);
+    if (shown_) quiet_.Write(kClearLine);
     shown_ = false;
   }
 
@@ -59,6 +72,7 @@ class CommandProgress final : public ImportProgress {
   using Clock = std::chrono::steady_clock;
   const std::string& path_;
   const bool terminal_;
+  QuietLibrary& quiet_;
   void (*const onStage_)(const char*);
   const char* lastStage_ = nullptr;
   const Clock::time_point start_;
@@ -69,21 +83,21 @@ class CommandProgress final : public ImportProgress {
 }  // namespace
 
 ModelHandle ImportForCommand(const std::string& path, std::string& error,
-                             void (*onStage)(const char* stage), UpAxis up) {
+                             void (*onStage)(const char* stage), UpAxis up,
+                             const std::vector<std::string>& readRoots) {
   ImportNotes notes;
-  const bool terminal = isatty(STDERR_FILENO) == 1;
+  const bool terminal = StderrIsTerminal();
   ModelHandle model;
-  if (terminal || onStage != nullptr) {
-    CommandProgress progress(path, terminal, onStage);
-    model = sceneimport::ImportSceneFile(path, notes, error, &progress, up);
+  {
+    QuietLibrary quiet;
+    // The library reads first.
+    quiet.Quiet(true);
+    CommandProgress progress(path, terminal, quiet, onStage);
+    model = sceneimport::ImportSceneFile(path, notes, error, &progress, up, readRoots);
     progress.Clear();
-  } else {
-    model = sceneimport::ImportSceneFile(path, notes, error, nullptr, up);
   }
-  if (model != nullptr) {
-    for (const std::string& line : notes.Summary()) {
-      Print(FileWarning(path, line));
-    }
+  for (const std::string& line : model != nullptr ? notes.Summary() : notes.RefusalLines()) {
+    Print(FileWarning(path, line));
   }
   return model;
 }

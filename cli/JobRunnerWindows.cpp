@@ -90,7 +90,7 @@ constexpr DWORD kStopGraceMilliseconds = 3000;
 
 // What an exit code that is not 0 or 1 says of how the child ended, and the
 // name of its exception, when it is one.
-Stop StopOf(DWORD code, std::string& name) {
+Stop StopOfExitCode(DWORD code, std::string& name) {
   char hex[16];
   std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
   struct Known {
@@ -446,7 +446,7 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
       } else if (code > 1 &&
                  (code == kTimeLimitExitCode || code == kAbortExitCode || IsStatusCode(code))) {
         std::string name;
-        const Stop stop = StopOf(code, name);
+        const Stop stop = StopOfExitCode(code, name);
         if (!batch && GetConsoleMode(err, &consoleMode) != 0) child.err += kClearLine;
         child.err +=
             FileMessage(job.input, StopReason(phases[child.job], stop, name, job.importSeconds));

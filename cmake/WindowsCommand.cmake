@@ -23,7 +23,7 @@ add_subdirectory(common)
 
 add_library(memhost STATIC memhost/MemModel.cpp memhost/ModelDescription.cpp)
 target_include_directories(memhost PUBLIC memhost host)
-target_link_libraries(memhost PRIVATE nlohmann_json::nlohmann_json common)
+target_link_libraries(memhost PRIVATE asecollisionname nlohmann_json::nlohmann_json common)
 
 add_subdirectory(import)
 add_subdirectory(collision)

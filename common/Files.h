@@ -23,11 +23,6 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // errno set when it cannot; the caller closes the stream with fclose.
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
-// `path` as a library that takes UTF-8 paths should be given it: `path`
-// itself on POSIX; on Windows, where the whole path would reach the old
-// 260-character limit, its absolute "\\?\" form, which lifts it.
-std::string LibraryPath(const std::string& path);
-
 // A stream for writing that discards what it is given (the null device);
 // null when there is none. The caller closes it with fclose.
 std::FILE* OpenNullStream();

@@ -17,8 +17,6 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
   return std::fopen(path.c_str(), mode);
 }
 
-std::string LibraryPath(const std::string& path) { return path; }
-
 std::FILE* OpenNullStream() { return std::fopen("/dev/null", "w"); }
 
 FileKind KindOf(const std::string& path, unsigned long long& size) {

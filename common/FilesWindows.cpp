@@ -169,8 +169,6 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
   return file;
 }
 
-std::string LibraryPath(const std::string& path) { return Narrow(SystemPath(path)); }
-
 std::FILE* OpenNullStream() { return std::fopen("NUL", "w"); }
 
 FileKind KindOf(const std::string& path, unsigned long long& size) {

@@ -91,11 +91,14 @@ case $testCase in
     prepare_wine
     # Left out: the tests of cli/ itself rather than of the program (the path
     # rules, whose fault a stop is), those of the preview (this build draws
-    # none), the unreadable file (POSIX file modes and users) and the
-    # progress line on a POSIX pseudo-terminal.
+    # none), the unreadable file (POSIX file modes and users), the progress
+    # line on a POSIX pseudo-terminal, the targets that are POSIX descriptors,
+    # FIFOs and devices, the stops by POSIX signals, outputs through symbolic
+    # links, and file names holding control characters, which no Windows
+    # file name may hold.
     ASE_EXPORT_UNDER_WINE=$ASE_SOURCE_DIR/tests/win64/ase-export-under-wine.sh \
       ASE_WIN64_EXE=$program "$ASE_COMMAND_TESTS" \
-      --gtest_filter='-*PathRules.*:StopReason.*:PreviewCommand.*:BadInput.UnreadableFileAsAUserWithoutRights:ImportCommand.ATimeOutOnATerminalEndsTheProgressLineFirst' ||
+      --gtest_filter='-*PathRules.*:StopReason.*:PreviewCommand.*:OutputTargets.*:Stop.*:Batch.OutputsThroughLinksAreComparedByTheFileTheyWrite:Command.EveryMessageIsOneLineWhateverTheNamesHold:BadInput.UnreadableFileAsAUserWithoutRights:ImportCommand.ATimeOutOnATerminalEndsTheProgressLineFirst' ||
       fail "the command's tests failed against ase-export.exe"
     ;;
   wildcards)

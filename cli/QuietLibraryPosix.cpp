@@ -1,0 +1,44 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "QuietLibrary.h"
+
+namespace cli {
+
+QuietLibrary::QuietLibrary() {
+  // The C library's fatal messages go to stderr, not to the terminal.
+  setenv("LIBC_FATAL_STDERR_", "1", 1);
+  saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  null_ = open("/dev/null", O_WRONLY | O_CLOEXEC);
+}
+
+QuietLibrary::~QuietLibrary() {
+  Quiet(false);
+  if (saved_ >= 0) close(saved_);
+  if (null_ >= 0) close(null_);
+}
+
+void QuietLibrary::Quiet(bool quiet) {
+  if (saved_ < 0 || null_ < 0 || quiet == quiet_) return;
+  std::fflush(stderr);
+  if (dup2(quiet ? null_ : saved_, STDERR_FILENO) == STDERR_FILENO) quiet_ = quiet;
+}
+
+void QuietLibrary::Write(const std::string& text) const {
+  const int fd = saved_ >= 0 ? saved_ : STDERR_FILENO;
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+}  // namespace cli

@@ -1,0 +1,44 @@
+// The C runtime's descriptors on Windows: stderr's descriptor 2 pointed at
+// the null device while the library runs (the runtime sets the process's
+// standard error handle with it).
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
+#include "QuietLibrary.h"
+
+namespace cli {
+
+QuietLibrary::QuietLibrary() {
+  saved_ = _dup(2);
+  null_ = _open("NUL", _O_WRONLY | _O_BINARY);
+}
+
+QuietLibrary::~QuietLibrary() {
+  Quiet(false);
+  if (saved_ >= 0) _close(saved_);
+  if (null_ >= 0) _close(null_);
+}
+
+void QuietLibrary::Quiet(bool quiet) {
+  if (saved_ < 0 || null_ < 0 || quiet == quiet_) return;
+  std::fflush(stderr);
+  if (_dup2(quiet ? null_ : saved_, 2) == 0) quiet_ = quiet;
+}
+
+void QuietLibrary::Write(const std::string& text) const {
+  const int fd = saved_ >= 0 ? saved_ : 2;
+  size_t done = 0;
+  while (done < text.size()) {
+    const size_t left = text.size() - done;
+    const int n = _write(fd, text.data() + done,
+                         left < 0x40000000u ? static_cast<unsigned>(left) : 0x40000000u);
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+bool StderrIsTerminal() { return _isatty(2) != 0; }
+
+}  // namespace cli
