@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
             "HalvedCentred", 0.5, memhost::Origin::kCenter, {-0.5f, -1, -2, 0.5f, 1, 2}, {0, 0, 0}},
         PlacementCase{
             "DoubledOnItsBottom", 2.0, memhost::Origin::kBottom, {-2, 0, -8, 2, 8, 8}, {0, 4, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(Placement, RefusesWhatSinglePrecisionCannotHoldAndLeavesTheModel) {
   const float big = std::numeric_limits<float>::max() / 2;

@@ -173,9 +173,9 @@ TEST_P(SimplifySphere, ReducesBelowTheCountAndKeepsBordersAndSeams) {
 
 INSTANTIATE_TEST_SUITE_P(Borders, SimplifySphere,
                          ::testing::Values(Split::kMaterials, Split::kSmoothingGroups),
-                         [](const auto& info) {
-                           return info.param == Split::kMaterials ? "MaterialBorder"
-                                                                  : "SmoothingGroupBorder";
+                         [](const auto& testCase) {
+                           return testCase.param == Split::kMaterials ? "MaterialBorder"
+                                                                      : "SmoothingGroupBorder";
                          });
 
 TEST(Simplify, StopsAtTheErrorBoundAndSaysTheCountWasMissed) {
