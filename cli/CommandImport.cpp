@@ -69,6 +69,7 @@ class CommandProgress final : public ImportProgress {
 }  // namespace
 
 ModelHandle ImportForCommand(const std::string& path, std::string& error,
+                             std::vector<sceneimport::EmbeddedTexture>& textures,
                              void (*onStage)(const char* stage), UpAxis up) {
   ImportNotes notes;
   const bool terminal = isatty(STDERR_FILENO) == 1;
@@ -84,6 +85,7 @@ ModelHandle ImportForCommand(const std::string& path, std::string& error,
     for (const std::string& line : notes.Summary()) {
       Print(FileWarning(path, line));
     }
+    textures = std::move(notes.embeddedTextures);
   }
   return model;
 }

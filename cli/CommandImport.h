@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "SceneImport.h"
 #include "msModelLib.h"
@@ -15,7 +16,9 @@ namespace cli {
 // As sceneimport::ImportSceneFile; the warnings read "ase-export: PATH: warning: ...".
 // `onStage`, when given, is called as each stage of the import begins, with
 // the stage's name (see sceneimport::ImportProgress). `up` as for ImportSceneFile.
+// The textures stored in the file that can be written out go to `textures`.
 ModelHandle ImportForCommand(const std::string& path, std::string& error,
+                             std::vector<sceneimport::EmbeddedTexture>& textures,
                              void (*onStage)(const char* stage) = nullptr,
                              sceneimport::UpAxis up = sceneimport::UpAxis::ByFormat);
 

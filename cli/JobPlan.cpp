@@ -2,10 +2,18 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
+#include <set>
 
+#include "DirectoryWalk.h"
 #include "Messages.h"
+#include "PathNames.h"
 #include "Paths.h"
+#ifdef ASE_WITH_IMPORT
+#include "SceneImport.h"
+#endif
 
 namespace cli {
 
@@ -16,8 +24,74 @@ unsigned long ImportSeconds(const std::string& input, unsigned long seconds) {
   return 60 + 10 * (static_cast<unsigned long>(status.st_size) >> 20);
 }
 
+namespace {
+
+// One file to convert: its path, and where it lies below the directory
+// input it was found in ("" for a file given itself).
+struct Found {
+  std::string path;
+  std::string relative;
+};
+
+// The file name extensions a directory is searched for, as --formats lists them.
+std::vector<std::string> ReadableExtensions() {
+#ifdef ASE_WITH_IMPORT
+  std::vector<std::string> extensions = sceneimport::ReadableExtensions();
+#else
+  std::vector<std::string> extensions;
+#endif
+  extensions.push_back("json");
+  return extensions;
+}
+
+// The directory part of a relative path ("a/b/x.obj" gives "a/b"; "x.obj" "").
+std::string FolderOf(const std::string& relative) {
+  const size_t slash = relative.find_last_of('/');
+  return slash == std::string::npos ? "" : relative.substr(0, slash);
+}
+
+// Where a file's output of `extension` goes in the directory `directory`:
+// at its path below its input directory, or named after it.
+std::string InTree(const std::string& directory, const Found& found, const std::string& extension) {
+  const std::string& name = found.relative.empty() ? common::BaseName(found.path) : found.relative;
+  return InDirectory(directory, common::WithoutExtension(name) + extension);
+}
+
+// Makes `directory` and those above it that are missing. Returns "" or why not.
+std::string MakeFolders(const std::string& directory) {
+  for (size_t at = 1; at <= directory.size(); ++at) {
+    if (at != directory.size() && directory[at] != '/') continue;
+    const std::string part = directory.substr(0, at);
+    if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return std::strerror(errno);
+  }
+  return IsDirectory(directory) ? "" : std::strerror(ENOTDIR);
+}
+
+}  // namespace
+
 int PlanJobs(const Options& options, std::vector<Job>& jobList) {
-  const bool several = options.inputs.size() > 1;
+  std::vector<Found> found;
+  bool directoryGiven = false;
+  for (const std::string& input : options.inputs) {
+    if (!IsDirectory(input)) {
+      found.push_back(Found{input, ""});
+      continue;
+    }
+    if (!options.recursive) {
+      return UsageError(input + " is a directory; add -r to convert the files in it");
+    }
+    directoryGiven = true;
+    std::vector<FoundFile> files;
+    std::vector<std::string> problems;
+    const std::string reason = FindReadableFiles(input, ReadableExtensions(), files, problems);
+    if (!reason.empty()) return UsageError(input + ": " + reason);
+    for (const std::string& problem : problems) Print(Message("warning: " + problem));
+    if (files.empty()) Print(FileWarning(input, "no file of a readable format in it"));
+    for (const FoundFile& file : files) found.push_back(Found{file.path, file.relative});
+  }
+  if (found.empty()) return UsageError("no file of a readable format to convert");
+
+  const bool several = found.size() > 1 || directoryGiven;
   const std::string& png = options.preview.pngPath;
   const bool outputIsDirectory = !options.output.empty() && IsDirectory(options.output);
   const bool pngIsDirectory = !png.empty() && IsDirectory(png);
@@ -27,20 +101,33 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList) {
   if (several && !png.empty() && !pngIsDirectory) {
     return UsageError("with several inputs, --preview must name an existing directory: " + png);
   }
-  for (const std::string& input : options.inputs) {
+  if (!options.textures.empty() && !IsDirectory(options.textures)) {
+    return UsageError("--textures must name an existing directory: " + options.textures);
+  }
+  for (const Found& file : found) {
     Job job;
-    job.input = input;
-    job.output = OutputPathOf(input, options.output, outputIsDirectory);
-    job.png = PreviewPathOf(input, png, pngIsDirectory);
-    job.importSeconds = ImportSeconds(input, options.importSeconds);
+    job.input = file.path;
+    job.output = outputIsDirectory ? InTree(options.output, file, ".ase")
+                                   : OutputPathOf(file.path, options.output, false);
+    job.png = pngIsDirectory ? InTree(png, file, ".png") : PreviewPathOf(file.path, png, false);
+    job.importSeconds = ImportSeconds(file.path, options.importSeconds);
     job.collision = options.collision;
     job.up = options.up;
+    job.shape = options.shape;
+    if (options.textures.empty()) {
+      const size_t slash = job.output.find_last_of('/');
+      job.texturesDir = slash == std::string::npos ? "." : job.output.substr(0, slash + 1);
+    } else {
+      const std::string folder = FolderOf(file.relative);
+      job.texturesDir = folder.empty() ? options.textures : InDirectory(options.textures, folder);
+      job.texturesBeside = false;
+    }
     jobList.push_back(job);
   }
-  if (!several) return -1;
 
   // Every file a job reads or writes, by one spelling, with the job that
-  // writes it (or reads it, for an input).
+  // writes it (or reads it, for an input); the report is written by none.
+  constexpr size_t kReport = static_cast<size_t>(-1);
   struct Use {
     size_t job;
     bool writes;
@@ -54,17 +141,44 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList) {
   for (size_t j = 0; j < jobList.size(); ++j) {
     for (const std::string* written : {&jobList[j].output, &jobList[j].png}) {
       if (written->empty()) continue;
-      const auto found = files.emplace(FileKey(*written), Use{j, true});
-      if (found.second) continue;
-      const Job& other = jobList[found.first->second.job];
-      if (found.first->second.writes) {
+      const auto claimed = files.emplace(FileKey(*written), Use{j, true});
+      if (claimed.second) continue;
+      const Job& other = jobList[claimed.first->second.job];
+      // A lone file's own clashes are told when it is converted.
+      if (!several) continue;
+      if (claimed.first->second.writes) {
         return UsageError(other.input + " and " + jobList[j].input + " would both write " +
                           *written);
       }
-      if (found.first->second.job != j) {
+      if (claimed.first->second.job != j) {
         return UsageError(jobList[j].input + " would write " + *written + ", which is an input");
       }
     }
+  }
+  if (!options.report.empty() && options.report != "-") {
+    const auto claimed = files.find(FileKey(options.report));
+    if (claimed != files.end()) {
+      const Job& other = jobList[claimed->second.job];
+      return UsageError("--report " + options.report + " would write " +
+                        (claimed->second.writes ? "the output of " : "") + other.input);
+    }
+    files.emplace(FileKey(options.report), Use{kReport, true});
+  }
+
+  // The folders of the tree below -o, --preview and --textures.
+  std::set<std::string> folders;
+  for (const Job& job : jobList) {
+    if (options.textures.empty() && !outputIsDirectory && !pngIsDirectory) break;
+    for (const std::string* path : {&job.output, &job.png}) {
+      const size_t slash = path->find_last_of('/');
+      if (!path->empty() && slash != std::string::npos) folders.insert(path->substr(0, slash));
+    }
+    folders.insert(job.texturesDir);
+  }
+  for (const std::string& folder : folders) {
+    if (IsDirectory(folder)) continue;
+    const std::string reason = MakeFolders(folder);
+    if (!reason.empty()) return Failure(folder, "the folder could not be made (" + reason + ")");
   }
   return -1;
 }

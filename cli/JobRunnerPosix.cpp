@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +22,8 @@ namespace cli {
 
 namespace {
 
-// The line for a child that a signal ended, by what it was running.
-std::string SignalLine(const Job& job, int signal, Phase phase) {
+// Why a child that a signal ended stopped, by what it was running.
+std::string SignalReason(const Job& job, int signal, Phase phase) {
   Stop stop = Stop::kOther;
   if (signal == SIGXCPU) {
     stop = Stop::kTimeLimit;
@@ -31,7 +32,7 @@ std::string SignalLine(const Job& job, int signal, Phase phase) {
   } else if (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL) {
     stop = Stop::kCrash;
   }
-  return FileMessage(job.input, StopReason(phase, stop, strsignal(signal), job.importSeconds));
+  return StopReason(phase, stop, strsignal(signal), job.importSeconds);
 }
 
 void WriteAll(int fd, const std::string& text) {
@@ -46,7 +47,10 @@ void WriteAll(int fd, const std::string& text) {
 
 }  // namespace
 
-int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOptions, unsigned jobs) {
+int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOptions, unsigned jobs,
+            std::vector<JobEnd>* ends) {
+  using Clock = std::chrono::steady_clock;
+  if (ends != nullptr) ends->assign(jobList.size(), JobEnd());
   const bool batch = jobList.size() > 1;
   const bool terminal = batch && isatty(STDERR_FILENO) == 1;
   void* shared = mmap(nullptr, jobList.size() * sizeof(Phase), PROT_READ | PROT_WRITE,
@@ -62,6 +66,7 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
     pid_t pid;
     int errFd;  // -1 for a lone job
     std::string err;
+    Clock::time_point start;
   };
   std::vector<Running> running;
   size_t next = 0, written = 0, failed = 0;
@@ -97,11 +102,12 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
         if (pipeFds[0] >= 0) close(pipeFds[0]);
         if (!running.empty()) break;
         Failure(jobList[next].input, std::strerror(errno));
+        if (ends != nullptr) (*ends)[next].reason = std::strerror(errno);
         ++failed;
         ++next;
         continue;
       }
-      running.push_back(Running{next, pid, batch ? pipeFds[0] : -1, std::string()});
+      running.push_back(Running{next, pid, batch ? pipeFds[0] : -1, std::string(), Clock::now()});
       ++next;
     }
     if (running.empty()) continue;
@@ -138,9 +144,16 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
       // A lone child stopped in its import may leave its progress line
       // unfinished on the terminal.
       if (!batch && isatty(STDERR_FILENO) == 1) child.err += kClearLine;
-      child.err += SignalLine(job, WTERMSIG(status), phases[child.job]);
+      const std::string reason = SignalReason(job, WTERMSIG(status), phases[child.job]);
+      child.err += FileMessage(job.input, reason);
+      if (ends != nullptr) (*ends)[child.job].reason = reason;
     }
     const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (ends != nullptr) {
+      (*ends)[child.job].written = ok;
+      (*ends)[child.job].seconds =
+          std::chrono::duration<double>(Clock::now() - child.start).count();
+    }
     if (WIFEXITED(status) && WEXITSTATUS(status) > 1 && passedOn == 0) {
       passedOn = WEXITSTATUS(status);
     }

@@ -203,6 +203,32 @@ std::string ImageOfTexture(const aiTexture& texture, uint64_t fileSize, TextureI
   return "";
 }
 
+void EmbeddedTextureCollector::Add(const aiTexture& texture, int material,
+                                   const std::string& materialName,
+                                   std::vector<EmbeddedTexture>& textures,
+                                   std::vector<RefusedTexture>& refused) {
+  const auto found = seen_.find(&texture);
+  if (found != seen_.end()) {
+    if (found->second.first >= 0) {
+      textures[static_cast<size_t>(found->second.first)].materials.push_back(material);
+    } else {
+      refused.push_back(RefusedTexture{materialName, found->second.second});
+    }
+    return;
+  }
+  EmbeddedTexture embedded;
+  const std::string reason = ImageOfTexture(texture, fileSize_, embedded.image);
+  if (!reason.empty()) {
+    seen_.emplace(&texture, std::make_pair(-1L, reason));
+    refused.push_back(RefusedTexture{materialName, reason});
+    return;
+  }
+  seen_.emplace(&texture, std::make_pair(static_cast<long>(textures.size()), std::string()));
+  embedded.materials.push_back(material);
+  embedded.materialName = materialName;
+  textures.push_back(std::move(embedded));
+}
+
 std::string TextureFileName(const std::string& materialName, const std::string& extension,
                             const std::vector<std::string>& taken) {
   std::string name = materialName;

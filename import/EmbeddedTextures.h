@@ -5,7 +5,9 @@
 #define IMPORT_EMBEDDED_TEXTURES_H
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct aiTexture;
@@ -16,6 +18,38 @@ namespace sceneimport {
 struct TextureImage {
   std::string extension;             // "png", "jpg", ... without the dot, lower case
   std::vector<unsigned char> bytes;  // the file's whole contents
+};
+
+// A texture stored inside the file, as the image file to write, and the
+// host materials whose diffuse texture it is.
+struct EmbeddedTexture {
+  std::vector<int> materials;  // host material indices, in model order
+  std::string materialName;    // the first one's name, to name the file after
+  TextureImage image;
+};
+
+// A stored texture that is not written, and why.
+struct RefusedTexture {
+  std::string materialName;
+  std::string reason;  // as ImageOfTexture says it
+};
+
+// Gathers the stored textures of a scene's materials, each once however
+// many materials use it, from a file of `fileSize` bytes.
+class EmbeddedTextureCollector {
+ public:
+  explicit EmbeddedTextureCollector(uint64_t fileSize) : fileSize_(fileSize) {}
+  // Notes that host material `material`, called `materialName`, has
+  // `texture` (owned by the scene, which outlives this call only) as its
+  // diffuse texture: adds its image to `textures`, or the material to
+  // `refused`.
+  void Add(const aiTexture& texture, int material, const std::string& materialName,
+           std::vector<EmbeddedTexture>& textures, std::vector<RefusedTexture>& refused);
+
+ private:
+  uint64_t fileSize_;
+  // Each texture seen: its place in `textures`, or -1 and why it is refused.
+  std::map<const aiTexture*, std::pair<long, std::string>> seen_;
 };
 
 // The image file of `texture`, read from a file of `fileSize` bytes. Stored

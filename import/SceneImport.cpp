@@ -12,6 +12,7 @@
 #include <assimp/ProgressHandler.hpp>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -108,8 +109,9 @@ std::string LowerCase(std::string text) {
 // when it could not read the file): drops what the export does not use,
 // post-processes and checks the rest, and converts it.
 ModelHandle ConvertScene(Assimp::Importer& importer, const aiScene* scene,
-                         const std::string& fileName, const std::string& format, UpAxis up,
-                         ImportNotes& notes, std::string& error, ImportProgress* progress) {
+                         const std::string& fileName, uint64_t fileSize, const std::string& format,
+                         UpAxis up, ImportNotes& notes, std::string& error,
+                         ImportProgress* progress) {
   notes = ImportNotes();
   if (scene == nullptr) {
     error = LibraryError(importer);
@@ -141,10 +143,12 @@ ModelHandle ConvertScene(Assimp::Importer& importer, const aiScene* scene,
   }
   auto model = std::make_unique<msModel>();
   model->fileName = common::BaseName(fileName);
+  EmbeddedTextureCollector embedded(fileSize);
   for (unsigned m = 0; m < scene->mNumMaterials; ++m) {
     if (hostMaterialOf[m] < 0) continue;
     hostMaterialOf[m] = static_cast<int>(model->materials.size());
-    model->materials.push_back(ConvertMaterial(*scene, *scene->mMaterials[m], notes));
+    model->materials.push_back(
+        ConvertMaterial(*scene, *scene->mMaterials[m], hostMaterialOf[m], embedded, notes));
   }
 
   BoneNumbers boneNumbers;
@@ -218,7 +222,13 @@ ModelHandle ImportSceneFile(const std::string& path, ImportNotes& notes, std::st
     Configure(importer);
     if (progress != nullptr) importer.SetProgressHandler(new ProgressRelay(*progress));
     const aiScene* scene = importer.ReadFile(path, 0);
-    return ConvertScene(importer, scene, path, extension.substr(1), up, notes, error, progress);
+    // What a texture stored in the file may claim is bounded by its size.
+    struct stat status;
+    const uint64_t fileSize = stat(path.c_str(), &status) == 0 && status.st_size > 0
+                                  ? static_cast<uint64_t>(status.st_size)
+                                  : 0;
+    return ConvertScene(importer, scene, path, fileSize, extension.substr(1), up, notes, error,
+                        progress);
   } catch (const std::bad_alloc&) {
     error = "out of memory";
   } catch (const std::exception& e) {
@@ -241,8 +251,8 @@ ModelHandle ImportSceneBuffer(const void* data, size_t size, const char* formatH
     importer.SetIOHandler(new NoFiles);
     const aiScene* scene =
         importer.ReadFileFromMemory(data, size, 0, formatHint != nullptr ? formatHint : "");
-    return ConvertScene(importer, scene, "", formatHint != nullptr ? formatHint : "", up, notes,
-                        error, nullptr);
+    return ConvertScene(importer, scene, "", size, formatHint != nullptr ? formatHint : "", up,
+                        notes, error, nullptr);
   } catch (const std::bad_alloc&) {
     error = "out of memory";
   } catch (const std::exception& e) {

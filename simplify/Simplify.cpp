@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -21,25 +22,56 @@ bool CornersInRange(const msMesh& mesh) {
   return true;
 }
 
-// The render meshes as one indexed surface for the simplifier. A vertex is
-// copied once for each smoothing group its triangles have, so that a group
-// border is a seam (two vertices at one position) like a UV seam.
+// The render meshes as one indexed surface for the simplifier. Corners of
+// one smoothing group at one position with one pair of texture coordinates
+// are one vertex here, whatever their normals say (within a group the
+// surface is smooth), and a vertex used by several groups is one vertex for
+// each: so a group border is a seam (two vertices at one position) like a
+// UV seam.
 struct Surface {
   std::vector<float> positions;  // three per copy
   std::vector<unsigned> indices;
   std::vector<size_t> meshOf;          // per copy: its mesh in the model
-  std::vector<unsigned> vertexOf;      // per copy: its vertex in that mesh
+  std::vector<unsigned> vertexOf;      // per copy: the vertex of that mesh it keeps
   std::vector<unsigned char> groupOf;  // per copy: the smoothing group it serves
 };
 
+// What makes two corners of a mesh one vertex of the surface.
+struct CornerKey {
+  uint32_t bits[5];  // position and texture coordinates, as stored
+  unsigned char group;
+  bool operator==(const CornerKey& other) const {
+    return group == other.group && std::memcmp(bits, other.bits, sizeof bits) == 0;
+  }
+};
+
+struct CornerKeyHash {
+  size_t operator()(const CornerKey& key) const {
+    uint64_t h = 1469598103934665603ull ^ key.group;
+    for (const uint32_t b : key.bits) h = (h ^ b) * 1099511628211ull;
+    return static_cast<size_t>(h);
+  }
+};
+
+CornerKey KeyOf(const msVertex& vertex, unsigned char group) {
+  CornerKey key{};
+  // +0.0f makes -0 and 0 one value.
+  const float values[5] = {vertex.position[0] + 0.0f, vertex.position[1] + 0.0f,
+                           vertex.position[2] + 0.0f, vertex.texCoords[0] + 0.0f,
+                           vertex.texCoords[1] + 0.0f};
+  std::memcpy(key.bits, values, sizeof key.bits);
+  key.group = group;
+  return key;
+}
+
 void AddMesh(const msMesh& mesh, size_t meshIndex, Surface& surface) {
-  std::unordered_map<uint32_t, unsigned> copyOf;  // (vertex << 8 | group) to copy
+  std::unordered_map<CornerKey, unsigned, CornerKeyHash> copyOf;
   for (const msTriangle& triangle : mesh.triangles) {
     for (const unsigned short corner : triangle.corners) {
-      const uint32_t key = uint32_t{corner} << 8 | triangle.smoothingGroup;
-      const auto found = copyOf.emplace(key, static_cast<unsigned>(surface.meshOf.size()));
+      const msVertex& vertex = mesh.vertices[corner];
+      const auto found = copyOf.emplace(KeyOf(vertex, triangle.smoothingGroup),
+                                        static_cast<unsigned>(surface.meshOf.size()));
       if (found.second) {
-        const msVertex& vertex = mesh.vertices[corner];
         surface.positions.insert(surface.positions.end(), vertex.position, vertex.position + 3);
         surface.meshOf.push_back(meshIndex);
         surface.vertexOf.push_back(corner);

@@ -44,8 +44,10 @@ struct Outcome {
 //
 // No vertex is made or moved: the meshes keep a subset of their own vertices
 // (with their texture coordinates, normals and bones) and triangles between
-// them, each with the smoothing group of the triangle it came from. Unused
-// vertices are dropped; a render mesh left without a triangle is removed.
+// them, each with the smoothing group of the triangle it came from; where
+// vertices of one group share a position and texture coordinates, the
+// first of them stands for all. Unused vertices are dropped; a render mesh
+// left without a triangle is removed.
 // A mesh whose corners index outside its vertices is left as it is.
 Outcome SimplifyRenderMeshes(msModel& model, const Budget& budget);
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "DirectoryWalk.h"
-#include "hardening/Privileges.h"
+#include "Privileges.h"
 #include "support/TestSupport.h"
 
 namespace {
