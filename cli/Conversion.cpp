@@ -110,9 +110,8 @@ bool WriteTextures(const std::vector<sceneimport::EmbeddedTexture>& textures, co
     const std::string path = WriteTextureFile(job.claims, job.texturesDir, texture.materialName,
                                               texture.image.extension, texture.image.bytes, reason);
     if (path.empty()) {
-      Failure(job.texturesDir, "the texture of material \"" +
-                                   ase::QuotedText(texture.materialName) +
-                                   "\" could not be written: " + reason);
+      Failure(job.input, "the texture of material \"" + ase::QuotedText(texture.materialName) +
+                             "\" could not be written into " + job.texturesDir + ": " + reason);
       allWritten = false;
       continue;
     }

@@ -127,7 +127,7 @@ std::string WriteTextureFile(const std::string& claimsPath, const std::string& f
     }
     for (int tried = 0; tried < kMaxNamesTried && written.empty(); ++tried) {
       const std::string name = sceneimport::TextureFileName(materialName, extension, taken);
-      const std::string path = InDirectory(folder, name);
+      const std::string path = folder == "." ? name : InDirectory(folder, name);
       struct stat status;
       if (lstat(path.c_str(), &status) == 0) {
         if (S_ISREG(status.st_mode) && Holds(path, bytes)) {

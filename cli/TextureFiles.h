@@ -34,7 +34,8 @@ class OutputClaims {
 // run has claimed there (`claimsPath`) and every file already there with
 // other bytes; a file there with these very bytes (from an earlier run) is
 // kept and named. The file is written whole or not at all, and claimed.
-// Returns its path (`folder` and the name), or "" with `reason`.
+// Returns its path (`folder` and the name; the name alone when `folder` is
+// "."), or "" with `reason`.
 std::string WriteTextureFile(const std::string& claimsPath, const std::string& folder,
                              const std::string& materialName, const std::string& extension,
                              const std::vector<unsigned char>& bytes, std::string& reason);
