@@ -76,8 +76,9 @@ const char kUsage[] =
     "  -h, --help            show this help\n"
     "\n"
     "Exit status: 0 when every file was written, 1 when any was not (bad input,\n"
-    "an empty model, a failed write; also when a preview could not be written,\n"
-    "though the ASE file was), 2 for a usage error.\n";
+    "an empty model, a failed write; also when a preview, a stored texture or\n"
+    "the report could not be written, though the ASE file was), 2 for a usage\n"
+    "error.\n";
 
 }  // namespace
 
