@@ -113,6 +113,7 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList) {
     job.importSeconds = ImportSeconds(file.path, options.importSeconds);
     job.collision = options.collision;
     job.up = options.up;
+    job.readRoots = options.readRoots;
     job.shape = options.shape;
     if (options.textures.empty()) {
       const size_t slash = job.output.find_last_of('/');
@@ -125,44 +126,61 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList) {
     jobList.push_back(job);
   }
 
-  // Every file a job reads or writes, by one spelling, with the job that
-  // writes it (or reads it, for an input); the report is written by none.
-  constexpr size_t kReport = static_cast<size_t>(-1);
+  // Every clash, each on a line of its own, before the one pointer to the
+  // help. An input given again is one clash, not also one for each file its
+  // second conversion would write. A lone file's own clashes are told when
+  // it is converted; the report is checked against every file all the same.
+  std::vector<std::string> clashes;
+  std::map<std::string, size_t> given;  // each input by its spelling
+  std::vector<bool> again(jobList.size(), false);
+  for (size_t j = 0; j < jobList.size(); ++j) {
+    if (!given.emplace(FileKey(jobList[j].input), j).second) {
+      clashes.push_back(jobList[j].input + " is given twice");
+      again[j] = true;
+    }
+  }
+  // Every file a job reads or writes, by the file itself, with the job that
+  // writes it (or reads it, for an input).
   struct Use {
     size_t job;
     bool writes;
   };
   std::map<std::string, Use> files;
   for (size_t j = 0; j < jobList.size(); ++j) {
-    if (!files.emplace(FileKey(jobList[j].input), Use{j, false}).second) {
-      return UsageError(jobList[j].input + " is given twice");
-    }
+    files.emplace(InputKey(jobList[j].input), Use{j, false});
   }
   for (size_t j = 0; j < jobList.size(); ++j) {
     for (const std::string* written : {&jobList[j].output, &jobList[j].png}) {
-      if (written->empty()) continue;
-      const auto claimed = files.emplace(FileKey(*written), Use{j, true});
-      if (claimed.second) continue;
+      if (written->empty() || again[j]) continue;
+      std::string through;  // the file a link leads to, when it is one
+      const std::string key = WrittenKey(*written, through);
+      if (key.empty()) continue;
+      const auto claimed = files.emplace(key, Use{j, true});
+      if (claimed.second || !several) continue;
+      const std::string shown = *written + (through.empty() ? "" : " (a link to " + through + ")");
       const Job& other = jobList[claimed.first->second.job];
-      // A lone file's own clashes are told when it is converted.
-      if (!several) continue;
       if (claimed.first->second.writes) {
-        return UsageError(other.input + " and " + jobList[j].input + " would both write " +
-                          *written);
-      }
-      if (claimed.first->second.job != j) {
-        return UsageError(jobList[j].input + " would write " + *written + ", which is an input");
+        clashes.push_back(other.input + " and " + jobList[j].input + " would both write " + shown);
+      } else if (claimed.first->second.job != j) {
+        clashes.push_back(jobList[j].input + " would write " + shown + ", which is an input");
       }
     }
   }
-  if (!options.report.empty() && options.report != "-") {
-    const auto claimed = files.find(FileKey(options.report));
-    if (claimed != files.end()) {
-      const Job& other = jobList[claimed->second.job];
-      return UsageError("--report " + options.report + " would write " +
-                        (claimed->second.writes ? "the output of " : "") + other.input);
+  if (!options.report.empty() && options.report != kStandardOutput) {
+    std::string through;
+    const auto reported = files.find(WrittenKey(options.report, through));
+    if (reported != files.end()) {
+      clashes.push_back("--report " + options.report + " would write " +
+                        (reported->second.writes ? "the output of " : "") +
+                        jobList[reported->second.job].input);
     }
-    files.emplace(FileKey(options.report), Use{kReport, true});
+  }
+  if (options.report == kStandardOutput && options.output == kStandardOutput) {
+    clashes.push_back("--report - and -o - would both write to standard output");
+  }
+  if (!clashes.empty()) {
+    for (size_t i = 0; i + 1 < clashes.size(); ++i) Print(Message(clashes[i]));
+    return UsageError(clashes.back());
   }
 
   // The folders of the tree below -o, --preview and --textures.

@@ -23,6 +23,7 @@ struct Job {
   bool texturesBeside = true;  // that is the ASE file's: materials name a texture by its file name
   std::string claims;          // the run's claims file (TextureFiles.h), set before it runs
   std::string reportEntry;     // where it leaves its report (Report.h); "" for none
+  std::vector<std::string> readRoots;  // further folders its 3D file may read from
 };
 
 // The processor time allowed for reading the 3D file at `input`: `seconds`
@@ -40,7 +41,9 @@ unsigned long ImportSeconds(const std::string& input, unsigned long seconds);
 // directory), -o and --preview must name existing directories; --textures
 // must name one; and no two inputs may write the same file, nor one write
 // another's input (nor the report either), since they are converted at the
-// same time.
+// same time. The files
+// written are compared as the output file resolves them (WrittenKey), and
+// every clash gets a line.
 int PlanJobs(const Options& options, std::vector<Job>& jobList);
 
 }  // namespace cli

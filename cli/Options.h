@@ -48,7 +48,11 @@ struct Options {
   bool recursive = false;  // -r: directory inputs are searched
   std::string textures;    // where embedded textures go; "" beside each ASE file
   std::string report;      // the JSON report's path, "-" for stdout, "" for none
+  std::vector<std::string> readRoots;  // further folders a 3D file may read from
 };
+
+// The output path that names standard output.
+inline constexpr char kStandardOutput[] = "-";
 
 // The most files converted at a time (-j).
 constexpr unsigned kMaxJobs = 256;
