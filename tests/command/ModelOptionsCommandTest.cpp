@@ -485,6 +485,7 @@ TEST(ModelOptions, EachBadValueIsAUsageErrorThatNamesIt) {
        "--textures must name an existing directory: " + dir.File("none")},
       {{"--textures"}, "--textures needs a path"},
       {{"--report"}, "--report needs a path"},
+      {{"--report", "-", "-o", "-"}, "--report - and -o - would both write to standard output"},
       {{"--report", input}, "--report " + input + " would write " + input},
       {{"--report", dir.File("crate.ase")},
        "--report " + dir.File("crate.ase") + " would write the output of " + input},
