@@ -32,7 +32,17 @@ namespace cli {
 // stop the run: the children are stopped with the same signal, their
 // temporary files go, and after one line counting the files written the
 // command ends by that signal. Returns the exit status.
-int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOptions, unsigned jobs);
+//
+// How each job ended, in plan order, goes to `ends` when given.
+struct JobEnd {
+  bool written = false;  // its child exited with 0
+  // Why it failed when its child left no line of its own: the words of the
+  // line printed for it (a signal that stopped it, a process not started).
+  std::string reason;
+  double seconds = 0.0;  // wall time from its start to its end
+};
+int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOptions, unsigned jobs,
+            std::vector<JobEnd>* ends = nullptr);
 
 // The program's arguments in UTF-8, from main's `argc` and `argv`. On
 // Windows they are read from the wide command line, with wildcards expanded

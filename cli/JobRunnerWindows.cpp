@@ -41,10 +41,13 @@ const wchar_t kChildVariable[] = L"ASE_EXPORT_CHILD";
 // The program's arguments, as CommandArguments read them, for the children.
 std::vector<std::string> programArguments;
 
-// What the parent told a child: its job, and the handles it inherited.
+// What the parent told a child: its job, the run's files the command made
+// for it, and the handles it inherited.
 struct ChildMode {
   bool isChild = false;
   size_t index = 0;
+  std::string claims;
+  std::string reportEntry;
   HANDLE phases = nullptr;
   HANDLE job = nullptr;
 } childMode;
@@ -156,10 +159,43 @@ struct Running {
   HANDLE errRead;  // null for a lone job
   std::string err;
   std::thread reader;
+  ULONGLONG startedAt = 0;  // GetTickCount64() when it was started
 };
 
+// A mapping that hands a child the program's arguments (their count, then
+// each NUL-terminated) and then `job`'s claims file and report entry; null
+// with the system's error set when it cannot be made.
+HANDLE ArgumentMapping(const Job& job) {
+  size_t bytes = sizeof(size_t) + job.claims.size() + 1 + job.reportEntry.size() + 1;
+  for (const std::string& argument : programArguments) bytes += argument.size() + 1;
+  HANDLE mapping =
+      CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE,
+                         static_cast<DWORD>(static_cast<unsigned long long>(bytes) >> 32),
+                         static_cast<DWORD>(bytes & 0xFFFFFFFFu), nullptr);
+  char* view = mapping != nullptr
+                   ? static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0))
+                   : nullptr;
+  if (view == nullptr) {
+    if (mapping != nullptr) CloseHandle(mapping);
+    return nullptr;
+  }
+  const size_t count = programArguments.size();
+  std::memcpy(view, &count, sizeof count);
+  char* at = view + sizeof count;
+  for (const std::string& argument : programArguments) {
+    std::memcpy(at, argument.c_str(), argument.size() + 1);
+    at += argument.size() + 1;
+  }
+  for (const std::string* text : {&job.claims, &job.reportEntry}) {
+    std::memcpy(at, text->c_str(), text->size() + 1);
+    at += text->size() + 1;
+  }
+  UnmapViewOfFile(view);
+  return mapping;
+}
+
 // Starts the child for job `index`. False, with the reason, when it cannot.
-bool StartChild(size_t index, bool batch, HANDLE mapping, HANDLE arguments, Running& child,
+bool StartChild(size_t index, const Job& job, bool batch, HANDLE mapping, Running& child,
                 std::string& reason) {
   child.job = index;
   child.process = nullptr;
@@ -181,7 +217,7 @@ bool StartChild(size_t index, bool batch, HANDLE mapping, HANDLE arguments, Runn
   // batch), the standard handles and the mapping. Each is made inheritable
   // for this one CreateProcessW, so no child holds another's pipe open.
   HANDLE errWrite = nullptr;
-  HANDLE inherited[4] = {};
+  HANDLE inherited[6] = {};
   size_t inheritedCount = 0;
   auto inheritable = [&](HANDLE handle) -> HANDLE {
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return nullptr;
@@ -210,7 +246,9 @@ bool StartChild(size_t index, bool batch, HANDLE mapping, HANDLE arguments, Runn
   startup.hStdOutput = inheritable(GetStdHandle(STD_OUTPUT_HANDLE));
   startup.hStdError = inheritable(batch ? errWrite : GetStdHandle(STD_ERROR_HANDLE));
   HANDLE childMapping = inheritable(mapping);
-  HANDLE childArguments = inheritable(arguments);
+  HANDLE arguments = ArgumentMapping(job);
+  HANDLE childArguments = arguments != nullptr ? inheritable(arguments) : nullptr;
+  if (arguments != nullptr) CloseHandle(arguments);
   if (childMapping == nullptr || childArguments == nullptr) {
     reason = SystemMessage(GetLastError());
     for (size_t i = 0; i < inheritedCount; ++i) CloseHandle(inherited[i]);
@@ -248,6 +286,7 @@ bool StartChild(size_t index, bool batch, HANDLE mapping, HANDLE arguments, Runn
   ResumeThread(started.hThread);
   CloseHandle(started.hThread);
   child.process = started.hProcess;
+  child.startedAt = GetTickCount64();
   if (child.errRead != nullptr) {
     child.reader = std::thread([&child] {
       char buffer[4096];
@@ -302,6 +341,10 @@ std::vector<std::string> CommandArguments(int argc, char** argv) {
       received.emplace_back(next);
       next += received.back().size() + 1;
     }
+    // Then this job's claims file and report entry.
+    childMode.claims = next;
+    next += childMode.claims.size() + 1;
+    childMode.reportEntry = next;
     UnmapViewOfFile(view);
   }
   CloseHandle(mapping);
@@ -317,12 +360,17 @@ int RunChildJob(const std::vector<Job>& jobList, const PreviewOptions& previewOp
   SetChildJobObject(childMode.job);
   SetConsoleCtrlHandler(StopChild, TRUE);
   SetUnhandledExceptionFilter(EndOnException);
-  const int status = Convert(jobList[index], previewOptions);
+  Job job = jobList[index];
+  job.claims = childMode.claims;
+  job.reportEntry = childMode.reportEntry;
+  const int status = Convert(job, previewOptions);
   std::fflush(nullptr);
   return status;
 }
 
-int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOptions, unsigned jobs) {
+int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOptions, unsigned jobs,
+            std::vector<JobEnd>* ends) {
+  if (ends != nullptr) ends->assign(jobList.size(), JobEnd());
   (void)previewOptions;  // the child reads its own from the same arguments
   const bool batch = jobList.size() > 1;
   HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
@@ -338,28 +386,6 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
     return 1;
   }
   volatile Phase* phases = static_cast<volatile Phase*>(view);
-  // The arguments for the children: their count, then each NUL-terminated.
-  size_t argumentBytes = sizeof(size_t);
-  for (const std::string& argument : programArguments) argumentBytes += argument.size() + 1;
-  HANDLE arguments =
-      CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE,
-                         static_cast<DWORD>(static_cast<unsigned long long>(argumentBytes) >> 32),
-                         static_cast<DWORD>(argumentBytes & 0xFFFFFFFFu), nullptr);
-  char* argumentView = arguments != nullptr
-                           ? static_cast<char*>(MapViewOfFile(arguments, FILE_MAP_WRITE, 0, 0, 0))
-                           : nullptr;
-  if (argumentView == nullptr) {
-    Print(Message(SystemMessage(GetLastError())));
-    return 1;
-  }
-  const size_t count = programArguments.size();
-  std::memcpy(argumentView, &count, sizeof count);
-  char* at = argumentView + sizeof count;
-  for (const std::string& argument : programArguments) {
-    std::memcpy(at, argument.c_str(), argument.size() + 1);
-    at += argument.size() + 1;
-  }
-  UnmapViewOfFile(argumentView);
   SetConsoleCtrlHandler(StopRun, TRUE);
 
   std::vector<std::unique_ptr<Running>> running;
@@ -384,10 +410,11 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
         stopped = true;
         break;
       }
-      if (!StartChild(next, batch, mapping, arguments, *child, reason)) {
+      if (!StartChild(next, jobList[next], batch, mapping, *child, reason)) {
         lock.unlock();
         if (!running.empty()) break;
         Failure(jobList[next].input, reason);
+        if (ends != nullptr) (*ends)[next].reason = reason;
         ++failed;
         ++next;
         continue;
@@ -438,24 +465,32 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
       }
       CloseHandle(child.jobObject);
       CloseHandle(child.process);
+      std::string reason;  // the words of a line printed for it here
       if (code == kStoppedExitCode) {
         // Ended with the run: says nothing and counts for nothing.
       } else if (code == kMemoryLimitExitCode) {
-        child.err += FileMessage(job.input, "out of memory");
+        reason = "out of memory";
+        child.err += FileMessage(job.input, reason);
         ++failed;
       } else if (code > 1 &&
                  (code == kTimeLimitExitCode || code == kAbortExitCode || IsStatusCode(code))) {
         std::string name;
         const Stop stop = StopOfExitCode(code, name);
         if (!batch && GetConsoleMode(err, &consoleMode) != 0) child.err += kClearLine;
-        child.err +=
-            FileMessage(job.input, StopReason(phases[child.job], stop, name, job.importSeconds));
+        reason = StopReason(phases[child.job], stop, name, job.importSeconds);
+        child.err += FileMessage(job.input, reason);
         ++failed;
       } else if (code == 0) {
         ++written;
       } else {
         if (code > 1 && passedOn == 0) passedOn = static_cast<int>(code);
         ++failed;
+      }
+      if (ends != nullptr) {
+        (*ends)[child.job].written = code == 0;
+        (*ends)[child.job].reason = reason;
+        (*ends)[child.job].seconds =
+            static_cast<double>(GetTickCount64() - child.startedAt) / 1000.0;
       }
       if (terminal) WriteAll(err, kClearLine);
       WriteAll(err, child.err);
@@ -465,7 +500,6 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
   }
   UnmapViewOfFile(view);
   CloseHandle(mapping);
-  CloseHandle(arguments);
 
   if (terminal) WriteAll(err, kClearLine);
   if (stopped) {

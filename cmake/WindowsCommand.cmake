@@ -10,6 +10,7 @@ link_directories(${ASE_WIN64_DEPS}/lib)
 
 find_package(nlohmann_json 3 REQUIRED)
 find_package(assimp REQUIRED)
+find_package(meshoptimizer REQUIRED)
 add_library(Qhull::qhull_r STATIC IMPORTED)
 set_target_properties(Qhull::qhull_r PROPERTIES
   IMPORTED_LOCATION ${ASE_WIN64_DEPS}/lib/libqhullstatic_r.a
@@ -21,12 +22,13 @@ target_compile_definitions(asecore PRIVATE ASE_OUTPUT_FOR_COMMAND=1)
 
 add_subdirectory(common)
 
-add_library(memhost STATIC memhost/MemModel.cpp memhost/ModelDescription.cpp)
+add_library(memhost STATIC memhost/MemModel.cpp memhost/ModelDescription.cpp memhost/Placement.cpp)
 target_include_directories(memhost PUBLIC memhost host)
 target_link_libraries(memhost PRIVATE asecollisionname nlohmann_json::nlohmann_json common)
 
 add_subdirectory(import)
 add_subdirectory(collision)
+add_subdirectory(simplify)
 # No Cairo for Windows here: the command refuses --preview.
 set(ASE_WITH_PREVIEW OFF)
 add_subdirectory(cli)

@@ -35,6 +35,28 @@ enum class FileKind { kMissing, kRegular, kDirectory, kOther };
 // looked at.
 FileKind KindOf(const std::string& path, unsigned long long& size);
 
+// What `path` itself names, a symbolic link not followed (kOther for one on
+// POSIX; on Windows a link is followed as KindOf does, since a link there
+// names its file).
+FileKind KindOfEntry(const std::string& path, bool& isLink);
+
+// The names in the folder at `path`, unsorted, without "." and "..". False
+// with errno set when it cannot be read.
+bool DirectoryNames(const std::string& path, std::vector<std::string>& names);
+
+// Makes the folder `path`. 0, or the error number (EEXIST when something is
+// there already).
+int MakeDirectory(const std::string& path);
+
+// Makes a new folder of its own in the system's folder for temporary files,
+// named `prefix` and a random part; its path, or "" with errno set.
+std::string MakeTemporaryDirectory(const std::string& prefix);
+
+// `path` as an absolute path of one spelling for the file it names: on
+// POSIX its directory resolved (links followed) and its name, as FileKey;
+// on Windows its full path, '\\' between the parts.
+std::string AbsolutePath(const std::string& path);
+
 // Whether `path` names an existing directory.
 bool IsDirectory(const std::string& path);
 

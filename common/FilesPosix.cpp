@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -29,6 +30,39 @@ FileKind KindOf(const std::string& path, unsigned long long& size) {
   return FileKind::kRegular;
 }
 
+FileKind KindOfEntry(const std::string& path, bool& isLink) {
+  isLink = false;
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return FileKind::kMissing;
+  isLink = S_ISLNK(status.st_mode);
+  if (S_ISDIR(status.st_mode)) return FileKind::kDirectory;
+  return S_ISREG(status.st_mode) ? FileKind::kRegular : FileKind::kOther;
+}
+
+bool DirectoryNames(const std::string& path, std::vector<std::string>& names) {
+  DIR* directory = opendir(path.c_str());
+  if (directory == nullptr) return false;
+  errno = 0;
+  while (const dirent* entry = readdir(directory)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+    errno = 0;
+  }
+  const int readError = errno;
+  closedir(directory);
+  errno = readError;
+  return readError == 0;
+}
+
+std::string MakeTemporaryDirectory(const std::string& prefix) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/" + prefix + "XXXXXX";
+  return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+}
+
+int MakeDirectory(const std::string& path) { return mkdir(path.c_str(), 0777) == 0 ? 0 : errno; }
+
 bool IsDirectory(const std::string& path) {
   unsigned long long size = 0;
   return KindOf(path, size) == FileKind::kDirectory;
@@ -39,6 +73,8 @@ bool SameFile(const std::string& a, const std::string& b) {
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
 }
+
+std::string AbsolutePath(const std::string& path) { return FileKey(path); }
 
 std::string FileKey(const std::string& path) {
   const size_t slash = path.find_last_of('/');

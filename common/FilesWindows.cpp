@@ -184,6 +184,61 @@ FileKind KindOf(const std::string& path, unsigned long long& size) {
   return FileKind::kRegular;
 }
 
+FileKind KindOfEntry(const std::string& path, bool& isLink) {
+  isLink = false;
+  unsigned long long size = 0;
+  return KindOf(path, size);
+}
+
+bool DirectoryNames(const std::string& path, std::vector<std::string>& names) {
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(SystemPath(path + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    errno = ErrnoOf(GetLastError());
+    return false;
+  }
+  do {
+    const std::string name = Narrow(found.cFileName);
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileW(search, &found));
+  const DWORD error = GetLastError();
+  FindClose(search);
+  if (error != ERROR_NO_MORE_FILES) {
+    errno = ErrnoOf(error);
+    return false;
+  }
+  return true;
+}
+
+std::string MakeTemporaryDirectory(const std::string& prefix) {
+  wchar_t folder[MAX_PATH + 1];
+  const DWORD n = GetTempPathW(MAX_PATH + 1, folder);
+  if (n == 0 || n > MAX_PATH) {
+    errno = ENOENT;
+    return "";
+  }
+  static unsigned sequence = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string path =
+        Narrow(std::wstring(folder, n)) + prefix + std::to_string(GetCurrentProcessId()) + "-" +
+        std::to_string(GetTickCount64() % 100000) + "-" + std::to_string(++sequence);
+    const int error = MakeDirectory(path);
+    if (error == 0) return path;
+    if (error != EEXIST) {
+      errno = error;
+      return "";
+    }
+  }
+  errno = EEXIST;
+  return "";
+}
+
+int MakeDirectory(const std::string& path) {
+  if (CreateDirectoryW(SystemPath(path).c_str(), nullptr)) return 0;
+  const DWORD error = GetLastError();
+  return error == ERROR_ALREADY_EXISTS ? EEXIST : ErrnoOf(error);
+}
+
 bool IsDirectory(const std::string& path) {
   unsigned long long size = 0;
   return KindOf(path, size) == FileKind::kDirectory;
@@ -192,6 +247,16 @@ bool IsDirectory(const std::string& path) {
 bool SameFile(const std::string& a, const std::string& b) {
   const std::string first = Identity(a);
   return !first.empty() && first == Identity(b);
+}
+
+std::string AbsolutePath(const std::string& path) {
+  std::wstring full = FullPath(SystemPath(path));
+  if (full.compare(0, 8, L"\\\\?\\UNC\\") == 0) {
+    full = L"\\\\" + full.substr(8);
+  } else if (full.compare(0, 4, L"\\\\?\\") == 0) {
+    full = full.substr(4);
+  }
+  return Narrow(full);
 }
 
 std::string FileKey(const std::string& path) {

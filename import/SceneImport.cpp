@@ -11,6 +11,7 @@
 #include <assimp/ProgressHandler.hpp>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -121,8 +122,9 @@ std::string LowerCase(std::string text) {
 // when it could not read the file): drops what the export does not use,
 // post-processes and checks the rest, and converts it.
 ModelHandle ConvertScene(Assimp::Importer& importer, const aiScene* scene,
-                         const std::string& fileName, const std::string& format, UpAxis up,
-                         ImportNotes& notes, std::string& error, ImportProgress* progress) {
+                         const std::string& fileName, uint64_t fileSize, const std::string& format,
+                         UpAxis up, ImportNotes& notes, std::string& error,
+                         ImportProgress* progress) {
   notes = ImportNotes();
   if (scene == nullptr) {
     error = LibraryError(importer);
@@ -157,10 +159,12 @@ ModelHandle ConvertScene(Assimp::Importer& importer, const aiScene* scene,
   }
   auto model = std::make_unique<msModel>();
   model->fileName = common::BaseName(fileName);
+  EmbeddedTextureCollector embedded(fileSize);
   for (unsigned m = 0; m < scene->mNumMaterials; ++m) {
     if (hostMaterialOf[m] < 0) continue;
     hostMaterialOf[m] = static_cast<int>(model->materials.size());
-    model->materials.push_back(ConvertMaterial(*scene, *scene->mMaterials[m], notes));
+    model->materials.push_back(
+        ConvertMaterial(*scene, *scene->mMaterials[m], hostMaterialOf[m], embedded, notes));
   }
 
   BoneNumbers boneNumbers;
@@ -251,7 +255,12 @@ ModelHandle ImportSceneFile(const std::string& path, ImportNotes& notes, std::st
     if (progress != nullptr) importer.SetProgressHandler(new ProgressRelay(*progress));
     const aiScene* scene = importer.ReadFile(path, 0);
     refused = files->Refused();
-    model = ConvertScene(importer, scene, path, extension.substr(1), up, notes, error, progress);
+    // What a texture stored in the file may claim is bounded by its size.
+    unsigned long long size = 0;
+    const uint64_t fileSize =
+        common::KindOf(path, size) == common::FileKind::kRegular ? uint64_t{size} : 0;
+    model = ConvertScene(importer, scene, path, fileSize, extension.substr(1), up, notes, error,
+                         progress);
   } catch (const std::bad_alloc&) {
     error = "out of memory";
   } catch (const std::exception& e) {
@@ -275,8 +284,8 @@ ModelHandle ImportSceneBuffer(const void* data, size_t size, const char* formatH
     importer.SetIOHandler(new NoFiles);
     const aiScene* scene =
         importer.ReadFileFromMemory(data, size, 0, formatHint != nullptr ? formatHint : "");
-    return ConvertScene(importer, scene, "", formatHint != nullptr ? formatHint : "", up, notes,
-                        error, nullptr);
+    return ConvertScene(importer, scene, "", size, formatHint != nullptr ? formatHint : "", up,
+                        notes, error, nullptr);
   } catch (const std::bad_alloc&) {
     error = "out of memory";
   } catch (const std::exception& e) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "EmbeddedTextures.h"
 #include "msModelLib.h"
 
 namespace sceneimport {
@@ -24,9 +25,12 @@ struct ImportNotes {
   long long droppedPoints = 0;  // point primitives: the host holds triangles only
   long long droppedLines = 0;   // line primitives
   int emptyMeshes = 0;          // meshes without faces or without vertices
-  // Materials whose diffuse texture is stored inside the file: the host can
-  // only name a texture file, so these get an empty texture name.
-  std::vector<std::string> embeddedTextureMaterials;
+  // Diffuse textures stored inside the file: the host can only name a
+  // texture file, so these materials get an empty texture name until the
+  // caller writes each image out and names it.
+  std::vector<EmbeddedTexture> embeddedTextures;
+  // Stored textures that cannot be written (see ImageOfTexture).
+  std::vector<RefusedTexture> refusedTextures;
   int longMeshNames = 0;          // longer than the host's 31 characters
   int longMaterialNames = 0;      // likewise
   int longTexturePaths = 0;       // longer than the host's 255 characters

@@ -15,8 +15,9 @@ packages_for() {
     wine) echo "wine wine32:i386 xvfb xdotool" ;;
     win64) echo "g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev libutfcpp-dev libstb-dev nlohmann-json3-dev dpkg-dev pkg-config patch cmake make zip" ;;
     wine64) echo "wine wine64" ;;
-    import) echo "libassimp-dev" ;;
+    import) echo "libassimp-dev zlib1g-dev" ;;
     collision) echo "libqhull-dev" ;;
+    simplify) echo "libmeshoptimizer-dev" ;;
     fuzz) echo "clang libclang-rt-dev" ;;
     preview) echo "libcairo2-dev" ;;
     *) echo "deps.sh: unknown group $1" >&2; exit 2 ;;

@@ -94,11 +94,12 @@ case $testCase in
     # none), the unreadable file (POSIX file modes and users), the progress
     # line on a POSIX pseudo-terminal, the targets that are POSIX descriptors,
     # FIFOs and devices, the stops by POSIX signals, outputs through symbolic
-    # links, and file names holding control characters, which no Windows
-    # file name may hold.
+    # links, file names holding control characters, which no Windows file
+    # name may hold, and the stored texture named by its absolute path, which
+    # is Windows' own spelling there.
     ASE_EXPORT_UNDER_WINE=$ASE_SOURCE_DIR/tests/win64/ase-export-under-wine.sh \
       ASE_WIN64_EXE=$program "$ASE_COMMAND_TESTS" \
-      --gtest_filter='-*PathRules.*:StopReason.*:PreviewCommand.*:OutputTargets.*:Stop.*:Batch.OutputsThroughLinksAreComparedByTheFileTheyWrite:Command.EveryMessageIsOneLineWhateverTheNamesHold:BadInput.UnreadableFileAsAUserWithoutRights:ImportCommand.ATimeOutOnATerminalEndsTheProgressLineFirst' ||
+      --gtest_filter='-*PathRules.*:StopReason.*:PreviewCommand.*:OutputTargets.*:Stop.*:Batch.OutputsThroughLinksAreComparedByTheFileTheyWrite:Command.EveryMessageIsOneLineWhateverTheNamesHold:ModelOptions.AnEmbeddedPngIsWrittenAsStoredAndNamedInTheFile:BadInput.UnreadableFileAsAUserWithoutRights:ImportCommand.ATimeOutOnATerminalEndsTheProgressLineFirst' ||
       fail "the command's tests failed against ase-export.exe"
     ;;
   wildcards)
