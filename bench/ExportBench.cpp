@@ -17,7 +17,6 @@
 //   --smoke    every piece once on small models, no figures: exit 0 when
 //              every file is as it must be and no export allocated
 #include <assimp/scene.h>
-#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -70,15 +69,13 @@ std::string Absolute(const std::string& path) {
   return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
 }
 
-// A directory of its own on the memory file system when /dev/shm has room
-// for the largest file, else under `fallback`. `memory` says which.
-std::string ChooseDirectory(const std::string& fallback, unsigned long long room, bool& memory) {
+// The memory file system when /dev/shm has room for the largest file, else
+// `fallback`. `memory` says which.
+std::string ChooseParent(const std::string& fallback, unsigned long long room, bool& memory) {
   struct statvfs shm;
   memory = statvfs("/dev/shm", &shm) == 0 && access("/dev/shm", W_OK) == 0 &&
            static_cast<unsigned long long>(shm.f_bavail) * shm.f_frsize > room;
-  const std::string dir = memory ? "/dev/shm/ase-bench-" + std::to_string(getpid()) : fallback;
-  mkdir(dir.c_str(), 0777);
-  return Absolute(dir);
+  return memory ? "/dev/shm" : fallback;
 }
 
 struct Run {
@@ -214,7 +211,16 @@ int main(int argc, char** argv) {
 
   // The largest file, at the large scaling model, is some 470 bytes per
   // triangle.
-  run.dir = ChooseDirectory(options.outDir, 500ull * scalingLarge + (1ull << 30), run.memory);
+  // The run's files go to a directory of its own, removed again however
+  // the run ends.
+  bench::ScratchDirectory scratch;
+  const std::string parent =
+      ChooseParent(options.outDir, 500ull * scalingLarge + (1ull << 30), run.memory);
+  if (!scratch.Create(parent)) {
+    std::fprintf(stderr, "ase-bench: cannot make a directory in %s\n", parent.c_str());
+    return 1;
+  }
+  run.dir = scratch.Path();
   const std::string exportPath = run.dir + "/export.ase";
   const std::string scalingPath = run.dir + "/scaling.ase";
   const std::string printfPath = run.dir + "/printf.ase";
@@ -331,8 +337,6 @@ int main(int argc, char** argv) {
     std::printf("win-allocations-during-export %ld (the module's heap calls)\n",
                 run.windowsAllocations);
   }
-  std::remove(scalingPath.c_str());
-  if (run.memory) rmdir(run.dir.c_str());
   delete run.scene;
   delete run.model;
   if (options.smoke || !allRan) {
