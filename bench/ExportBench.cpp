@@ -9,7 +9,8 @@
 // medians at the end.
 //
 // usage: ase-bench [--out-dir DIR] [--windows WIN32_BUILD [--plugin DLL]] [--smoke]
-//   --out-dir  where the files go when there is no memory file system
+//   --out-dir  where the files go when there is no memory file system, and
+//              those of the on-disk round
 //   --windows  the cross build holding msASEKWExporter.dll and
 //              bench/ase-bench-win.exe; Wine's settings come from the
 //              environment
@@ -81,6 +82,7 @@ std::string ChooseParent(const std::string& fallback, unsigned long long room, b
 struct Run {
   bool memory = false;
   std::string dir;
+  std::string diskDir;  // the on-disk round's, when `dir` is in memory
   msModel* model = nullptr;
   aiScene* scene = nullptr;
   std::string fileBytes;  // the export's file, for the floor and the checks
@@ -101,8 +103,8 @@ bool Failure(const std::string& what) {
 
 // Before each write to a disk, the dirty pages of earlier ones go out, so
 // that no write is slowed by the writeback of another.
-void Settle() {
-  if (!run.memory) sync();
+void Settle(const std::string& path) {
+  if (!run.memory || path.compare(0, run.diskDir.size() + 1, run.diskDir + "/") == 0) sync();
 }
 
 // One export of `model` into `path`; the check of the file and its removal
@@ -110,7 +112,7 @@ void Settle() {
 bool TimeExport(msModel& model, const std::string& path, bool checkText, bench::Sample& sample,
                 long long* bytes = nullptr) {
   std::remove(path.c_str());
-  Settle();
+  Settle(path);
   bench::ExportResult result;
   sample = bench::Measure([&] { result = bench::ExportToFile(&model, path.c_str()); });
   if (!result.written) return Failure("the export failed");
@@ -123,7 +125,7 @@ bool TimeExport(msModel& model, const std::string& path, bool checkText, bench::
 
 bool TimePrintf(const std::string& path, bench::Sample& sample) {
   std::remove(path.c_str());
-  Settle();
+  Settle(path);
   bool written = false;
   sample = bench::Measure([&] { written = bench::WriteReferenceAse(run.model, path.c_str()); });
   const bool same = written && bench::FileHolds(path, run.fileBytes);
@@ -136,7 +138,7 @@ bool TimePrintf(const std::string& path, bench::Sample& sample) {
 // as the export does before it replaces the target.
 bool TimeFloor(const std::string& path, bool sync, bench::Sample& sample) {
   std::remove(path.c_str());
-  Settle();
+  Settle(path);
   bool written = false;
   sample = bench::Measure([&] {
     std::FILE* f = std::fopen(path.c_str(), "w");
@@ -152,7 +154,7 @@ bool TimeFloor(const std::string& path, bool sync, bench::Sample& sample) {
 bool TimeAssimp(const char* format, const std::string& path, const std::string& mtlPath,
                 long long& bytes, bench::Sample& sample) {
   std::remove(path.c_str());
-  Settle();
+  Settle(path);
   std::string error;
   bool written = false;
   sample = bench::Measure(
@@ -230,6 +232,17 @@ int main(int argc, char** argv) {
   const std::string plyPath = run.dir + "/assimp.ply";
   std::printf("files: %s (%s)\n", run.dir.c_str(),
               run.memory ? "memory file system" : "no memory file system with room: a disk");
+  // The on-disk round: the export and the floors again, in the build's
+  // folder, where flushing to the disk costs what it costs the user.
+  bench::ScratchDirectory diskScratch;
+  if (run.memory) {
+    if (!diskScratch.Create(options.outDir)) {
+      std::fprintf(stderr, "ase-bench: cannot make a directory in %s\n", options.outDir.c_str());
+      return 1;
+    }
+    run.diskDir = diskScratch.Path();
+    std::printf("on-disk files: %s\n", run.diskDir.c_str());
+  }
 
   run.model = bench::BuildBenchModel(bench::ShapeForTriangles(triangles));
   run.scene = bench::BuildAssimpScene(*run.model);
@@ -260,6 +273,14 @@ int main(int argc, char** argv) {
   add("assimp-ply", 3,
       [&](bench::Sample& s) { return TimeAssimp("ply", plyPath, "", run.plyBytes, s); });
   add("collision-convex", 5, [&](bench::Sample& s) { return TimeCollisionConvex(s); });
+  if (!run.diskDir.empty()) {
+    const std::string diskExport = run.diskDir + "/export.ase";
+    const std::string diskFloor = run.diskDir + "/floor.ase";
+    add("disk-export", 5,
+        [&](bench::Sample& s) { return TimeExport(*run.model, diskExport, true, s); });
+    add("disk-floor", 5, [&](bench::Sample& s) { return TimeFloor(diskFloor, false, s); });
+    add("disk-floor-synced", 5, [&](bench::Sample& s) { return TimeFloor(diskFloor, true, s); });
+  }
   std::unique_ptr<msModel> smallModel(
       bench::BuildBenchModel(bench::ShapeForTriangles(scalingSmall)));
   std::unique_ptr<msModel> largeModel(
@@ -374,6 +395,10 @@ int main(int argc, char** argv) {
   // floor that flushes too.
   PrintRatio("floor-synced/floor", of("floor-synced"), of("floor"));
   PrintRatio("export/floor-synced", of("export"), of("floor-synced"));
+  if (!run.diskDir.empty()) {
+    PrintRatio("on-disk floor-synced/floor", of("disk-floor-synced"), of("disk-floor"));
+    PrintRatio("on-disk export/floor-synced", of("disk-export"), of("disk-floor-synced"));
+  }
   PrintRatio("assimp-obj/export", of("assimp-obj"), of("export"),
              exportBytes / static_cast<double>(run.objBytes));
   PrintRatio("assimp-ply/export", of("assimp-ply"), of("export"),
