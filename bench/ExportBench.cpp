@@ -3,18 +3,22 @@
 // fwrite (the floor), and against the Open Asset Import Library's OBJ and
 // ASCII PLY exporters on the same geometry; with --windows, also the
 // plug-in module's RunExport under Wine, a Windows fprintf writer and the
-// Windows floor on the same model; and how long building its convex
-// collision takes (ase-export --collision convex). All in one run, the
+// Windows floor on the same model; how long building its convex collision
+// takes (ase-export --collision convex); and the whole command on the model
+// written as GLB, PLY and OBJ files, its own work set against the
+// library's read of the same files. All in one run, the
 // repetitions of every piece interleaved, the figures given as ratios of
 // medians at the end.
 //
-// usage: ase-bench [--out-dir DIR] [--windows WIN32_BUILD [--plugin DLL]] [--smoke]
+// usage: ase-bench [--out-dir DIR] [--windows WIN32_BUILD [--plugin DLL]]
+//                  [--command ASE_EXPORT] [--smoke]
 //   --out-dir  where the files go when there is no memory file system, and
 //              those of the on-disk round
 //   --windows  the cross build holding msASEKWExporter.dll and
 //              bench/ase-bench-win.exe; Wine's settings come from the
 //              environment
 //   --plugin   another build of the module to time
+//   --command  the ase-export to time on 3D files (default: this build's)
 //   --smoke    every piece once on small models, no figures: exit 0 when
 //              every file is as it must be and no export allocated
 #include <assimp/scene.h>
@@ -34,6 +38,7 @@
 #include "CollisionCheck.h"
 #include "ExportRun.h"
 #include "Files.h"
+#include "ImportPieces.h"
 #include "Measure.h"
 #include "ReferenceWriter.h"
 #include "Sections.h"
@@ -45,6 +50,7 @@ struct Options {
   std::string outDir = "bench-output";
   std::string windowsBuild;
   std::string plugIn;
+  std::string command = ASE_BENCH_COMMAND;
   bool smoke = false;
 };
 
@@ -53,10 +59,13 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     const std::string arg = argv[i];
     if (arg == "--smoke") {
       options.smoke = true;
-    } else if ((arg == "--out-dir" || arg == "--windows" || arg == "--plugin") && i + 1 < argc) {
+    } else if ((arg == "--out-dir" || arg == "--windows" || arg == "--plugin" ||
+                arg == "--command") &&
+               i + 1 < argc) {
       std::string& value = arg == "--out-dir"   ? options.outDir
                            : arg == "--windows" ? options.windowsBuild
-                                                : options.plugIn;
+                           : arg == "--plugin"  ? options.plugIn
+                                                : options.command;
       value = argv[++i];
     } else {
       return false;
@@ -148,7 +157,8 @@ bool TimeFloor(const std::string& path, bool sync, bench::Sample& sample) {
     if (f != nullptr && std::fclose(f) != 0) written = false;
   });
   std::remove(path.c_str());
-  return written || Failure("the floor write failed");
+  return written ||
+         Failure(std::string("the floor write failed: ") + std::strerror(errno) + " " + path);
 }
 
 bool TimeAssimp(const char* format, const std::string& path, const std::string& mtlPath,
@@ -203,7 +213,7 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: ase-bench [--out-dir DIR] [--windows WIN32_BUILD [--plugin DLL]] "
-                 "[--smoke]\n");
+                 "[--command ASE_EXPORT] [--smoke]\n");
     return 2;
   }
   const int triangles = options.smoke ? 50000 : 1000000;
@@ -281,6 +291,37 @@ int main(int argc, char** argv) {
     add("disk-floor", 5, [&](bench::Sample& s) { return TimeFloor(diskFloor, false, s); });
     add("disk-floor-synced", 5, [&](bench::Sample& s) { return TimeFloor(diskFloor, true, s); });
   }
+  // The model as 3D files for the import pieces, written beforehand.
+  std::vector<bench::SceneFile> sceneFiles;
+  std::string sceneError;
+  if (!bench::WriteSceneFiles(*run.model, run.dir, sceneFiles, sceneError)) {
+    std::fprintf(stderr, "ase-bench: %s\n", sceneError.c_str());
+    return 1;
+  }
+  std::vector<std::vector<bench::Sample>> importOwn(sceneFiles.size());
+  for (size_t f = 0; f < sceneFiles.size(); ++f) {
+    const bench::SceneFile& file = sceneFiles[f];
+    std::printf("%s file: %lld bytes\n", file.format.c_str(), file.bytes);
+    add("import-" + file.format, 3, [&, f](bench::Sample& s) {
+      const bench::SceneFile& input = sceneFiles[f];
+      const std::string output = run.dir + "/import-" + input.format + ".ase";
+      bench::CommandRun command;
+      std::string error;
+      const bool ran =
+          bench::RunCommand(options.command, input.path, output, run.dir + "/stages.txt",
+                            run.dir + "/command-errors.txt", command, error);
+      std::remove(output.c_str());
+      if (!ran) return Failure(error);
+      s = command.whole;
+      importOwn[f].push_back(command.Own());
+      return true;
+    });
+    add("read-" + file.format, 3, [&, f](bench::Sample& s) {
+      std::string error;
+      return bench::TimeLibraryRead(sceneFiles[f].path, s, error) ||
+             Failure("the library cannot read " + sceneFiles[f].path + ": " + error);
+    });
+  }
   std::unique_ptr<msModel> smallModel(
       bench::BuildBenchModel(bench::ShapeForTriangles(scalingSmall)));
   std::unique_ptr<msModel> largeModel(
@@ -338,7 +379,7 @@ int main(int argc, char** argv) {
   const bool allRan =
       bench::RunInterleaved(contestants, [&](const bench::Contestant& c, const bench::Sample& s) {
         if (!options.smoke) {
-          std::printf("  %-16s %8.3f s wall %8.3f s cpu %8.3f s system\n", c.name.c_str(), s.wall,
+          std::printf("  %-18s %8.3f s wall %8.3f s cpu %8.3f s system\n", c.name.c_str(), s.wall,
                       s.cpu, s.system);
         }
         std::fflush(stdout);
@@ -366,7 +407,7 @@ int main(int argc, char** argv) {
   }
 
   std::printf("\nmedians of the interleaved repetitions, seconds\n");
-  std::printf("  %-16s %9s %9s %9s %9s\n", "piece", "wall", "cpu", "system", "MB/s");
+  std::printf("  %-18s %9s %9s %9s %9s\n", "piece", "wall", "cpu", "system", "MB/s");
   std::vector<bench::Sample> medians;
   for (const bench::Contestant& c : contestants) {
     medians.push_back(c.Medians());
@@ -374,11 +415,14 @@ int main(int argc, char** argv) {
     if (c.name == "assimp-obj") bytes = run.objBytes;
     if (c.name == "assimp-ply") bytes = run.plyBytes;
     if (c.name == "collision-convex") bytes = 0;
+    for (const bench::SceneFile& file : sceneFiles) {
+      if (c.name == "import-" + file.format || c.name == "read-" + file.format) bytes = file.bytes;
+    }
     if (c.name == "scaling-small") bytes = smallBytes;
     if (c.name == "scaling-large") bytes = largeBytes;
     if (c.name.compare(0, 4, "win-") == 0)
       bytes = static_cast<long long>(bench::WithCrLf(run.fileBytes).size());
-    std::printf("  %-16s %9.3f %9.3f %9.3f %9.1f\n", c.name.c_str(), medians.back().wall,
+    std::printf("  %-18s %9.3f %9.3f %9.3f %9.1f\n", c.name.c_str(), medians.back().wall,
                 medians.back().cpu, medians.back().system,
                 bytes > 0 ? static_cast<double>(bytes) / medians.back().wall / 1e6 : 0.0);
   }
@@ -388,6 +432,13 @@ int main(int argc, char** argv) {
     }
     return bench::Sample{};
   };
+  std::vector<bench::Sample> ownMedians;
+  for (size_t f = 0; f < sceneFiles.size(); ++f) {
+    bench::Contestant own{"import-" + sceneFiles[f].format + "-own", 0, nullptr, importOwn[f]};
+    ownMedians.push_back(own.Medians());
+    std::printf("  %-18s %9.3f %9.3f %9s %9s\n", own.name.c_str(), ownMedians.back().wall,
+                ownMedians.back().cpu, "", "");
+  }
   const double exportBytes = static_cast<double>(run.fileBytes.size());
   PrintRatio("printf/export", of("printf"), of("export"));
   PrintRatio("export/floor", of("export"), of("floor"));
@@ -405,6 +456,16 @@ int main(int argc, char** argv) {
              exportBytes / static_cast<double>(run.plyBytes));
   std::printf("(the assimp ratios per byte written)\n");
   PrintRatio("collision-convex/export", of("collision-convex"), of("export"));
+  // The import path's own work (the command less the library's read and
+  // less the export's writing, by its own stage reports) against the
+  // library's read of the same file in this process.
+  for (size_t f = 0; f < sceneFiles.size(); ++f) {
+    const std::string& format = sceneFiles[f].format;
+    PrintRatio(("import-own/read " + format).c_str(), ownMedians[f],
+               of(("read-" + format).c_str()));
+    PrintRatio(("import/read " + format).c_str(), of(("import-" + format).c_str()),
+               of(("read-" + format).c_str()));
+  }
   const double smallTriangles = static_cast<double>(bench::CountTriangles(*smallModel));
   const double largeTriangles = static_cast<double>(bench::CountTriangles(*largeModel));
   const bench::Sample small = of("scaling-small");

@@ -39,6 +39,7 @@
 #include "CommandCollision.h"
 #include "ModelDescription.h"
 #include "PathNames.h"
+#include "StageTimes.h"
 #include "WholeNumber.h"
 #ifdef ASE_WITH_IMPORT
 #include "CommandImport.h"
@@ -196,10 +197,15 @@ unsigned long ImportSeconds(const std::string& input, unsigned long seconds) {
 enum Phase : int { kOwnCode = 0, kImportLibrary = 1, kImportConversion = 2 };
 volatile Phase* childPhase = nullptr;
 
+// The stage reports of the conversion running in this process.
+cli::StageTimes* stageTimes = nullptr;
+
 #ifdef ASE_WITH_IMPORT
 void NoteImportStage(const char* stage) {
   // The library reads and processes; the conversion into a model is ours.
-  *childPhase = std::strcmp(stage, "converting") == 0 ? kImportConversion : kImportLibrary;
+  const bool converting = std::strcmp(stage, "converting") == 0;
+  *childPhase = converting ? kImportConversion : kImportLibrary;
+  if (converting) stageTimes->Begin("convert");
 }
 
 // The bounds around an import in the child, given back after it.
@@ -310,6 +316,9 @@ int Convert(const Job& job, const PreviewOptions& previewOptions) {
     return Failure(png, "the preview path is the input file");
   }
 
+  cli::StageTimes stages(input);
+  stageTimes = &stages;
+  stages.Begin("read");
   std::string error;
   ModelHandle model = nullptr;
   if (common::EndsWithIgnoringCase(input, ".json")) {
@@ -327,14 +336,18 @@ int Convert(const Job& job, const PreviewOptions& previewOptions) {
 #endif
   }
   if (model == nullptr) return Failure(input, error);
+  stages.Begin("collision");
   if (!collision::CollisionForCommand(model, job.collision, input)) {
     msModel_Destroy(model);
     return 1;
   }
 
+  stages.Begin("export");
   const int written = WriteAseFile(model, input, output);
+  stages.End();
   msModel_Destroy(model);
   if (written != 0 || png.empty()) return written;
+  stages.Begin("preview");
 #ifdef ASE_WITH_PREVIEW
   // Checked now that the output exists, whatever path spelled it.
   if (SameFile(png, output)) return Failure(png, "the preview path is the output file");
