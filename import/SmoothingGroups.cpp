@@ -98,15 +98,26 @@ std::vector<uint32_t> NumberPositions(const MergedMeshes& mesh, uint32_t& positi
   while (capacity < 2 * mesh.vertices.size()) capacity *= 2;
   std::vector<Slot> slots(capacity, Slot{{0, 0, 0}, kEmpty});
   const size_t mask = capacity - 1;
-  std::vector<uint32_t> positionIds(mesh.vertices.size());
-  positionCount = 0;
-  for (size_t v = 0; v < mesh.vertices.size(); ++v) {
-    const Key3 key = KeyOf(mesh.vertices[v]->position);
+  const auto home = [&](const Key3& key) {
     uint64_t h = (uint64_t{key.a} * 0x9e3779b97f4a7c15ull) ^
                  (uint64_t{key.b} * 0xc2b2ae3d27d4eb4full) ^
                  (uint64_t{key.c} * 0x165667b19e3779f9ull);
-    h ^= h >> 29;
-    size_t i = static_cast<size_t>(h) & mask;
+    h ^= h >> 32;
+    h *= 0xd6e8feb86659fd93ull;
+    h ^= h >> 32;
+    return static_cast<size_t>(h) & mask;
+  };
+  // The table is larger than the caches: each vertex's slot is asked for a
+  // few vertices ahead, so that the wait for memory overlaps the work.
+  constexpr size_t kAhead = 8;
+  std::vector<uint32_t> positionIds(mesh.vertices.size());
+  positionCount = 0;
+  for (size_t v = 0; v < mesh.vertices.size(); ++v) {
+    if (v + kAhead < mesh.vertices.size()) {
+      __builtin_prefetch(&slots[home(KeyOf(mesh.vertices[v + kAhead]->position))]);
+    }
+    const Key3 key = KeyOf(mesh.vertices[v]->position);
+    size_t i = home(key);
     while (slots[i].id != kEmpty && !(slots[i].key == key)) i = (i + 1) & mask;
     if (slots[i].id == kEmpty) slots[i] = Slot{key, positionCount++};
     positionIds[v] = slots[i].id;
