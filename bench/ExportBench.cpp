@@ -124,7 +124,10 @@ bool TimeExport(msModel& model, const std::string& path, bool checkText, bench::
   Settle(path);
   bench::ExportResult result;
   sample = bench::Measure([&] { result = bench::ExportToFile(&model, path.c_str()); });
-  if (!result.written) return Failure("the export failed");
+  if (!result.written) {
+    return Failure("the export to " + path + " failed" +
+                   (result.reason.empty() ? "" : ": " + result.reason));
+  }
   if (result.allocations > run.allocations) run.allocations = result.allocations;
   const bool same = !checkText || bench::FileHolds(path, run.fileBytes);
   if (bytes != nullptr) *bytes = bench::FileSize(path);
