@@ -290,9 +290,10 @@ int main(int argc, char** argv) {
     const std::string diskExport = run.diskDir + "/export.ase";
     const std::string diskFloor = run.diskDir + "/floor.ase";
     add("disk-export", 5,
-        [&](bench::Sample& s) { return TimeExport(*run.model, diskExport, true, s); });
-    add("disk-floor", 5, [&](bench::Sample& s) { return TimeFloor(diskFloor, false, s); });
-    add("disk-floor-synced", 5, [&](bench::Sample& s) { return TimeFloor(diskFloor, true, s); });
+        [diskExport](bench::Sample& s) { return TimeExport(*run.model, diskExport, true, s); });
+    add("disk-floor", 5, [diskFloor](bench::Sample& s) { return TimeFloor(diskFloor, false, s); });
+    add("disk-floor-synced", 5,
+        [diskFloor](bench::Sample& s) { return TimeFloor(diskFloor, true, s); });
   }
   // The model as 3D files for the import pieces, written beforehand.
   std::vector<bench::SceneFile> sceneFiles;
