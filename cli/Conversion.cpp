@@ -24,6 +24,7 @@ namespace cli {
 
 namespace {
 
+#ifdef ASE_WITH_IMPORT
 // The stage reports of the conversion running in this process.
 StageTimes* runningStages = nullptr;
 
@@ -33,6 +34,7 @@ void NoteStage(const char* stage) {
   NoteImportStage(stage);
   if (std::strcmp(stage, "converting") == 0) runningStages->Begin("convert");
 }
+#endif
 
 // Writes the ASE file of `model` into `output`, which is replaced only once
 // the whole file is written. Returns 0, or 1 after its line on stderr.
@@ -78,7 +80,9 @@ int Convert(const Job& job, const PreviewOptions& previewOptions) {
   }
 
   StageTimes stages(input);
+#ifdef ASE_WITH_IMPORT
   runningStages = &stages;
+#endif
   stages.Begin("read");
   std::string error;
   ModelHandle model = nullptr;
