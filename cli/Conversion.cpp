@@ -28,11 +28,21 @@ namespace {
 // The stage reports of the conversion running in this process.
 StageTimes* runningStages = nullptr;
 
-// As NoteImportStage, and the conversion's stage begins with the import's
-// "converting".
+// As NoteImportStage, and the stage report follows the import's stages:
+// the library's reading and processing are "read", its release of the
+// scene "release", this project's pruning and conversion "prune" and
+// "convert".
 void NoteStage(const char* stage) {
   NoteImportStage(stage);
-  if (std::strcmp(stage, "converting") == 0) runningStages->Begin("convert");
+  if (std::strcmp(stage, "reading") == 0 || std::strcmp(stage, "processing") == 0) {
+    runningStages->Begin("read");
+  } else if (std::strcmp(stage, "pruning") == 0) {
+    runningStages->Begin("prune");
+  } else if (std::strcmp(stage, "converting") == 0) {
+    runningStages->Begin("convert");
+  } else if (std::strcmp(stage, "releasing") == 0) {
+    runningStages->Begin("release");
+  }
 }
 #endif
 
@@ -40,7 +50,7 @@ void NoteStage(const char* stage) {
 // the whole file is written. Returns 0, or 1 after its line on stderr.
 int WriteAseFile(ModelHandle model, const std::string& input, const std::string& output) {
   ase::OutputFile file;
-  if (file.Open(output.c_str())) {
+  if (file.Open(output == kStandardOutput ? "/dev/stdout" : output.c_str())) {
     const ase::ExportReport report = ase::ExportModel(model, file);
     switch (report.outcome) {
       case ase::ExportOutcome::kWritten:
@@ -72,7 +82,7 @@ int Convert(const Job& job, const PreviewOptions& previewOptions) {
   const std::string& png = job.png;
   // No longer a path than the plug-in's save dialog takes (256 chars with the NUL).
   if (output.size() >= MS_MAX_PATH) return Failure(output, "path longer than 255 characters");
-  if (output == input || SameFile(input, output)) {
+  if (output == input || (output != kStandardOutput && SameFile(input, output))) {
     return Failure(output, "the output path is the input file");
   }
   if (!png.empty() && (png == input || SameFile(png, input))) {
@@ -93,7 +103,7 @@ int Convert(const Job& job, const PreviewOptions& previewOptions) {
     MarkPhase(kImportLibrary);
     {
       ImportBounds bounds(input, job.importSeconds);
-      model = ImportForCommand(input, error, NoteStage, job.up);
+      model = ImportForCommand(input, error, NoteStage, job.up, job.readRoots);
     }
     MarkPhase(kOwnCode);
 #else

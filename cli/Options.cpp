@@ -4,6 +4,7 @@
 
 #include "CollisionArguments.h"
 #include "Messages.h"
+#include "Paths.h"
 #include "WholeNumber.h"
 #ifdef ASE_WITH_IMPORT
 #include "CommandImport.h"
@@ -28,8 +29,8 @@ const char kUsage[] =
     "at a time, each in a process of its own; each ASE file goes beside its\n"
     "input, or into DIR, named after the input.\n"
     "\n"
-    "  -o, --output OUTPUT   where to write the ASE file; a directory (which\n"
-    "                        must exist) with several inputs\n"
+    "  -o, --output OUTPUT   where to write the ASE file; - for standard output;\n"
+    "                        a directory (which must exist) with several inputs\n"
     "  -j, --jobs N          convert N files at a time (default: the number of\n"
     "                        processors)\n"
     "  --formats             list the readable file name extensions\n"
@@ -37,6 +38,8 @@ const char kUsage[] =
     "                        own; a z-up file is turned upright)\n"
     "  --time-limit SECONDS  processor time allowed for reading each 3D file\n"
     "                        (default: 60, plus 10 per MiB of the file)\n"
+    "  --read-root DIR       a 3D file may also read the files it refers to from\n"
+    "                        DIR and below (default: its own directory and below)\n"
     "  --preview PNG         also draw the written file into PNG: front, side,\n"
     "                        top and perspective, in the file's axes (z up); a\n"
     "                        directory for one picture per input with several\n"
@@ -100,6 +103,13 @@ int ParseArguments(int argc, char** argv, Options& options) {
       if (!ParseWholeNumber<unsigned long>(argv[++i], 1, 1000000, options.importSeconds)) {
         return UsageError("--time-limit takes a whole number of seconds from 1 to 1000000");
       }
+    } else if (arg == "--read-root") {
+      if (i + 1 >= argc) return UsageError("--read-root needs a directory");
+      const std::string root = argv[++i];
+      if (!IsDirectory(root)) {
+        return UsageError("--read-root must name an existing directory: " + root);
+      }
+      options.readRoots.push_back(root);
     } else if (arg == "--up") {
       const std::string value = i + 1 < argc ? argv[++i] : "";
       if (value != "y" && value != "z") return UsageError("--up takes y or z");
@@ -122,6 +132,14 @@ int ParseArguments(int argc, char** argv, Options& options) {
     }
   }
   if (options.inputs.empty()) return UsageError("no input file");
+  if (options.output == kStandardOutput && options.inputs.size() > 1) {
+    return UsageError(
+        "-o - writes one input's file to standard output; several inputs need a "
+        "directory");
+  }
+  if (options.output == kStandardOutput && !options.preview.pngPath.empty()) {
+    return UsageError("--preview draws the ASE file read back from a file, not from -o -");
+  }
   if (options.preview.optionSeen && options.preview.pngPath.empty()) {
     return UsageError("--preview-by and --preview-size need --preview");
   }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace cli {
@@ -40,7 +41,7 @@ StageTimes::~StageTimes() {
 }
 
 void StageTimes::Begin(const char* stage) {
-  if (path_.empty()) return;
+  if (path_.empty() || (stage_ != nullptr && std::strcmp(stage_, stage) == 0)) return;
   End();
   stage_ = stage;
   stageCpu_ = Seconds(CLOCK_PROCESS_CPUTIME_ID);

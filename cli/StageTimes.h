@@ -4,11 +4,13 @@
 //
 //   INPUT <tab> STAGE <tab> PROCESSOR-SECONDS <tab> WALL-SECONDS
 //
-// in the order the stages ran: "read" (the import library's read and
-// processing of a 3D file, or the loading of a model description),
-// "convert" (the scene made into the model: conversion, checks, smoothing
-// groups), "collision", "export" (the ASE file written and committed) and
-// "preview". Processor time is the conversion's process's, user and system.
+// in the order the stages ran: "read" (the import library reading a 3D
+// file, and again for its processing, or the loading of a model
+// description), "prune" (what the export does not use taken out of the
+// library's scene), "convert" (the scene made into the model: conversion,
+// checks, smoothing groups), "release" (the library freeing its scene),
+// "collision", "export" (the ASE file written and committed) and "preview".
+// Processor time is the conversion's process's, user and system.
 // Without the variable nothing is measured and nothing is written.
 #ifndef CLI_STAGE_TIMES_H
 #define CLI_STAGE_TIMES_H
@@ -26,7 +28,8 @@ class StageTimes {
   StageTimes(const StageTimes&) = delete;
   StageTimes& operator=(const StageTimes&) = delete;
 
-  // Ends the stage running, if any, and begins `stage` (a literal).
+  // Ends the stage running, if any, and begins `stage` (a literal); goes on
+  // with the stage running when that is `stage`.
   void Begin(const char* stage);
   // Ends the stage running, if any.
   void End();
