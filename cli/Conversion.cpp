@@ -1,6 +1,7 @@
 #include "Conversion.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "Placement.h"
 #include "Report.h"
 #include "Simplify.h"
+#include "StageTimes.h"
 #include "TextRule.h"
 #ifdef ASE_WITH_IMPORT
 #include "CommandImport.h"
@@ -29,6 +31,28 @@
 namespace cli {
 
 namespace {
+
+#ifdef ASE_WITH_IMPORT
+// The stage reports of the conversion running in this process.
+StageTimes* runningStages = nullptr;
+
+// As NoteImportStage, and the stage report follows the import's stages:
+// the library's reading and processing are "read", its release of the
+// scene "release", this project's pruning and conversion "prune" and
+// "convert".
+void NoteStage(const char* stage) {
+  NoteImportStage(stage);
+  if (std::strcmp(stage, "reading") == 0 || std::strcmp(stage, "processing") == 0) {
+    runningStages->Begin("read");
+  } else if (std::strcmp(stage, "pruning") == 0) {
+    runningStages->Begin("prune");
+  } else if (std::strcmp(stage, "converting") == 0) {
+    runningStages->Begin("convert");
+  } else if (std::strcmp(stage, "releasing") == 0) {
+    runningStages->Begin("release");
+  }
+}
+#endif
 
 // Writes the ASE file of `model` into `output`, which is replaced only once
 // the whole file is written. Returns 0, or 1 after its line on stderr.
@@ -146,6 +170,11 @@ int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport
     return Failure(png, "the preview path is the input file");
   }
 
+  StageTimes stages(input);
+#ifdef ASE_WITH_IMPORT
+  runningStages = &stages;
+#endif
+  stages.Begin("read");
   std::string error;
   ModelHandle model = nullptr;
 #ifdef ASE_WITH_IMPORT
@@ -158,7 +187,7 @@ int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport
     MarkPhase(kImportLibrary);
     {
       ImportBounds bounds(input, job.importSeconds);
-      model = ImportForCommand(input, error, textures, NoteImportStage, job.up, job.readRoots);
+      model = ImportForCommand(input, error, textures, NoteStage, job.up, job.readRoots);
     }
     MarkPhase(kOwnCode);
 #else
@@ -171,12 +200,15 @@ int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport
     ~Release() { msModel_Destroy(model); }
   } release{model};
 
+  stages.Begin("shape");
   // Upright (done by the import), then scaled and moved, then reduced; the
   // collision is built from what that leaves.
   error = memhost::PlaceModel(*model, job.shape.scale, job.shape.origin);
   if (!error.empty()) return Failure(input, error);
   if (job.shape.simplify) SimplifyForCommand(*model, job.shape, input, report);
+  stages.Begin("collision");
   if (!CollisionForCommand(model, job.collision, input)) return 1;
+  stages.Begin("export");
   bool texturesWritten = true;
 #ifdef ASE_WITH_IMPORT
   texturesWritten = WriteTextures(textures, job, *model, report);
@@ -185,9 +217,11 @@ int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport
   report.counted = true;
 
   const int written = WriteAseFile(model, input, output);
+  stages.End();
   if (written != 0) return written;
   int status = texturesWritten ? 0 : 1;
   if (png.empty()) return status;
+  stages.Begin("preview");
 #ifdef ASE_WITH_PREVIEW
   // Checked now that the output exists, whatever path spelled it.
   if (SameFile(png, output)) return Failure(png, "the preview path is the output file");

@@ -294,6 +294,20 @@ ModelHandle ImportSceneBuffer(const void* data, size_t size, const char* formatH
   return nullptr;
 }
 
+struct LibraryOnlyRead::Library {
+  Assimp::Importer importer;
+};
+
+LibraryOnlyRead::LibraryOnlyRead() : library_(new Library) { Configure(library_->importer); }
+
+LibraryOnlyRead::~LibraryOnlyRead() { delete library_; }
+
+bool LibraryOnlyRead::Read(const std::string& path, std::string& error) {
+  if (library_->importer.ReadFile(path, kPostProcessing) != nullptr) return true;
+  error = LibraryError(library_->importer);
+  return false;
+}
+
 std::vector<std::string> ReadableExtensions() {
   std::string list;
   Assimp::Importer().GetExtensionList(list);
