@@ -53,7 +53,7 @@ TEST(ImportCommand, StageTimesOnlyWhenAskedFor) {
   WriteFile(dir.File("shop.mtl"), import_fixtures::kShopMtl);
   const Outcome plain = RunCommand({dir.File("shop.obj")}, scratch.path());
   ASSERT_EQ(plain.status, 0) << plain.err;
-  const std::string plainFile = ReadFileOrEmpty(dir.File("shop.ase"));
+  const std::string plainFile = command_test::ReadAse(dir.File("shop.ase"));
 
   const std::string stagesPath = scratch.File("stages");
   setenv("ASE_EXPORT_STAGE_TIMES", stagesPath.c_str(), 1);
