@@ -70,11 +70,12 @@ struct PreviewRequest {
 #endif
 
 const char kUsage[] =
-    "usage: ase-export INPUT [-o OUTPUT]\n"
-    "       ase-export INPUT... [-o DIR] [-j N]\n"
+    "usage: ase-export INPUT [-o OUTPUT] [--up AXIS] [--time-limit SECONDS]\n"
+    "       ase-export INPUT... [-o DIR] [-j N] [--up AXIS] [--time-limit SECONDS]\n"
     "       ase-export INPUT [-o OUTPUT] --preview PNG [--preview-by KEY] [--preview-size WxH]\n"
     "       ase-export INPUT... [-o DIR] --preview DIR [--preview-by KEY] [--preview-size WxH]\n"
     "       ase-export INPUT... [-o OUTPUT|DIR] --collision KIND [--hull-vertices N]\n"
+    "       ase-export --formats | --version | --help\n"
     "\n"
     "Exports INPUT, a model description (.json) or a 3D file of any format the\n"
     "Open Asset Import Library reads (OBJ, glTF, FBX, COLLADA, 3DS, ...), as an\n"
@@ -82,26 +83,28 @@ const char kUsage[] =
     "with its extension replaced by .ase; an existing OUTPUT is replaced only\n"
     "once the new file is completely written. Several inputs are converted N\n"
     "at a time, each in a process of its own; each ASE file goes beside its\n"
-    "input, or into DIR, named after the input.\n"
+    "input, or into DIR, named after the input. The options of the forms above\n"
+    "go together: --up, --time-limit, -j, --preview and --collision in one call.\n"
     "\n"
     "  -o, --output OUTPUT   where to write the ASE file; a directory (which\n"
     "                        must exist) with several inputs\n"
-    "  -j, --jobs N          convert N files at a time (default: the number of\n"
-    "                        processors)\n"
-    "  --formats             list the readable file name extensions\n"
-    "  --up y|z              the up axis of the 3D files (default: each format's\n"
-    "                        own; a z-up file is turned upright)\n"
-    "  --time-limit SECONDS  processor time allowed for reading each 3D file\n"
-    "                        (default: 60, plus 10 per MiB of the file)\n"
+    "  -j, --jobs N          convert N files at a time, 1 to 256 (default: the\n"
+    "                        number of processors)\n"
+    "  --up AXIS             the up axis of the 3D files, y or z (default: each\n"
+    "                        format's own; a z-up file is turned upright)\n"
+    "  --time-limit SECONDS  processor time allowed for reading each 3D file, 1\n"
+    "                        to 1000000 (default: 60, plus 10 per MiB of the file)\n"
     "  --preview PNG         also draw the written file into PNG: front, side,\n"
     "                        top and perspective, in the file's axes (z up); a\n"
     "                        directory for one picture per input with several\n"
     "  --preview-by KEY      tint faces by smoothing (the default) or material\n"
-    "  --preview-size WxH    the picture's size in pixels (default 1200x900)\n"
+    "  --preview-size WxH    the picture's size in pixels, each side 200 to 8192\n"
+    "                        (default 1200x900)\n"
     "  --collision KIND      add collision built from the render meshes: box\n"
     "                        (MCDBX), convex (one MCDCX hull) or convex-each\n"
     "                        (one MCDCX hull per render mesh)\n"
     "  --hull-vertices N     the most vertices a hull keeps, 4 to 255 (default 32)\n"
+    "  --formats             list the readable file name extensions\n"
     "  --version             print the version\n"
     "  -h, --help            show this help\n"
     "\n"
@@ -278,8 +281,9 @@ int WriteAseFile(ModelHandle model, const std::string& input, const std::string&
         if (report.changedTexts > 0) {
           const int count = report.changedTexts;
           std::fprintf(stderr,
-                       "ase-export: %s: warning: %d %s quotation marks, control characters or "
-                       "(in the file name) braces, written as ', blanks, ( and )\n",
+                       "ase-export: %s: warning: %d %s quotation marks, control characters, "
+                       "backslashes at their end or (in the file name) braces, written as ', "
+                       "blanks, /, ( and )\n",
                        input.c_str(), count, count == 1 ? "text holds" : "texts hold");
         }
         return 0;

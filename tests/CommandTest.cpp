@@ -55,7 +55,7 @@ TEST(Command, UsageErrorsHelpAndVersion) {
   const Outcome help = RunCommand({"--help"}, dir);
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  EXPECT_EQ(help.out.rfind("usage: ase-export INPUT [-o OUTPUT]\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("usage: ase-export INPUT [-o OUTPUT] ", 0), 0u);
   EXPECT_NE(help.out.find("\n  -j, --jobs N "), std::string::npos);
 
   const Outcome version = RunCommand({"a.json", "--version"}, dir);
@@ -84,8 +84,7 @@ TEST(Command, UsageErrorsHelpAndVersion) {
   };
   const std::vector<std::string> before = dir.Entries();
   for (const Case& c : cases) {
-    const bool asksPreview =
-        std::find(c.args.begin(), c.args.end(), "--preview") != c.args.end();
+    const bool asksPreview = std::find(c.args.begin(), c.args.end(), "--preview") != c.args.end();
     if (asksPreview && !testing_support::kCommandDrawsPreviews) continue;
     const Outcome outcome = RunCommand(c.args, dir);
     EXPECT_EQ(outcome.status, 2) << c.message;
@@ -93,6 +92,89 @@ TEST(Command, UsageErrorsHelpAndVersion) {
     EXPECT_EQ(outcome.err,
               "ase-export: " + c.message + "\nTry 'ase-export --help' for more information.\n");
     EXPECT_EQ(dir.Entries(), before) << c.message;
+  }
+}
+
+// The help's text of each option: its line and the lines that continue it,
+// blanks run together.
+std::string HelpEntry(const std::string& help, const std::string& option) {
+  const size_t start = help.find("\n  " + option);
+  if (start == std::string::npos) return "";
+  size_t end = start + 1;
+  do {
+    end = help.find('\n', end + 1);
+  } while (end != std::string::npos && help.compare(end, 5, "\n    ") == 0);
+  std::string entry;
+  for (char c : help.substr(start + 1, end - start - 1)) {
+    if (c == '\n') c = ' ';
+    if (c != ' ' || (!entry.empty() && entry.back() != ' ')) entry.push_back(c);
+  }
+  return entry;
+}
+
+// Every option of the help stands in one of its usage lines, and each range
+// the help gives is the one the command holds to.
+TEST(Command, HelpShowsEveryOptionInItsFormsWithItsRange) {
+  TempDir dir;
+  const std::string help = RunCommand({"--help"}, dir).out;
+  const std::string usage = help.substr(0, help.find("\n\n") + 1);
+  ASSERT_FALSE(usage.empty());
+  int optionLines = 0;
+  for (size_t line = help.find("\n  -"); line != std::string::npos;
+       line = help.find("\n  -", line + 1)) {
+    ++optionLines;
+    // "  -j, --jobs N   convert ...": the names before the description.
+    const std::string names = help.substr(line + 3, help.find("  ", line + 3) - line - 3);
+    bool inUsage = false;
+    size_t at = 0;
+    while (at < names.size()) {
+      size_t end = names.find_first_of(" ,", at);
+      if (end == std::string::npos) end = names.size();
+      const std::string name = names.substr(at, end - at);
+      if (name.rfind("-", 0) == 0) {
+        for (const char* after : {" ", "]", "\n"}) {
+          inUsage |= usage.find(" " + name + after) != std::string::npos ||
+                     usage.find("[" + name + after) != std::string::npos;
+        }
+      }
+      at = names.find_first_not_of(" ,", end);
+      if (at == std::string::npos) break;
+    }
+    EXPECT_TRUE(inUsage) << names << " is in no usage line:\n" << usage;
+  }
+  EXPECT_GE(optionLines, 12);
+
+  WriteFile(dir.File("a.json"), kOneTriangle);
+  struct Range {
+    std::string option, help, lowest, highest, belowLowest, aboveHighest;
+    std::vector<std::string> also;
+    bool needsPreview;
+  };
+  const Range ranges[] = {
+      {"-j", "1 to 256", "1", "256", "0", "257", {}, false},
+      {"--time-limit", "1 to 1000000", "1", "1000000", "0", "1000001", {}, false},
+      {"--hull-vertices", "4 to 255", "4", "255", "3", "256", {"--collision", "convex"}, false},
+      {"--preview-size",
+       "each side 200 to 8192",
+       "200x8192",
+       "8192x200",
+       "199x200",
+       "200x8193",
+       {"--preview", dir.File("a.png")},
+       true},
+  };
+  for (const Range& r : ranges) {
+    EXPECT_NE(HelpEntry(help, r.option).find(r.help), std::string::npos)
+        << HelpEntry(help, r.option);
+    if (r.needsPreview && !testing_support::kCommandDrawsPreviews) continue;
+    for (const std::string* value : {&r.lowest, &r.highest, &r.belowLowest, &r.aboveHighest}) {
+      std::vector<std::string> args = {dir.File("a.json"), r.option, *value};
+      args.insert(args.end(), r.also.begin(), r.also.end());
+      const Outcome outcome = RunCommand(args, dir);
+      const bool inRange = value == &r.lowest || value == &r.highest;
+      EXPECT_EQ(outcome.status, inRange ? 0 : 2)
+          << r.option << " " << *value << ": " << outcome.err;
+    }
   }
 }
 
@@ -135,16 +217,20 @@ TEST(Command, SaysInOneLineThatTextsWereChanged) {
   TempDir dir;
   WriteFile(dir.File("in.json"),
             R"({"comment": "Tank \"A\"\t2", "fileName": "odd {1}.model",
+                "materials": [{"name": "Mat\\", "diffuseTexture": "maps\\stone.png"}],
                 "meshes": [{"name": "Hull", "vertices": [{}, {}, {}],
                             "triangles": [{"corners": [0, 1, 2]}]}]})");
   const Outcome outcome = RunCommand({dir.File("in.json")}, dir);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err, "ase-export: " + dir.File("in.json") +
-                             ": warning: 2 texts hold quotation marks, control characters or (in "
-                             "the file name) braces, written as ', blanks, ( and )\n");
+                             ": warning: 3 texts hold quotation marks, control characters, "
+                             "backslashes at their end or (in the file name) braces, written as "
+                             "', blanks, /, ( and )\n");
   const std::string written = ReadFileOrEmpty(dir.File("in.ase"));
   EXPECT_NE(written.find("\n*COMMENT \"Tank 'A' 2\"\n"), std::string::npos);
   EXPECT_NE(written.find("\n\t*SCENE_FILENAME odd (1).model\n"), std::string::npos);
+  EXPECT_NE(written.find("\t\t\t*MATERIAL_NAME \"Mat/\"\n"), std::string::npos);
+  EXPECT_NE(written.find("\t\t\t\t*BITMAP \"maps\\stone.png\"\n"), std::string::npos);
 }
 
 TEST(Command, OneInputGoesIntoTheDirectoryThatTheOutputOptionNames) {
