@@ -53,7 +53,7 @@ namespace {
 using UpAxis = sceneimport::UpAxis;
 #else
 // Built without the import library: --up is taken, and has no 3D file to turn.
-enum class UpAxis { ByFormat, Y, Z };
+enum class UpAxis { ByFormat, X, Y, Z, MinusX, MinusY, MinusZ };
 #endif
 
 #ifdef ASE_WITH_PREVIEW
@@ -90,8 +90,9 @@ const char kUsage[] =
     "                        must exist) with several inputs\n"
     "  -j, --jobs N          convert N files at a time, 1 to 256 (default: the\n"
     "                        number of processors)\n"
-    "  --up AXIS             the up axis of the 3D files, y or z (default: each\n"
-    "                        format's own; a z-up file is turned upright)\n"
+    "  --up AXIS             the way up points in the 3D files: x, y, z, -x, -y\n"
+    "                        or -z (default: each format's own); the file is\n"
+    "                        turned so that it stands upright\n"
     "  --time-limit SECONDS  processor time allowed for reading each 3D file, 1\n"
     "                        to 1000000 (default: 60, plus 10 per MiB of the file)\n"
     "  --preview PNG         also draw the written file into PNG: front, side,\n"
@@ -556,18 +557,31 @@ int ParseArguments(int argc, char** argv, Options& options) {
       unsigned long jobs = 0;
       if (!cli::ParseWholeNumber<unsigned long>(value, 1, kMaxJobs, jobs)) {
         return UsageError("-j takes a number of files at a time from 1 to " +
-                          std::to_string(kMaxJobs));
+                          std::to_string(kMaxJobs) + ", not '" + value + "'");
       }
       options.jobs = static_cast<unsigned>(jobs);
     } else if (arg == "--time-limit") {
       if (i + 1 >= argc) return UsageError("--time-limit needs a number of seconds");
-      if (!cli::ParseWholeNumber<unsigned long>(argv[++i], 1, 1000000, options.importSeconds)) {
-        return UsageError("--time-limit takes a whole number of seconds from 1 to 1000000");
+      const std::string value = argv[++i];
+      if (!cli::ParseWholeNumber<unsigned long>(value, 1, 1000000, options.importSeconds)) {
+        return UsageError("--time-limit takes a whole number of seconds from 1 to 1000000, not '" +
+                          value + "'");
       }
     } else if (arg == "--up") {
-      const std::string value = i + 1 < argc ? argv[++i] : "";
-      if (value != "y" && value != "z") return UsageError("--up takes y or z");
-      options.up = value == "y" ? UpAxis::Y : UpAxis::Z;
+      if (i + 1 >= argc) return UsageError("--up needs an axis");
+      const std::string value = argv[++i];
+      const struct {
+        const char* name;
+        UpAxis axis;
+      } axes[] = {{"x", UpAxis::X},       {"y", UpAxis::Y},       {"z", UpAxis::Z},
+                  {"-x", UpAxis::MinusX}, {"-y", UpAxis::MinusY}, {"-z", UpAxis::MinusZ}};
+      options.up = UpAxis::ByFormat;
+      for (const auto& axis : axes) {
+        if (value == axis.name) options.up = axis.axis;
+      }
+      if (options.up == UpAxis::ByFormat) {
+        return UsageError("--up takes x, y, z, -x, -y or -z, not '" + value + "'");
+      }
 #ifdef ASE_WITH_PREVIEW
     } else if (cli::IsPreviewOption(arg)) {
       if (i + 1 >= argc) return UsageError(arg + " needs a value");

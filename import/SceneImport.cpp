@@ -230,14 +230,58 @@ bool IsFinite(const aiVector3D& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// Stores a vector of the scene's space in the host's, which is y-up. A
-// z-up source is turned a quarter turn about x, so that its z becomes y: a
-// rotation, which keeps the winding and the normals' sides, and exact, as
-// it only moves and negates coordinates. A y-up one is stored as it is.
-void Store(const aiVector3D& from, bool zUp, float (&to)[3]) {
-  to[0] = from.x;
-  to[1] = zUp ? from.z : from.y;
-  to[2] = zUp ? -from.y : from.z;
+// A signed axis of the scene's space: 0, 1, 2 for x, y, z.
+struct SignedAxis {
+  int axis;
+  bool negative;
+};
+
+// The rotation that stands a scene upright in the host's space, which is
+// y-up: host axis i takes the scene's axis `from[i]`, negated where
+// `negate[i]`. Only moving and negating coordinates, it is exact, and as a
+// rotation (never a mirror) it keeps the winding and the normals' sides.
+struct UprightTurn {
+  int from[3] = {0, 1, 2};
+  bool negate[3] = {false, false, false};
+};
+
+// The turn that brings the scene's `up` to the host's +y and its `front`
+// (an axis across `up`) to +z; the third axis follows as their cross
+// product, so the turn is a rotation.
+UprightTurn TurnFor(SignedAxis up, SignedAxis front) {
+  const int third = 3 - up.axis - front.axis;
+  // The sign of the permutation (up, front, third) of (x, y, z): up x front
+  // is +third for an even one.
+  const bool even = (front.axis - up.axis + 3) % 3 == 1;
+  UprightTurn turn;
+  turn.from[0] = third;
+  turn.negate[0] = even == (up.negative != front.negative);
+  turn.from[1] = up.axis;
+  turn.negate[1] = up.negative;
+  turn.from[2] = front.axis;
+  turn.negate[2] = front.negative;
+  return turn;
+}
+
+// The front that a source with only its up known is given: +z for y up (no
+// turn), -y for z up (a quarter turn about x, so the scene's z becomes y),
+// and so on about x for -y and -z; for x up and -x up a quarter turn about
+// z, keeping z.
+SignedAxis DefaultFront(SignedAxis up) {
+  switch (up.axis) {
+    case 1:
+      return {2, up.negative};
+    case 2:
+      return {1, !up.negative};
+    default:
+      return {2, false};
+  }
+}
+
+// Stores a vector of the scene's space in the host's, turned upright.
+void Store(const aiVector3D& from, const UprightTurn& turn, float (&to)[3]) {
+  const float in[3] = {from.x, from.y, from.z};
+  for (int i = 0; i < 3; ++i) to[i] = turn.negate[i] ? -in[turn.from[i]] : in[turn.from[i]];
 }
 
 // The unit normal of `normal` under `m`, worked out in double precision:
@@ -312,11 +356,12 @@ void SmoothNormalsOf(msMesh& mesh, const std::vector<bool>& broken) {
 // Bone numbers across the whole scene: one per distinct bone name.
 using BoneNumbers = std::unordered_map<std::string, int>;
 
-// Converts one mesh instance into a host mesh, turned upright when `zUp`.
+// Converts one mesh instance into a host mesh, turned upright by `turn`.
 // Returns "" or, when a vertex position is not a finite number once placed,
 // the one line that says which.
 std::string ConvertInstance(const MeshInstance& instance, const std::vector<int>& hostMaterialOf,
-                            bool zUp, BoneNumbers& boneNumbers, msMesh& to, ImportNotes& notes) {
+                            const UprightTurn& turn, BoneNumbers& boneNumbers, msMesh& to,
+                            ImportNotes& notes) {
   const aiMesh& from = *instance.mesh;
 
   // The node's name is what the user called the object, and what marks a
@@ -344,7 +389,7 @@ std::string ConvertInstance(const MeshInstance& instance, const std::vector<int>
                   ? ": the position is beyond single precision once placed by its node"
                   : ": the position is not a finite number");
     }
-    Store(position, zUp, vertex.position);
+    Store(position, turn, vertex.position);
     if (from.mNormals != nullptr) {
       aiVector3D normal = normalTransform * from.mNormals[v];
       const float length = normal.Length();
@@ -357,7 +402,7 @@ std::string ConvertInstance(const MeshInstance& instance, const std::vector<int>
         brokenNormals[v] = true;
         ++notes.nonFiniteNormals;
       }
-      Store(normal, zUp, vertex.normal);
+      Store(normal, turn, vertex.normal);
     }
     if (from.mTextureCoords[0] != nullptr) {
       float u = from.mTextureCoords[0][v].x;
@@ -510,34 +555,68 @@ std::string LibraryError(const Assimp::Importer& importer) {
 }
 
 // Formats whose files are z-up and whose readers leave them so: Blender,
-// trueSpace, 3D GameStudio terrain, Inter-Quake models, Half-Life and Source
-// models, OpenGEX (whose up metric the library does not apply; z is its
-// default and what exporters write), and the 3D printing formats (STL, 3MF,
-// AMF), whose z is the build direction. The readers of the other z-up
-// formats (3DS, ASE, COLLADA, DXF, IFC, MD2, MD3, MD5, MDC, MDL, ...) turn
-// their scenes y-up themselves.
-const char* const kZUpFormats[] = {"3mf", "amf",  "blend", "cob", "hmp",
-                                   "iqm", "ogex", "scn",   "smd", "stl"};
+// trueSpace, 3D GameStudio terrain, Half-Life and Source models, OpenGEX
+// (whose up metric the library does not apply; z is its default and what
+// exporters write), and the 3D printing formats (STL, 3MF, AMF), whose z is
+// the build direction. The readers of the other z-up formats (3DS, ASE,
+// COLLADA, DXF, IFC, IQM, MD2, MD3, MD5, MDC, MDL, ...) turn their scenes
+// y-up themselves.
+const char* const kZUpFormats[] = {"3mf",  "amf", "blend", "cob", "hmp",
+                                   "ogex", "scn", "smd",   "stl"};
 
 std::string LowerCase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
 
-// Whether the scene read from a file of `format` (its extension, without the
-// dot) is z-up. FBX files say which axis is up, and the library passes it on
-// without turning the scene.
-bool SceneIsZUp(const aiScene& scene, const std::string& format, UpAxis up) {
-  if (up != UpAxis::ByFormat) return up == UpAxis::Z;
-  const std::string lower = LowerCase(format);
-  int32_t upAxis = 1;
-  if (lower == "fbx" && scene.mMetaData != nullptr && scene.mMetaData->Get("UpAxis", upAxis)) {
-    return upAxis == 2;
+// An FBX file's axis setting `name` ("Up", "Front") with its sign, when the
+// file gives a valid one.
+bool FbxAxis(const aiScene& scene, const std::string& name, SignedAxis& axis) {
+  int32_t index = -1;
+  int32_t sign = 1;
+  if (scene.mMetaData == nullptr || !scene.mMetaData->Get(name + "Axis", index)) return false;
+  if (index < 0 || index > 2) return false;
+  if (scene.mMetaData->Get(name + "AxisSign", sign) && sign != 1 && sign != -1) return false;
+  axis = {index, sign == -1};
+  return true;
+}
+
+// The turn that stands the scene read from a file of `format` (its
+// extension, without the dot) upright. FBX files say which axis is up, with
+// its sign, and which is their front; the library passes them on without
+// turning the scene. The front, where the file's is valid (across the up
+// axis), picks which of the rotations that stand the scene up is made.
+UprightTurn UprightTurnFor(const aiScene& scene, const std::string& format, UpAxis up) {
+  SignedAxis source{1, false};
+  switch (up) {
+    case UpAxis::X:
+    case UpAxis::MinusX:
+      source = {0, up == UpAxis::MinusX};
+      break;
+    case UpAxis::Y:
+    case UpAxis::MinusY:
+      source = {1, up == UpAxis::MinusY};
+      break;
+    case UpAxis::Z:
+    case UpAxis::MinusZ:
+      source = {2, up == UpAxis::MinusZ};
+      break;
+    case UpAxis::ByFormat: {
+      const std::string lower = LowerCase(format);
+      if (lower == "fbx") {
+        if (!FbxAxis(scene, "Up", source)) source = {1, false};
+        SignedAxis front;
+        if (FbxAxis(scene, "Front", front) && front.axis != source.axis) {
+          return TurnFor(source, front);
+        }
+      }
+      for (const char* zUpFormat : kZUpFormats) {
+        if (lower == zUpFormat) source = {2, false};
+      }
+      break;
+    }
   }
-  for (const char* zUpFormat : kZUpFormats) {
-    if (lower == zUpFormat) return true;
-  }
-  return false;
+  return TurnFor(source, DefaultFront(source));
 }
 
 // Converts the scene the importer has read without post-processing (null
@@ -565,7 +644,7 @@ ModelHandle ConvertScene(Assimp::Importer& importer, const aiScene* scene,
   }
   if (progress != nullptr) progress->Report("converting", 0.0f);
   const std::vector<MeshInstance> instances = CollectInstances(*scene);
-  const bool zUp = SceneIsZUp(*scene, format, up);
+  const UprightTurn turn = UprightTurnFor(*scene, format, up);
 
   // One host material per material that a converted mesh uses, in the
   // scene's order.
@@ -598,7 +677,7 @@ ModelHandle ConvertScene(Assimp::Importer& importer, const aiScene* scene,
       return nullptr;
     }
     model->meshes.emplace_back();
-    error = ConvertInstance(instances[i], hostMaterialOf, zUp, boneNumbers, model->meshes.back(),
+    error = ConvertInstance(instances[i], hostMaterialOf, turn, boneNumbers, model->meshes.back(),
                             notes);
     if (!error.empty()) return nullptr;
   }

@@ -49,10 +49,11 @@ class ImportProgress {
   ~ImportProgress() = default;
 };
 
-// Which axis points up in the source. The host, like the library's scenes,
-// is y-up; a z-up source is turned upright. ByFormat takes each format's own
-// convention (see the README's table).
-enum class UpAxis { ByFormat, Y, Z };
+// Which way up points in the source, a signed axis. The host, like the
+// library's scenes, is y-up; any other source is turned upright by a
+// rotation. ByFormat takes each format's own convention (see the README's
+// table), and for FBX what the file says.
+enum class UpAxis { ByFormat, X, Y, Z, MinusX, MinusY, MinusZ };
 
 // Reads the file at `path`. On success returns a new model (the caller
 // releases it with msModel_Destroy) and fills `notes`. On failure returns

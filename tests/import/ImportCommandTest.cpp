@@ -201,6 +201,9 @@ TEST(ImportCommand, TallBoxesStandInTheFileAndUpTellsTheSourcesAxis) {
       // Told the wrong axis, the box lies on its side.
       {{dir.File("tower.stl"), "--up", "y"}, 1},
       {{dir.File("tower.obj"), "--up", "z"}, 1},
+      {{dir.File("tower.obj"), "--up", "x"}, 1},
+      // The other way along the right axis, it stands on its head.
+      {{dir.File("tower.obj"), "--up", "-y"}, 4},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
@@ -211,13 +214,17 @@ TEST(ImportCommand, TallBoxesStandInTheFileAndUpTellsTheSourcesAxis) {
     const std::string written = ReadFileOrEmpty(dir.File("out.ase"));
     EXPECT_NEAR(HeightInFile(written), c.height, 1e-6) << c.args[0] << " " << c.args.size();
   }
-  for (const char* value : {"x", "Z", ""}) {
+  for (const std::string value : {"w", "Z", "", "+x", "--z"}) {
     const Outcome outcome = RunCommand({dir.File("tower.obj"), "--up", value}, scratch.path());
     EXPECT_EQ(outcome.status, 2) << value;
-    EXPECT_EQ(outcome.err.rfind("ase-export: --up takes y or z\n", 0), 0u) << outcome.err;
+    EXPECT_EQ(
+        outcome.err.rfind("ase-export: --up takes x, y, z, -x, -y or -z, not '" + value + "'\n", 0),
+        0u)
+        << outcome.err;
   }
   const Outcome missing = RunCommand({dir.File("tower.obj"), "--up"}, scratch.path());
   EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err.rfind("ase-export: --up needs an axis\n", 0), 0u) << missing.err;
 }
 
 TEST(ImportCommand, NoNumberInTheFileIsInfiniteOrNan) {
