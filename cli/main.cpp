@@ -39,6 +39,7 @@
 #include "CommandCollision.h"
 #include "ModelDescription.h"
 #include "PathNames.h"
+#include "TextsToFit.h"
 #include "WholeNumber.h"
 #ifdef ASE_WITH_IMPORT
 #include "CommandImport.h"
@@ -290,7 +291,7 @@ int WriteAseFile(ModelHandle model, const std::string& input, const std::string&
         return 0;
       case ase::ExportOutcome::kNoModel:
       case ase::ExportOutcome::kNoMeshes:
-        return Failure(input, "the model has no meshes");
+        return Failure(input, collision::kEmptyModelLine);
       case ase::ExportOutcome::kWriteFailed:
         break;
     }
@@ -318,7 +319,16 @@ int Convert(const Job& job, const PreviewOptions& previewOptions) {
   std::string error;
   ModelHandle model = nullptr;
   if (common::EndsWithIgnoringCase(input, ".json")) {
-    model = memhost::LoadModelDescription(input, error);
+    bool notADescription = false;
+    model = memhost::LoadModelDescription(input, error, &notADescription);
+    if (notADescription) error = "not a model description: " + error;
+    // Texts the host could not hold whole are cut on a character boundary
+    // here, as the import cuts those of 3D files.
+    if (model != nullptr) {
+      for (const std::string& line : common::CutTextLines(memhost::CutTextsToFit(*model))) {
+        std::fprintf(stderr, "ase-export: %s: warning: %s\n", input.c_str(), line.c_str());
+      }
+    }
   } else {
 #ifdef ASE_WITH_IMPORT
     *childPhase = kImportLibrary;

@@ -18,16 +18,9 @@ namespace {
 // A thousandth of the mesh's size: how far a vertex may lie inside its hull,
 // and a box's corners off their places, before the shape counts as wrong.
 constexpr double kShapeTolerance = 1e-3;
-// A closed mesh whose volume is below this fraction of its area times its
-// size is flat (rounding alone leaves a flat mesh's volume near 1e-7 of
-// that).
-constexpr double kFlatTolerance = 1e-5;
 
 Point Minus(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Point Plus(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Point Cross(const Point& a, const Point& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 double Dot(const Point& a, const Point& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 double Length(const Point& a) { return std::sqrt(Dot(a, a)); }
 
@@ -99,10 +92,7 @@ std::string Figures(double value) {
 
 // Faults of the surface: none, open, flat or inside out; "" when sound.
 std::string SurfaceFault(const msMesh& mesh, const Corners& corners) {
-  struct Face {
-    int a, b, c;
-  };
-  std::vector<Face> faces;
+  std::vector<std::array<int, 3>> faces;
   for (const msTriangle& triangle : mesh.triangles) {
     int c[3];
     bool inRange = true;
@@ -121,10 +111,10 @@ std::string SurfaceFault(const msMesh& mesh, const Corners& corners) {
     const uint64_t key = uint64_t(std::min(u, v)) << 32 | uint32_t(std::max(u, v));
     ++edgeUses[key];
   };
-  for (const Face& f : faces) {
-    use(f.a, f.b);
-    use(f.b, f.c);
-    use(f.c, f.a);
+  for (const auto& f : faces) {
+    use(f[0], f[1]);
+    use(f[1], f[2]);
+    use(f[2], f[0]);
   }
   size_t openEdges = 0;
   for (const auto& [edge, uses] : edgeUses) openEdges += uses == 1 ? 1 : 0;
@@ -133,25 +123,9 @@ std::string SurfaceFault(const msMesh& mesh, const Corners& corners) {
            " to only one triangle";
   }
 
-  // The enclosed volume by the face-normal rule, from the corners' centre
-  // so that rounding stays small.
-  Point centre{0, 0, 0};
-  for (const Point& p : corners.points) centre = Plus(centre, p);
-  const double n = static_cast<double>(corners.points.size());
-  centre = {centre.x / n, centre.y / n, centre.z / n};
-  double volume = 0.0;
-  double area = 0.0;
-  for (const Face& f : faces) {
-    const Point p0 = Minus(corners.points[f.a], centre);
-    const Point p1 = Minus(corners.points[f.b], centre);
-    const Point p2 = Minus(corners.points[f.c], centre);
-    volume += Dot(p0, Cross(p1, p2)) / 6.0;
-    area += Length(Cross(Minus(p1, p0), Minus(p2, p1))) / 2.0;
-  }
-  if (!(std::fabs(volume) > kFlatTolerance * area * BoxDiagonal(corners.points))) {
-    return "encloses no volume";
-  }
-  if (volume < 0) return "is inside out: its faces point inwards";
+  const SurfaceMeasure measure = MeasureSurface(corners.points, faces);
+  if (!EnclosesVolume(measure, corners.points)) return "encloses no volume";
+  if (measure.volume < 0) return "is inside out: its faces point inwards";
   return "";
 }
 

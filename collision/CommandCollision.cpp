@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "AseExport.h"
 #include "CollisionCheck.h"
 
 namespace collision {
@@ -17,7 +16,7 @@ bool CollisionForCommand(ModelHandle model, const CollisionRequest& request,
   const BuildOutcome outcome = BuildCollision(*model, request.kind, request.hullVertices);
   for (const std::string& line : outcome.warnings) warn(line);
   if (outcome.noRenderVertex) {
-    std::fprintf(stderr, "ase-export: %s: %s\n", input.c_str(), ase::kEmptyModelWarning);
+    std::fprintf(stderr, "ase-export: %s: %s\n", input.c_str(), kEmptyModelLine);
     return false;
   }
   return true;

@@ -11,6 +11,10 @@
 
 namespace collision {
 
+// The command's one line, on every path, for a model with nothing in it to
+// export (no mesh, or with collision asked for, no render vertex).
+inline constexpr char kEmptyModelLine[] = "the model is empty: it has no vertex";
+
 // What the command asks for: no collision is built while `build` is false.
 struct CollisionRequest {
   bool build = false;

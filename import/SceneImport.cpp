@@ -151,8 +151,10 @@ std::string Shown(std::string text) {
 // The host keeps a name of up to 31 characters and cuts longer ones when the
 // export reads them. The collision prefixes are five characters long, so a
 // cut never changes whether a mesh is a collision mesh.
-void NoteLength(const std::string& text, size_t capacity, int& longCount) {
-  if (text.size() >= capacity) ++longCount;
+// Cuts `text` to fit a host buffer of `capacity` bytes, counting it when it
+// was cut.
+void CutToFit(std::string& text, size_t capacity, int& cutCount) {
+  if (common::CutToFit(text, capacity)) ++cutCount;
 }
 
 // A colour that is not all finite numbers keeps the host's default.
@@ -180,7 +182,7 @@ msMaterial ConvertMaterial(const aiScene& scene, const aiMaterial& from, ImportN
   msMaterial to;
   aiString name;
   if (from.Get(AI_MATKEY_NAME, name) == AI_SUCCESS) to.name = name.C_Str();
-  NoteLength(to.name, MS_MAX_NAME, notes.longMaterialNames);
+  CutToFit(to.name, MS_MAX_NAME, notes.cutTexts.materialNames);
   CopyColour(from, AI_MATKEY_COLOR_AMBIENT, to.ambient, notes);
   CopyColour(from, AI_MATKEY_COLOR_DIFFUSE, to.diffuse, notes);
   CopyColour(from, AI_MATKEY_COLOR_SPECULAR, to.specular, notes);
@@ -203,7 +205,7 @@ msMaterial ConvertMaterial(const aiScene& scene, const aiMaterial& from, ImportN
       notes.embeddedTextureMaterials.push_back(to.name);
     } else {
       to.diffuseTexture = texture.C_Str();
-      NoteLength(to.diffuseTexture, MS_MAX_PATH, notes.longTexturePaths);
+      CutToFit(to.diffuseTexture, MS_MAX_PATH, notes.cutTexts.texturePaths);
     }
   }
   return to;
@@ -369,7 +371,7 @@ std::string ConvertInstance(const MeshInstance& instance, const std::vector<int>
   const bool nodeNamed = !IsMadeUpNodeName(instance.node->mName) || from.mName.length == 0;
   const aiString& name = nodeNamed ? instance.node->mName : from.mName;
   to.name = name.C_Str();
-  NoteLength(to.name, MS_MAX_NAME, notes.longMeshNames);
+  CutToFit(to.name, MS_MAX_NAME, notes.cutTexts.meshNames);
   to.materialIndex =
       from.mMaterialIndex < hostMaterialOf.size() ? hostMaterialOf[from.mMaterialIndex] : -1;
 
@@ -656,6 +658,7 @@ ModelHandle ConvertScene(Assimp::Importer& importer, const aiScene* scene,
   }
   auto model = std::make_unique<msModel>();
   model->fileName = common::BaseName(fileName);
+  CutToFit(model->fileName, MS_MAX_PATH, notes.cutTexts.fileNames);
   for (unsigned m = 0; m < scene->mNumMaterials; ++m) {
     if (hostMaterialOf[m] < 0) continue;
     hostMaterialOf[m] = static_cast<int>(model->materials.size());
@@ -802,18 +805,7 @@ std::vector<std::string> ImportNotes::Summary() const {
     lines.push_back("dropped " + common::Counted(emptyMeshes, "empty mesh", "empty meshes") +
                     " (no faces or no vertices)");
   }
-  if (longMeshNames > 0) {
-    lines.push_back(common::Counted(longMeshNames, "mesh name is", "mesh names are") +
-                    " longer than 31 characters and cut to 31 (collision prefixes stay)");
-  }
-  if (longMaterialNames > 0) {
-    lines.push_back(common::Counted(longMaterialNames, "material name is", "material names are") +
-                    " longer than 31 characters and cut to 31");
-  }
-  if (longTexturePaths > 0) {
-    lines.push_back(common::Counted(longTexturePaths, "texture path is", "texture paths are") +
-                    " longer than 255 characters and cut to 255");
-  }
+  for (const std::string& line : common::CutTextLines(cutTexts)) lines.push_back(line);
   if (nonFiniteNormals > 0) {
     lines.push_back(
         nonFiniteNormals == 1

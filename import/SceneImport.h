@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TextFit.h"
 #include "msModelLib.h"
 
 namespace sceneimport {
@@ -20,9 +21,9 @@ struct ImportNotes {
   // Materials whose diffuse texture is stored inside the file: the host can
   // only name a texture file, so these get an empty texture name.
   std::vector<std::string> embeddedTextureMaterials;
-  int longMeshNames = 0;          // longer than the host's 31 characters
-  int longMaterialNames = 0;      // likewise
-  int longTexturePaths = 0;       // longer than the host's 255 characters
+  // Names and texture paths longer than the host's buffers, cut to fit on a
+  // character boundary before they reach the model.
+  common::CutTexts cutTexts;
   int sharedSmoothingGroups = 0;  // patches that share a group with a neighbour
   // Vertex normals that were not finite numbers (in the file, or once
   // placed), replaced by the smoothed normals of the faces around them.

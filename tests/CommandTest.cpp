@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -199,7 +200,8 @@ TEST(Command, FailuresPrintOneLineAndWriteNothing) {
       {{dir.File("bad.json")},
        dir.File("bad.json") +
            ": meshes[0].triangles[0].corners[0]: 0 is not below the mesh's 0 vertices"},
-      {{dir.File("empty-model.json")}, dir.File("empty-model.json") + ": the model has no meshes"},
+      {{dir.File("empty-model.json")},
+       dir.File("empty-model.json") + ": the model is empty: it has no vertex"},
       {{dir.File("good.json"), "-o", missingDir},
        missingDir + ": the file could not be written (No such file or directory)"},
       {{dir.File("good.json"), "-o", dir.File("good.json")},
@@ -237,6 +239,68 @@ TEST(Command, SaysInOneLineThatTextsWereChanged) {
   EXPECT_NE(written.find("\n\t*SCENE_FILENAME odd (1).model\n"), std::string::npos);
   EXPECT_NE(written.find("\t\t\t*MATERIAL_NAME \"Mat/\"\n"), std::string::npos);
   EXPECT_NE(written.find("\t\t\t\t*BITMAP \"maps\\stone.png\"\n"), std::string::npos);
+}
+
+// Texts the host's buffers cannot hold whole are cut on a character
+// boundary, with one warning line for each kind of text.
+TEST(Command, CutsLongTextsOfADescriptionOnACharacterBoundary) {
+  TempDir dir;
+  const std::string umlauts = std::string(30, 'a') + "\xC3\x84\xC3\x84";  // byte 31 is inside
+  const nlohmann::json description = {
+      {"comment", std::string(300, 'c')},
+      {"materials",
+       {{{"name", umlauts}, {"diffuseTexture", std::string(254, 't') + "\xC3\xA9"}},
+        {{"name", umlauts}}}},
+      {"meshes",
+       {{{"name", "Box_" + umlauts},
+         {"vertices",
+          {nlohmann::json::object(), {{"position", {1, 0, 0}}}, {{"position", {0, 1, 0}}}}},
+         {"triangles", {{{"corners", {0, 1, 2}}}}}},
+        {{"name", umlauts},
+         {"vertices",
+          {nlohmann::json::object(), {{"position", {1, 0, 0}}}, {{"position", {0, 1, 0}}}}},
+         {"triangles", {{{"corners", {0, 1, 2}}}}}}}}};
+  WriteFile(dir.File("long.json"), description.dump());
+  const Outcome outcome = RunCommand({dir.File("long.json")}, dir);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  const std::string prefix = "ase-export: " + dir.File("long.json") + ": warning: ";
+  EXPECT_EQ(outcome.err,
+            prefix +
+                "2 mesh names are longer than the host's 31 bytes: cut on a character boundary "
+                "(collision prefixes stay)\n" +
+                prefix +
+                "2 material names are longer than the host's 31 bytes: cut on a character "
+                "boundary\n" +
+                prefix +
+                "1 texture path is longer than the host's 255 bytes: cut on a character "
+                "boundary\n" +
+                prefix +
+                "1 comment is longer than the host's 254 bytes: cut on a character boundary\n");
+  const std::string written = ReadFileOrEmpty(dir.File("long.ase"));
+  const std::string cutName = std::string(30, 'a');  // the first umlaut would end at byte 32
+  // The merged object is named after the first mesh.
+  EXPECT_NE(written.find("\t*NODE_NAME \"Box_" + std::string(27, 'a') + "\"\n"), std::string::npos);
+  EXPECT_NE(written.find("\t\t\t*MATERIAL_NAME \"" + cutName + "\"\n"), std::string::npos);
+  EXPECT_NE(written.find("\t\t\t\t*BITMAP \"" + std::string(254, 't') + "\"\n"), std::string::npos);
+  EXPECT_NE(written.find("*COMMENT \"" + std::string(254, 'c') + "\"\n"), std::string::npos);
+}
+
+// One wording for a model with nothing to export, with collision asked for
+// or not.
+TEST(Command, AnEmptyModelIsToldOneWayOnEveryPath) {
+  TempDir dir;
+  WriteFile(dir.File("none.json"), R"({"meshes": []})");
+  WriteFile(dir.File("hollow.json"), R"({"meshes": [{"name": "Hollow"}]})");
+  const std::vector<std::string> calls[] = {
+      {dir.File("none.json")},
+      {dir.File("none.json"), "--collision", "box"},
+      {dir.File("hollow.json"), "--collision", "convex-each"},
+  };
+  for (const std::vector<std::string>& args : calls) {
+    const Outcome outcome = RunCommand(args, dir);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "ase-export: " + args[0] + ": the model is empty: it has no vertex\n");
+  }
 }
 
 TEST(Command, OneInputGoesIntoTheDirectoryThatTheOutputOptionNames) {

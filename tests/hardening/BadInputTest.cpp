@@ -29,8 +29,8 @@ using testing_support::kCommandReads3DFiles;
 // that it reads model descriptions only.
 std::string Of3DFile(const char* message) {
   return kCommandReads3DFiles ? message
-                       : "not a model description (.json); this ase-export is built without "
-                         "the import library";
+                              : "not a model description (.json); this ase-export is built without "
+                                "the import library";
 }
 const char kNo3DFiles[] = "ase-export is built without the import library";
 
@@ -179,7 +179,7 @@ TEST(BadInput, EachGivesItsMessageAndStatusAndNoOutput) {
       {"nested too deep", Setup::Text, std::string(40, '[') + std::string(40, ']'), "",
        "nested deeper than 16 levels"},
       {"top level not an object", Setup::Text, "[]", "",
-       "expected an object at the top, got an array"},
+       "not a model description: expected an object at the top, got an array"},
       {"meshes not an array", Setup::Text, R"({"meshes": {}})", "",
        "meshes: expected an array, got an object"},
       {"comment not a string", Setup::Text, R"({"comment": 5})", "",
@@ -196,7 +196,9 @@ TEST(BadInput, EachGivesItsMessageAndStatusAndNoOutput) {
       {"carriage return in the comment", Setup::Text, R"({"comment": "a\rb"})", "",
        "comment: a line break cannot be written in the file"},
       {"unknown key at the top", Setup::Text, R"({"meshes": [], "scale": 2})", "",
-       "scale: unknown key"},
+       "not a model description: scale: unknown key"},
+      {"another kind of JSON", Setup::Text, R"({"inherits": "base", "name": "Tank"})", "",
+       "not a model description: inherits: unknown key"},
       {"unknown key in a mesh", Setup::Text, R"({"meshes": [{"colour": 1}]})", "",
        "meshes[0].colour: unknown key"},
       {"triangle without corners", Setup::Text, OneTriangle("{}", "{}"), "",

@@ -283,13 +283,26 @@ TEST(Conversion, NamesTheHostCannotKeepAreReported) {
   const Model model = Import(dir.File("names.obj"), notes);
   ASSERT_NE(model, nullptr);
   ASSERT_EQ(model->meshes.size(), 2u);
-  EXPECT_EQ(model->meshes[0].name, longCollision);  // the host cuts it when asked
+  // Cut to fit before they reach the model, the prefix kept.
+  EXPECT_EQ(model->meshes[0].name, longCollision.substr(0, 31));
   EXPECT_EQ(model->meshes[1].name, "Say\"when\"");  // the export's text rule rewrites it
+  EXPECT_EQ(model->materials[0].name, std::string(31, 'm'));
+  EXPECT_EQ(model->materials[0].diffuseTexture, std::string(255, 't'));
   EXPECT_EQ(notes.Summary(),
             (std::vector<std::string>{
-                "1 mesh name is longer than 31 characters and cut to 31 (collision prefixes stay)",
-                "1 material name is longer than 31 characters and cut to 31",
-                "1 texture path is longer than 255 characters and cut to 255"}));
+                "1 mesh name is longer than the host's 31 bytes: cut on a character boundary "
+                "(collision prefixes stay)",
+                "1 material name is longer than the host's 31 bytes: cut on a character boundary",
+                "1 texture path is longer than the host's 255 bytes: cut on a character "
+                "boundary"}));
+
+  // A name whose 31st byte is inside a character loses the whole character.
+  const std::string accented = std::string(30, 'a') + "\xC3\xA4\xC3\xA4";
+  WriteFile(dir.File("accents.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\no " + accented + "\nf 1 2 3\n");
+  ImportNotes accentNotes;
+  const Model accents = Import(dir.File("accents.obj"), accentNotes);
+  ASSERT_NE(accents, nullptr);
+  EXPECT_EQ(accents->meshes[0].name, std::string(30, 'a'));
 }
 
 // A name in a warning or an error is shown as the file writes it, so a line
