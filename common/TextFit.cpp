@@ -45,4 +45,44 @@ std::vector<std::string> CutTextLines(const CutTexts& cut) {
   return lines;
 }
 
+namespace {
+
+size_t Characters(const std::string& text) {
+  size_t count = 0;
+  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+// Where the last `count` characters of `text` begin.
+size_t LastCharacters(const std::string& text, size_t count) {
+  size_t at = text.size();
+  while (at > 0 && count > 0) {
+    --at;
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) --count;
+  }
+  return at;
+}
+
+// Where `text` is cut to keep its first `count` characters.
+size_t FirstCharacters(const std::string& text, size_t count) {
+  size_t at = 0;
+  for (; at < text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && count-- == 0) break;
+  }
+  return at;
+}
+
+}  // namespace
+
+std::string FitToColumns(const std::string& head, const std::string& middle,
+                         const std::string& tail, size_t columns) {
+  const size_t room = columns > 0 ? columns - 1 : 0;
+  const size_t fixed = Characters(head) + Characters(tail);
+  if (fixed + Characters(middle) <= room) return head + middle + tail;
+  std::string line = head + "...";
+  if (fixed + 3 < room) line += middle.substr(LastCharacters(middle, room - fixed - 3));
+  line += tail;
+  return line.substr(0, FirstCharacters(line, room));
+}
+
 }  // namespace common

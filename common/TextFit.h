@@ -32,6 +32,13 @@ struct CutTexts {
 // (collision prefixes stay)".
 std::vector<std::string> CutTextLines(const CutTexts& cut);
 
+// `head`, `middle` and `tail` as one line of fewer than `columns` characters
+// (UTF-8 characters, each taken to fill one column), for a line rewritten in
+// place on a terminal, where a longer one would wrap and leave rows behind:
+// `middle` (a path) loses its start to "..." first, then the line its end.
+std::string FitToColumns(const std::string& head, const std::string& middle,
+                         const std::string& tail, size_t columns);
+
 }  // namespace common
 
 #endif  // COMMON_TEXT_FIT_H

@@ -1,5 +1,6 @@
 #include "CommandImport.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,9 +9,17 @@
 #include <vector>
 
 #include "SceneImport.h"
+#include "TextFit.h"
 
 namespace sceneimport {
 namespace {
+
+// The width of the terminal on stderr, 80 where it says none.
+size_t Columns() {
+  winsize size{};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 80;
+}
 
 // Tells `onStage` of each new stage and, on a terminal, rewrites one line
 // there with the stage and its percentage. Quiet for the first half second,
@@ -35,12 +44,14 @@ class CommandProgress final : public ImportProgress {
     if (shown_ && now - lastShown_ < std::chrono::milliseconds(100)) return;
     lastShown_ = now;
     shown_ = true;
+    std::string tail = std::string(": ") + stage;
     if (fraction >= 0.0f) {
-      const int percent = static_cast<int>(std::min(fraction, 1.0f) * 100.0f);
-      std::fprintf(stderr, "\r\033[Kase-export: %s: %s %d%%", path_.c_str(), stage, percent);
-    } else {
-      std::fprintf(stderr, "\r\033[Kase-export: %s: %s", path_.c_str(), stage);
+      tail += " " + std::to_string(static_cast<int>(std::min(fraction, 1.0f) * 100.0f)) + "%";
     }
+    // Narrower than the terminal, so that it never wraps: a wrapped line
+    // would leave rows behind that the next one does not clear.
+    const std::string line = common::FitToColumns("ase-export: ", path_, tail, Columns());
+    std::fprintf(stderr, "\r\033[K%s", line.c_str());
     std::fflush(stderr);
   }
 

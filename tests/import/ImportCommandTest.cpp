@@ -1,6 +1,8 @@
 // ase-export with 3D files: what it writes, what it says, how it fails.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -114,8 +116,9 @@ TEST(ImportCommand, ATimeOutWhileTheSceneIsConvertedIsTheFilesTimeOut) {
 }
 
 // What the command writes to its stderr when that is a terminal (a
-// pseudo-terminal in raw mode, so that the bytes come as written).
-std::string TerminalErrors(const std::vector<std::string>& args) {
+// pseudo-terminal in raw mode, so that the bytes come as written), `columns`
+// wide.
+std::string TerminalErrors(const std::vector<std::string>& args, unsigned short columns = 80) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return "no terminal";
   const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
@@ -123,6 +126,10 @@ std::string TerminalErrors(const std::vector<std::string>& args) {
   tcgetattr(slave, &mode);
   cfmakeraw(&mode);
   tcsetattr(slave, TCSANOW, &mode);
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = columns;
+  ioctl(slave, TIOCSWINSZ, &size);
   const pid_t pid = fork();
   if (pid == 0) {
     const int null = open("/dev/null", O_RDWR);
@@ -160,6 +167,32 @@ TEST(ImportCommand, ATimeOutOnATerminalEndsTheProgressLineFirst) {
   ASSERT_NE(text.find(timeOut), std::string::npos) << text;
   const std::string clear = "\r\033[K";
   EXPECT_EQ(text.substr(text.size() - timeOut.size() - clear.size()), clear + timeOut) << text;
+}
+
+// A progress line wider than the terminal would wrap, and the rows above
+// its last would stay behind: every one is cut to the terminal's width.
+TEST(ImportCommand, TheProgressLineFitsTheTerminal) {
+  TempDir dir;
+  const std::string folder = dir.File(std::string(70, 'd'));
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string input = folder + "/rows.gltf";
+  WriteFile(input, import_fixtures::GltfGridPlacedManyTimes(128, 300));
+  const std::string text = TerminalErrors({input, "--time-limit", "1"}, 60);
+  const std::string clear = "\r\033[K";
+  int progressLines = 0;
+  for (size_t at = text.find(clear); at != std::string::npos;) {
+    const size_t start = at + clear.size();
+    const size_t next = text.find(clear, start);
+    const std::string piece = text.substr(start, next == std::string::npos ? next : next - start);
+    if (!piece.empty() && piece.find('\n') == std::string::npos) {
+      ++progressLines;
+      EXPECT_LT(piece.size(), 60u) << piece;
+      EXPECT_EQ(piece.rfind("ase-export: ...", 0), 0u) << piece;
+      EXPECT_NE(piece.find("/rows.gltf: "), std::string::npos) << piece;
+    }
+    at = next;
+  }
+  EXPECT_GT(progressLines, 0) << text;
 }
 
 // The extent of the file's vertex positions along its z, its up axis.
