@@ -117,10 +117,8 @@ deps-lint:
 # Export speed against its peers, on Linux and, under Wine, the plug-in
 # module on the same model, in one run (takes some minutes; the files go to
 # /dev/shm, or to $(BUILD)/bench-output without it, and are removed again).
-# It is configured in the build's own tree, so it needs what the build needs
-# and GoogleTest, since it is added with the tests.
+# It is configured in the build's own tree and needs what the build needs.
 bench: deps
-	@scripts/deps.sh test
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS) --target ase-bench
 	@if scripts/deps.sh dll wine; then \

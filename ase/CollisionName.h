@@ -1,14 +1,26 @@
-// Which meshes are collision shapes. The one test, used by the export to
-// keep them out of the merged object and by the import to leave their
-// smoothing alone.
+// Which meshes are collision shapes, and of which shape. The one test, used
+// by the export to keep them out of the merged object, by the import to
+// leave their smoothing alone and by the collision code to check and name
+// the shapes it meets and makes.
 #ifndef ASE_COLLISION_NAME_H
 #define ASE_COLLISION_NAME_H
 
 namespace ase {
 
-// True when `name` (NUL-terminated) begins with "MCDBX", "MCDSP", "MCDCY" or
-// "MCDCX", compared byte for byte. Reads no further than the first mismatch,
-// and at most five characters.
+// The name prefixes that mark a mesh as a collision shape for the engine.
+inline constexpr char kBoxPrefix[] = "MCDBX";
+inline constexpr char kSpherePrefix[] = "MCDSP";
+inline constexpr char kCylinderPrefix[] = "MCDCY";
+inline constexpr char kConvexPrefix[] = "MCDCX";
+
+enum class CollisionShape { kNone, kBox, kSphere, kCylinder, kConvex };
+
+// The shape whose prefix `name` (NUL-terminated) begins with, compared byte
+// for byte; kNone for a render mesh. Reads no further than the first
+// mismatch with each prefix, and at most five characters.
+CollisionShape CollisionShapeOf(const char* name);
+
+// True when `name` begins with one of the four prefixes above.
 bool IsCollisionMeshName(const char* name);
 
 }  // namespace ase

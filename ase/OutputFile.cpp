@@ -1,125 +1,29 @@
 #include "OutputFile.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
-#endif
-
+// What both platforms' files share: the fault points, the failure text and
+// the order of the steps. The steps themselves are in OutputFilePosix.cpp
+// and OutputFileWindows.cpp.
 namespace ase {
-namespace {
 
-bool CopyPath(char* to, const char* from) {
+bool OutputFile::CopyPath(char* to, const char* from) {
   const size_t n = std::strlen(from);
-  if (n >= OutputFile::kMaxPath) return false;
+  if (n >= kMaxPath) return false;
   std::memcpy(to, from, n + 1);
   return true;
 }
 
-// Copies `text`, cut to fit, into `to` of `capacity` chars.
-void CopyReason(char* to, size_t capacity, const char* text) {
-  size_t n = text != nullptr ? std::strlen(text) : 0;
-  if (n > capacity - 1) n = capacity - 1;
-  if (n > 0) std::memcpy(to, text, n);
-  to[n] = '\0';
-}
-
-#ifndef _WIN32
-// Length of the directory part of `path`, its last separator included.
-size_t DirectoryLength(const char* path) {
-  size_t n = 0;
-  for (size_t i = 0; path[i] != '\0'; ++i) {
-    if (path[i] == '/') n = i + 1;
-  }
-  return n;
-}
-
-// Creates a new file in the directory that the first `directoryLength`
-// chars of `path` name, with a name of its own written into `path` after
-// them, for writing. Its mode is 0666 less the process's umask, applied by
-// the kernel as for any new file. The descriptor, or -1 with errno set.
-int CreateTemporary(char* path, size_t directoryLength) {
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  static unsigned long long sequence = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    unsigned long long seed = static_cast<unsigned long long>(now.tv_nsec) ^
-                              (static_cast<unsigned long long>(now.tv_sec) << 20) ^
-                              (static_cast<unsigned long long>(getpid()) << 40) ^
-                              (++sequence * 0x9E3779B97F4A7C15ull);
-    char* name = path + directoryLength;
-    std::memcpy(name, ".ase-export-", 12);
-    for (int i = 0; i < 6; ++i) {
-      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-      name[12 + i] = kLetters[(seed >> 33) % (sizeof kLetters - 1)];
-    }
-    name[18] = '\0';
-    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-// Follows the chain of symbolic links that starts at `path` (each link's
-// text read relative to the link's own directory) to the name at its end,
-// which is not a link, and writes that name into `path`. False with errno set
-// when the chain cannot be followed or is too long.
-bool FollowLinks(char* path) {
-  for (int hop = 0; hop < 40; ++hop) {
-    char link[OutputFile::kMaxPath];
-    const ssize_t n = readlink(path, link, sizeof link);
-    // Not a link (EINVAL), or nothing there yet (ENOENT): the end.
-    if (n < 0) return errno == EINVAL || errno == ENOENT;
-    const size_t length = static_cast<size_t>(n);
-    const size_t keep = link[0] == '/' ? 0 : DirectoryLength(path);
-    if (length >= sizeof link || keep + length >= OutputFile::kMaxPath) {
-      errno = ENAMETOOLONG;
-      return false;
-    }
-    std::memcpy(path + keep, link, length);
-    path[keep + length] = '\0';
-  }
-  errno = ELOOP;
-  return false;
-}
-
-// Flushes the directory entry of a file just renamed into `path` to the
-// disk, so that the rename survives a power cut. Best effort: the file's own
-// bytes are already on the disk, and some file systems cannot sync a
-// directory at all.
-void SyncDirectoryOf(const char* path) {
-  char directory[OutputFile::kMaxPath];
-  const size_t n = DirectoryLength(path);
-  if (n == 0) {
-    std::memcpy(directory, ".", 2);
-  } else {
-    std::memcpy(directory, path, n);
-    directory[n] = '\0';
-  }
-  const int fd = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-#endif
-
-}  // namespace
-
 OutputFile::~OutputFile() { Discard(); }
 
-bool OutputFile::Fail(int error) {
-  CopyReason(reason_, sizeof reason_, error != 0 ? std::strerror(error) : "");
+bool OutputFile::Fail(int error) { return FailWithText(error != 0 ? std::strerror(error) : ""); }
+
+bool OutputFile::FailWithText(const char* text) {
+  size_t n = text != nullptr ? std::strlen(text) : 0;
+  if (n > sizeof reason_ - 1) n = sizeof reason_ - 1;
+  if (n > 0) std::memcpy(reason_, text, n);
+  reason_[n] = '\0';
   Discard();
   return false;
 }
@@ -150,176 +54,7 @@ bool OutputFile::Commit() {
   }
   if (direct_) return true;
   if (const int error = Injected(WritePoint::Replace)) return Fail(error);
-#ifdef _WIN32
-  if (!MoveFileExA(temporary_, target_, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return FailWithSystemError(GetLastError());
-  }
-  temporary_[0] = '\0';
-#else
-  if (std::rename(temporary_, target_) != 0) return Fail(errno);
-  temporary_[0] = '\0';
-  SyncDirectoryOf(target_);
-#endif
-  return true;
+  return ReplaceTarget();
 }
-
-#ifdef _WIN32
-
-bool OutputFile::FailWithSystemError(unsigned long code) {
-  char text[sizeof reason_] = "";
-  const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, code, 0, text, sizeof text, nullptr);
-  // The system's text ends in a line break, which a message box line has not.
-  size_t length = n;
-  while (length > 0 &&
-         (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == ' ')) {
-    --length;
-  }
-  text[length] = '\0';
-  if (length == 0) std::snprintf(text, sizeof text, "Windows error %lu", code);
-  CopyReason(reason_, sizeof reason_, text);
-  Discard();
-  return false;
-}
-
-bool OutputFile::IsOpen() const { return file_ != nullptr; }
-
-bool OutputFile::SyncFile() {
-  if (!FlushFileBuffers(file_)) return FailWithSystemError(GetLastError());
-  return true;
-}
-
-bool OutputFile::WriteAll(const char* data, size_t size) {
-  while (size > 0) {
-    const DWORD chunk = size < 0x40000000u ? static_cast<DWORD>(size) : 0x40000000u;
-    DWORD written = 0;
-    if (!WriteFile(file_, data, chunk, &written, nullptr)) {
-      return FailWithSystemError(GetLastError());
-    }
-    if (written == 0) return Fail(EIO);
-    data += written;
-    size -= written;
-  }
-  return true;
-}
-
-int OutputFile::CloseFile() {
-  HANDLE file = file_;
-  file_ = nullptr;
-  return CloseHandle(file) ? 0 : EIO;
-}
-
-bool OutputFile::Open(const char* path) {
-  if (const int error = Injected(WritePoint::Open)) return Fail(error);
-  if (!CopyPath(target_, path)) return Fail(ENAMETOOLONG);
-  const DWORD attributes = GetFileAttributesA(path);
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return Fail(EISDIR);
-  }
-  // A read-only target cannot be opened for writing, so it is not replaced
-  // either (renaming onto it succeeds in some file systems).
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    return FailWithSystemError(ERROR_ACCESS_DENIED);
-  }
-  char directory[kMaxPath];
-  size_t n = 0;
-  for (size_t i = 0; path[i] != '\0'; ++i) {
-    if (path[i] == '/' || path[i] == '\\' || path[i] == ':') n = i + 1;
-  }
-  if (n == 0) {
-    std::memcpy(directory, ".", 2);
-  } else {
-    std::memcpy(directory, path, n);
-    directory[n] = '\0';
-  }
-  // Creates a new, uniquely named empty file in the target's directory.
-  if (GetTempFileNameA(directory, "ase", 0, temporary_) == 0) {
-    temporary_[0] = '\0';
-    return FailWithSystemError(GetLastError());
-  }
-  // The bytes go to the file as they are: the writer makes the line ends.
-  HANDLE file = CreateFileA(temporary_, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return FailWithSystemError(GetLastError());
-  file_ = file;
-  return true;
-}
-
-#else
-
-bool OutputFile::IsOpen() const { return fd_ >= 0; }
-
-bool OutputFile::SyncFile() {
-  // A device or a pipe written directly cannot be synced (EINVAL); nor need it.
-  if (fsync(fd_) != 0 && !(direct_ && (errno == EINVAL || errno == EROFS))) return Fail(errno);
-  return true;
-}
-
-bool OutputFile::WriteAll(const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd_, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Fail(errno);
-    }
-    if (n == 0) return Fail(EIO);
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-int OutputFile::CloseFile() {
-  const int fd = fd_;
-  fd_ = -1;
-  return ::close(fd) == 0 ? 0 : (errno != 0 ? errno : EIO);
-}
-
-bool OutputFile::Open(const char* path) {
-  if (const int error = Injected(WritePoint::Open)) return Fail(error);
-  if (!CopyPath(target_, path)) return Fail(ENAMETOOLONG);
-
-  struct stat status;
-  bool exists = lstat(path, &status) == 0;
-  if (exists && S_ISLNK(status.st_mode)) {
-    // The file the link points to is replaced, not the link. A dangling link
-    // gets its file made where it points, through a temporary file as any
-    // new target, so that a failed export leaves nothing there.
-    char resolved[PATH_MAX];
-    if (realpath(path, resolved) != nullptr) {
-      if (!CopyPath(target_, resolved)) return Fail(ENAMETOOLONG);
-    } else if (!FollowLinks(target_)) {
-      return Fail(errno);
-    }
-    exists = stat(target_, &status) == 0;
-  }
-  if (exists && S_ISDIR(status.st_mode)) return Fail(EISDIR);
-  if (exists && !S_ISREG(status.st_mode)) direct_ = true;
-  // Renaming over a file needs no write permission on it: refuse a target the
-  // user may not write, as opening it for writing would.
-  if (exists && !direct_ && faccessat(AT_FDCWD, target_, W_OK, AT_EACCESS) != 0) {
-    return Fail(errno);
-  }
-
-  if (direct_) {
-    fd_ = open(target_, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) return Fail(errno);
-    return true;
-  }
-
-  const size_t directoryLength = DirectoryLength(target_);
-  if (directoryLength + sizeof ".ase-export-XXXXXX" > kMaxPath) return Fail(ENAMETOOLONG);
-  std::memcpy(temporary_, target_, directoryLength);
-  fd_ = CreateTemporary(temporary_, directoryLength);
-  if (fd_ < 0) {
-    temporary_[0] = '\0';
-    return Fail(errno);
-  }
-  // A new target gets the mode of any new file; one that exists keeps its.
-  if (exists && fchmod(fd_, status.st_mode & 07777) != 0) return Fail(errno);
-  return true;
-}
-
-#endif
 
 }  // namespace ase

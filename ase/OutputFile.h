@@ -50,12 +50,15 @@ class OutputFile final : public OutputSink {
   const char* Reason() const { return reason_; }
 
  private:
+  // The steps below differ by platform: OutputFilePosix.cpp and
+  // OutputFileWindows.cpp each define them, and the build compiles one.
+
+  // Copies `from` into a path buffer; false when it does not fit.
+  static bool CopyPath(char* to, const char* from);
   // Fails with the C library's text for `error`.
   bool Fail(int error);
-#ifdef _WIN32
-  // Fails with the system's own text for the Windows error `code`.
-  bool FailWithSystemError(unsigned long code);
-#endif
+  // Fails with `text` (cut to fit) as the reason; the temporary file goes.
+  bool FailWithText(const char* text);
   int Injected(WritePoint point) { return faults_ != nullptr ? faults_->Inject(point) : 0; }
   void Discard();
   bool IsOpen() const;
@@ -65,9 +68,14 @@ class OutputFile final : public OutputSink {
   bool SyncFile();
   // Closes the open file; the system's error number, or 0.
   int CloseFile();
+  // Puts the closed temporary file in the target's place, or fails with the
+  // system's reason.
+  bool ReplaceTarget();
 
   WriteFaults* faults_;
 #ifdef _WIN32
+  // Fails with the system's own text for the Windows error `code`.
+  bool FailWithSystemError(unsigned long code);
   void* file_ = nullptr;  // the file's HANDLE, written directly: the writer buffers
 #else
   int fd_ = -1;  // written directly: no stdio stream, nothing on the heap

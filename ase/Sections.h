@@ -6,6 +6,7 @@
 
 #include "CollisionName.h"
 #include "LineWriter.h"
+#include "MeshName.h"
 #include "msModelLib.h"
 
 namespace ase {
@@ -57,10 +58,6 @@ void WriteCollisionObjects(LineWriter& out, ModelHandle model, bool collisionMes
 
 // The whole object of one collision mesh, numbered from 0 within the mesh.
 void WriteCollisionObject(LineWriter& out, MeshHandle mesh, const char* name);
-
-// Reads a mesh name into `name`, always terminated even if the host fills the
-// buffer to its end.
-void ReadMeshName(MeshHandle mesh, char (&name)[MS_MAX_NAME]);
 
 // One render mesh met by ForEachRenderMesh, and where it stands in the merged
 // object: `vertexBase` and `faceBase` are the numbers of render-mesh vertices

@@ -41,4 +41,9 @@ bool MakeQuotedText(char* text) { return Rewrite(text, true); }
 
 bool MakeUnquotedText(char* text) { return Rewrite(text, false); }
 
+std::string QuotedText(std::string text) {
+  MakeQuotedText(text.data());
+  return text;
+}
+
 }  // namespace ase

@@ -9,6 +9,8 @@
 #ifndef ASE_TEXT_RULE_H
 #define ASE_TEXT_RULE_H
 
+#include <string>
+
 namespace ase {
 
 // Rewrites the NUL-terminated `text` in place for writing between double
@@ -21,6 +23,10 @@ bool MakeQuotedText(char* text);
 // The same for the scene file name, which stands without quotes; there '{'
 // also becomes '(' and '}' becomes ')'.
 bool MakeUnquotedText(char* text);
+
+// `text` as the file holds it between quotes: what warning lines show of a
+// mesh or material name, so that they name it as the file does.
+std::string QuotedText(std::string text);
 
 }  // namespace ase
 

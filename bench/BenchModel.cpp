@@ -36,11 +36,12 @@ void AddMaterials(msModel& model) {
   for (int i = 0; i < 4; ++i) {
     msMaterial material;
     material.name = names[i];
-    SetColour(material.ambient, 0.1f * i, 0.2f, 0.05f);
-    SetColour(material.diffuse, 0.5f + 0.1f * i, 0.45f, 0.4f);
-    SetColour(material.specular, 0.9f, 0.9f, 0.9f - 0.2f * i);
-    material.shininess = 12.5f * i;
-    material.transparency = 1.0f - 0.125f * i;
+    const float f = static_cast<float>(i);
+    SetColour(material.ambient, 0.1f * f, 0.2f, 0.05f);
+    SetColour(material.diffuse, 0.5f + 0.1f * f, 0.45f, 0.4f);
+    SetColour(material.specular, 0.9f, 0.9f, 0.9f - 0.2f * f);
+    material.shininess = 12.5f * f;
+    material.transparency = 1.0f - 0.125f * f;
     material.diffuseTexture = std::string("textures/") + names[i] + ".tga";
     model.materials.push_back(material);
   }
@@ -59,9 +60,11 @@ void AddGridMesh(msModel& model, int index, int columns, int rows) {
     for (int c = 0; c < columns; ++c) {
       msVertex& v = mesh.vertices[static_cast<size_t>(r) * columns + c];
       // Column (columns - 1) / 2 lies on x = 0 when the offset cancels it.
-      const float x = (index % 5 == 2 ? 0.0f : offsetX) + (c - (columns - 1) / 2) * step;
-      const float z = offsetZ + r * step;
-      const float y = 3.0f * Sine(0.11f * x) * Cosine(0.07f * z) + 0.01f * index;
+      const float x =
+          (index % 5 == 2 ? 0.0f : offsetX) + static_cast<float>(c - (columns - 1) / 2) * step;
+      const float z = offsetZ + static_cast<float>(r) * step;
+      const float y =
+          3.0f * Sine(0.11f * x) * Cosine(0.07f * z) + 0.01f * static_cast<float>(index);
       v.position[0] = x;
       v.position[1] = y;
       v.position[2] = z;

@@ -32,7 +32,7 @@
 #include "BenchModel.h"
 #include "CollisionBuild.h"
 #include "CollisionCheck.h"
-#include "ExportRun.h"
+#include "ExportToFile.h"
 #include "Files.h"
 #include "Measure.h"
 #include "ReferenceWriter.h"
@@ -299,9 +299,9 @@ int main(int argc, char** argv) {
     for (const char* piece : {"export", "printf", "floor"}) {
       add(std::string("win-") + piece, std::strcmp(piece, "printf") == 0 ? 3 : 7,
           [&windows, piece](bench::Sample& s) {
-            std::string error;
+            std::string reason;
             long allocations = 0;
-            if (!windows->Time(piece, s, allocations, error)) return Failure(error);
+            if (!windows->Time(piece, s, allocations, reason)) return Failure(reason);
             if (allocations > run.windowsAllocations) run.windowsAllocations = allocations;
             return true;
           });

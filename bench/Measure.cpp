@@ -36,9 +36,11 @@ Sample ReadClocks() {
   clock_gettime(CLOCK_MONOTONIC, &now);
   rusage usage;
   getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec * 1e-6; };
-  return Sample{now.tv_sec + now.tv_nsec * 1e-9, seconds(usage.ru_utime) + seconds(usage.ru_stime),
-                seconds(usage.ru_stime)};
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
+  return Sample{static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9,
+                seconds(usage.ru_utime) + seconds(usage.ru_stime), seconds(usage.ru_stime)};
 }
 
 #endif

@@ -11,7 +11,7 @@ bool IsCollisionOption(const std::string& option) {
 }
 
 std::string TakeCollisionOption(const std::string& option, const std::string& value,
-                                collision::CollisionRequest& request) {
+                                CollisionRequest& request) {
   if (option == "--collision") {
     if (request.build) return "more than one --collision";
     if (value == "box") {
@@ -39,7 +39,7 @@ std::string TakeCollisionOption(const std::string& option, const std::string& va
   return "unknown option " + option;
 }
 
-std::string CollisionRequestProblem(const collision::CollisionRequest& request) {
+std::string CollisionRequestProblem(const CollisionRequest& request) {
   if (request.hullVerticesSeen && (!request.build || request.kind == CollisionKind::kBox)) {
     return "--hull-vertices needs --collision convex or convex-each";
   }

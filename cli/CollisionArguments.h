@@ -15,10 +15,10 @@ bool IsCollisionOption(const std::string& option);
 // Takes one such option with its value into `request`. Returns "" or, for a
 // bad value, the usage error to print.
 std::string TakeCollisionOption(const std::string& option, const std::string& value,
-                                collision::CollisionRequest& request);
+                                CollisionRequest& request);
 
 // The usage error for options that do not go together, or "".
-std::string CollisionRequestProblem(const collision::CollisionRequest& request);
+std::string CollisionRequestProblem(const CollisionRequest& request);
 
 }  // namespace cli
 

@@ -5,9 +5,13 @@
 #include <map>
 #include <set>
 
+#include "CollisionName.h"
 #include "Hull.h"
 #include "MeshGeometry.h"
+#include "Sections.h"
 #include "TextFit.h"
+#include "TextRule.h"
+#include "Vector.h"
 
 namespace collision {
 namespace {
@@ -25,8 +29,13 @@ const char* SpreadText(Spread spread) {
   }
 }
 
+// The generated mesh's name: the shape's prefix, "_" and `name`.
+std::string GeneratedName(const char* shapePrefix, const std::string& name) {
+  return CollisionMeshName((std::string(shapePrefix) + "_").c_str(), name);
+}
+
 // A mesh over `corners` of the model (positions as the model holds them)
-// with the given outward triangles.
+// with the given outward triangles, whose indices are in `corners`.
 msMesh MakeMesh(const std::string& name, const std::vector<std::array<float, 3>>& corners,
                 const std::vector<std::array<int, 3>>& triangles) {
   msMesh mesh;
@@ -35,20 +44,22 @@ msMesh MakeMesh(const std::string& name, const std::vector<std::array<float, 3>>
   mesh.vertices.resize(corners.size());
   std::vector<Point> normalSums(corners.size(), Point{0, 0, 0});
   for (const auto& t : triangles) {
+    const std::array<size_t, 3> c{static_cast<size_t>(t[0]), static_cast<size_t>(t[1]),
+                                  static_cast<size_t>(t[2])};
     msTriangle triangle;
-    for (int k = 0; k < 3; ++k) triangle.corners[k] = static_cast<unsigned short>(t[k]);
+    for (size_t k = 0; k < 3; ++k) triangle.corners[k] = static_cast<unsigned short>(c[k]);
     triangle.smoothingGroup = 1;
     mesh.triangles.push_back(triangle);
     const ase::FaceNormal n =
-        ase::ComputeFaceNormal(corners[t[0]].data(), corners[t[1]].data(), corners[t[2]].data());
-    for (int k = 0; k < 3; ++k) {
-      Point& sum = normalSums[t[k]];
+        ase::ComputeFaceNormal(corners[c[0]].data(), corners[c[1]].data(), corners[c[2]].data());
+    for (size_t k = 0; k < 3; ++k) {
+      Point& sum = normalSums[c[k]];
       sum = {sum.x + n.x, sum.y + n.y, sum.z + n.z};
     }
   }
   for (size_t i = 0; i < corners.size(); ++i) {
     msVertex& vertex = mesh.vertices[i];
-    for (int k = 0; k < 3; ++k) vertex.position[k] = corners[i][k];
+    for (size_t k = 0; k < 3; ++k) vertex.position[k] = corners[i][k];
     const Point& sum = normalSums[i];
     const double length = std::sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z);
     if (length > 0) {
@@ -68,14 +79,14 @@ msMesh MakeBox(const std::string& name, const std::vector<std::array<float, 3>>&
   std::array<float, 3> low = points[0];
   std::array<float, 3> high = points[0];
   for (const auto& p : points) {
-    for (int k = 0; k < 3; ++k) {
+    for (size_t k = 0; k < 3; ++k) {
       low[k] = std::fmin(low[k], p[k]);
       high[k] = std::fmax(high[k], p[k]);
     }
   }
   std::vector<std::array<float, 3>> corners(8);
-  for (int i = 0; i < 8; ++i) {
-    for (int k = 0; k < 3; ++k) corners[i][k] = (i >> k & 1) ? high[k] : low[k];
+  for (size_t i = 0; i < 8; ++i) {
+    for (size_t k = 0; k < 3; ++k) corners[i][k] = (i >> k & 1) ? high[k] : low[k];
   }
   // Each side: the corners whose bit `axis` is `side`, in order around it,
   // then each triangle turned to face away from the box's centre.
@@ -88,8 +99,9 @@ msMesh MakeBox(const std::string& name, const std::vector<std::array<float, 3>>&
       const int ring[4] = {base, base | b, base | b | c, base | c};
       for (const auto& t : {std::array<int, 3>{ring[0], ring[1], ring[2]},
                             std::array<int, 3>{ring[0], ring[2], ring[3]}}) {
-        const ase::FaceNormal n = ase::ComputeFaceNormal(corners[t[0]].data(), corners[t[1]].data(),
-                                                         corners[t[2]].data());
+        const ase::FaceNormal n = ase::ComputeFaceNormal(corners[static_cast<size_t>(t[0])].data(),
+                                                         corners[static_cast<size_t>(t[1])].data(),
+                                                         corners[static_cast<size_t>(t[2])].data());
         const double component = axis == 0 ? n.x : axis == 1 ? n.y : n.z;
         const bool facesOut = side == 1 ? component > 0 : component < 0;
         triangles.push_back(facesOut ? t : std::array<int, 3>{t[0], t[2], t[1]});
@@ -175,17 +187,18 @@ std::string CollisionMeshName(const char* prefix, const std::string& name) {
 
 BuildOutcome BuildCollision(msModel& model, CollisionKind kind, int maxHullVertices) {
   BuildOutcome outcome;
-  const std::vector<RenderMesh> renderMeshes = RenderMeshes(model);
-  std::vector<std::string> own = CollisionMeshNames(model);
+  const ModelMeshes meshes = ReadModelMeshes(model);
+  const std::vector<RenderPoints>& renderMeshes = meshes.render;
+  const std::vector<CollisionMesh>& own = meshes.collision;
   if (!own.empty()) {
-    std::string which = ShownName(own[0]);
+    std::string which = ase::QuotedText(own[0].name);
     if (own.size() > 1) which += " and " + std::to_string(own.size() - 1) + " more";
     outcome.warnings.push_back("the model has collision meshes of its own (" + which +
                                "): no collision added");
     return outcome;
   }
   std::vector<std::array<float, 3>> all;
-  for (const RenderMesh& mesh : renderMeshes) {
+  for (const RenderPoints& mesh : renderMeshes) {
     all.insert(all.end(), mesh.positions.begin(), mesh.positions.end());
   }
   if (all.empty()) {
@@ -197,19 +210,19 @@ BuildOutcome BuildCollision(msModel& model, CollisionKind kind, int maxHullVerti
   if (kind == CollisionKind::kConvexEach) {
     // A render mesh whose name another one has too is told by its place.
     std::map<std::string, int> meshesNamed;
-    for (const RenderMesh& mesh : renderMeshes) ++meshesNamed[mesh.name];
+    for (const RenderPoints& mesh : renderMeshes) ++meshesNamed[mesh.name];
     int place = 0;
-    for (const RenderMesh& mesh : renderMeshes) {
+    for (const RenderPoints& mesh : renderMeshes) {
       ++place;
       const std::string shown =
-          ShownName(mesh.name) +
+          ase::QuotedText(mesh.name) +
           (meshesNamed[mesh.name] > 1 ? " (render mesh " + std::to_string(place) + ")" : "");
       const Spread spread = SpreadOf(mesh.positions);
       HullResult result = HullResult::kQhullFailed;
       msMesh hull;
       if (spread == Spread::kSolid) {
-        result =
-            MakeHull(CollisionMeshName("MCDCX_", mesh.name), mesh.positions, maxHullVertices, hull);
+        result = MakeHull(GeneratedName(ase::kConvexPrefix, mesh.name), mesh.positions,
+                          maxHullVertices, hull);
       }
       if (result != HullResult::kMade) {
         outcome.warnings.push_back(NoHullWarning(shown, spread, result));
@@ -225,10 +238,10 @@ BuildOutcome BuildCollision(msModel& model, CollisionKind kind, int maxHullVerti
     HullResult result = HullResult::kQhullFailed;
     if (spread == Spread::kSolid) {
       if (kind == CollisionKind::kBox) {
-        mesh = MakeBox(CollisionMeshName("MCDBX_", first), all);
+        mesh = MakeBox(GeneratedName(ase::kBoxPrefix, first), all);
         result = HullResult::kMade;
       } else {
-        result = MakeHull(CollisionMeshName("MCDCX_", first), all, maxHullVertices, mesh);
+        result = MakeHull(GeneratedName(ase::kConvexPrefix, first), all, maxHullVertices, mesh);
       }
     }
     if (result != HullResult::kMade) {

@@ -11,6 +11,8 @@
 #include "Counted.h"
 #include "Hull.h"
 #include "MeshGeometry.h"
+#include "TextRule.h"
+#include "Vector.h"
 
 namespace collision {
 namespace {
@@ -18,11 +20,6 @@ namespace {
 // A thousandth of the mesh's size: how far a vertex may lie inside its hull,
 // and a box's corners off their places, before the shape counts as wrong.
 constexpr double kShapeTolerance = 1e-3;
-
-Point Minus(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Point Plus(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-double Dot(const Point& a, const Point& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double Length(const Point& a) { return std::sqrt(Dot(a, a)); }
 
 // Vertices closer than this fraction of the mesh's size are one corner: a
 // sphere's pole, made with a single-precision pi, is a ring of copies a few
@@ -33,13 +30,10 @@ constexpr double kWeldTolerance = 1e-6;
 // vertex's corner.
 struct Corners {
   std::vector<Point> points;
-  std::vector<int> ofVertex;
+  std::vector<size_t> ofVertex;
 };
 
-Corners Weld(const msMesh& mesh) {
-  std::vector<Point> positions;
-  for (const msVertex& v : mesh.vertices)
-    positions.push_back({v.position[0], v.position[1], v.position[2]});
+Corners Weld(const std::vector<Point>& positions) {
   Point low{HUGE_VAL, HUGE_VAL, HUGE_VAL};
   for (const Point& p : positions)
     low = {std::fmin(low.x, p.x), std::fmin(low.y, p.y), std::fmin(low.z, p.z)};
@@ -48,7 +42,7 @@ Corners Weld(const msMesh& mesh) {
   // Corners by cells of the tolerance's size, counted from the lowest
   // position; a vertex looks for its corner in its cell and the 26 around.
   using Cell = std::array<long long, 3>;
-  std::map<Cell, std::vector<int>> cells;
+  std::map<Cell, std::vector<size_t>> cells;
   auto cellOf = [&](const Point& p) {
     const double size = tolerance > 0 ? tolerance : 1.0;
     return Cell{static_cast<long long>(std::floor((p.x - low.x) / size)),
@@ -56,23 +50,24 @@ Corners Weld(const msMesh& mesh) {
                 static_cast<long long>(std::floor((p.z - low.z) / size))};
   };
   Corners corners;
+  constexpr size_t kNoCorner = static_cast<size_t>(-1);
   for (const Point& p : positions) {
-    int corner = -1;
-    const bool finite = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    size_t corner = kNoCorner;
+    const bool finite = IsFinite(p);
     const Cell home = finite ? cellOf(p) : Cell{};
-    for (int n = 0; finite && corner < 0 && n < 27; ++n) {
+    for (int n = 0; finite && corner == kNoCorner && n < 27; ++n) {
       const Cell cell{home[0] + n % 3 - 1, home[1] + n / 3 % 3 - 1, home[2] + n / 9 - 1};
       const auto found = cells.find(cell);
       if (found == cells.end()) continue;
-      for (int candidate : found->second) {
+      for (size_t candidate : found->second) {
         if (Length(Minus(corners.points[candidate], p)) <= tolerance) {
           corner = candidate;
           break;
         }
       }
     }
-    if (corner < 0) {
-      corner = static_cast<int>(corners.points.size());
+    if (corner == kNoCorner) {
+      corner = corners.points.size();
       corners.points.push_back(p);
       if (finite) cells[home].push_back(corner);
     }
@@ -91,14 +86,17 @@ std::string Figures(double value) {
 }
 
 // Faults of the surface: none, open, flat or inside out; "" when sound.
-std::string SurfaceFault(const msMesh& mesh, const Corners& corners) {
-  std::vector<std::array<int, 3>> faces;
-  for (const msTriangle& triangle : mesh.triangles) {
-    int c[3];
+std::string SurfaceFault(const CollisionMesh& mesh, const Corners& corners) {
+  struct Face {
+    size_t a, b, c;
+  };
+  std::vector<Face> faces;
+  for (const std::array<unsigned short, 3>& triangle : mesh.triangles) {
+    size_t c[3];
     bool inRange = true;
-    for (int k = 0; k < 3; ++k) {
-      inRange = inRange && triangle.corners[k] < corners.ofVertex.size();
-      c[k] = inRange ? corners.ofVertex[triangle.corners[k]] : -1;
+    for (size_t k = 0; k < 3; ++k) {
+      inRange = inRange && triangle[k] < corners.ofVertex.size();
+      c[k] = inRange ? corners.ofVertex[triangle[k]] : 0;
     }
     // A triangle with a corner twice has no area and no edges to share.
     if (inRange && c[0] != c[1] && c[1] != c[2] && c[2] != c[0])
@@ -107,14 +105,14 @@ std::string SurfaceFault(const msMesh& mesh, const Corners& corners) {
   if (faces.empty()) return "has no triangles, so it encloses no volume";
 
   std::unordered_map<uint64_t, int> edgeUses;
-  auto use = [&edgeUses](int u, int v) {
+  auto use = [&edgeUses](size_t u, size_t v) {
     const uint64_t key = uint64_t(std::min(u, v)) << 32 | uint32_t(std::max(u, v));
     ++edgeUses[key];
   };
-  for (const auto& f : faces) {
-    use(f[0], f[1]);
-    use(f[1], f[2]);
-    use(f[2], f[0]);
+  for (const Face& f : faces) {
+    use(f.a, f.b);
+    use(f.b, f.c);
+    use(f.c, f.a);
   }
   size_t openEdges = 0;
   for (const auto& [edge, uses] : edgeUses) openEdges += uses == 1 ? 1 : 0;
@@ -123,14 +121,19 @@ std::string SurfaceFault(const msMesh& mesh, const Corners& corners) {
            " to only one triangle";
   }
 
-  const SurfaceMeasure measure = MeasureSurface(corners.points, faces);
+  std::vector<std::array<int, 3>> triangles;
+  triangles.reserve(faces.size());
+  for (const Face& f : faces) {
+    triangles.push_back({static_cast<int>(f.a), static_cast<int>(f.b), static_cast<int>(f.c)});
+  }
+  const SurfaceMeasure measure = MeasureSurface(corners.points, triangles);
   if (!EnclosesVolume(measure, corners.points)) return "encloses no volume";
   if (measure.volume < 0) return "is inside out: its faces point inwards";
   return "";
 }
 
 // For an MCDCX mesh: its vertices that lie inside its own hull.
-std::string ConvexFault(const msMesh& mesh, const Corners& corners) {
+std::string ConvexFault(const CollisionMesh& mesh, const Corners& corners) {
   std::vector<Plane> planes;
   std::vector<bool> isHullVertex;
   if (!HullPlanes(corners.points, planes, isHullVertex)) return "";  // flat: told already
@@ -150,7 +153,7 @@ std::string ConvexFault(const msMesh& mesh, const Corners& corners) {
   }
   size_t inside = 0;
   double deepest = 0.0;
-  for (int corner : corners.ofVertex) {
+  for (size_t corner : corners.ofVertex) {
     if (depth[corner] > tolerance) {
       ++inside;
       deepest = std::max(deepest, depth[corner]);
@@ -158,8 +161,9 @@ std::string ConvexFault(const msMesh& mesh, const Corners& corners) {
   }
   if (inside == 0) return "";
   return "is not convex: " + std::to_string(inside) + " of its " +
-         std::to_string(mesh.vertices.size()) + (inside == 1 ? " vertices lies" : " vertices lie") +
-         " inside its hull (up to " + Figures(deepest) + " units)";
+         std::to_string(mesh.positions.size()) +
+         (inside == 1 ? " vertices lies" : " vertices lie") + " inside its hull (up to " +
+         Figures(deepest) + " units)";
 }
 
 // For an MCDBX mesh: whether its corners are a box's, some corner and three
@@ -200,15 +204,13 @@ std::string BoxFault(const Corners& corners) {
 
 std::vector<std::string> CheckCollisionMeshes(const msModel& model) {
   std::vector<std::string> lines;
-  for (const msMesh& mesh : model.meshes) {
-    const std::string name = HostMeshName(mesh);
-    if (!ase::IsCollisionMeshName(name.c_str())) continue;
-    const Corners corners = Weld(mesh);
+  for (const CollisionMesh& mesh : ReadModelMeshes(model).collision) {
+    const Corners corners = Weld(mesh.positions);
     std::vector<std::string> faults{SurfaceFault(mesh, corners)};
-    if (name.compare(0, 5, "MCDCX") == 0) faults.push_back(ConvexFault(mesh, corners));
-    if (name.compare(0, 5, "MCDBX") == 0) faults.push_back(BoxFault(corners));
+    if (mesh.shape == ase::CollisionShape::kConvex) faults.push_back(ConvexFault(mesh, corners));
+    if (mesh.shape == ase::CollisionShape::kBox) faults.push_back(BoxFault(corners));
     for (const std::string& fault : faults) {
-      if (!fault.empty()) lines.push_back(ShownName(name) + " " + fault);
+      if (!fault.empty()) lines.push_back(ase::QuotedText(mesh.name) + " " + fault);
     }
   }
   return lines;

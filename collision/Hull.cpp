@@ -13,20 +13,6 @@ extern "C" {
 namespace collision {
 namespace {
 
-bool IsFinite(const Point& p) {
-  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
-Point Minus(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
-Point Cross(const Point& a, const Point& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-double Dot(const Point& a, const Point& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-double Length(const Point& a) { return std::sqrt(Dot(a, a)); }
-
 // One run of Qhull over 3-d points, released with the object. Qhull's own
 // messages (a flat input, a precision problem) go nowhere: the callers say
 // what failed in their own words.

@@ -1,5 +1,6 @@
 // Convex hulls of point sets, through Qhull's reentrant library, and the
-// measures the collision code takes of a point set.
+// measures the collision code takes of a point set. Below the checks and the
+// builders; it knows nothing of models or meshes.
 #ifndef COLLISION_HULL_H
 #define COLLISION_HULL_H
 
@@ -7,11 +8,9 @@
 #include <cstddef>
 #include <vector>
 
-namespace collision {
+#include "Vector.h"
 
-struct Point {
-  double x, y, z;
-};
+namespace collision {
 
 // How far a point set spreads: over no point, one point, a line, a plane or
 // a solid. Below kSolid the set encloses no volume.

@@ -1,6 +1,8 @@
-// What the collision code reads of an in-memory model: the render meshes'
-// names and positions, and the names of its collision meshes, told apart by
-// the export's own name test.
+// The one place where the collision code reads an in-memory model: the
+// render meshes' names and positions, and the collision meshes' names,
+// shapes, positions and triangles, told apart and named by the export's own
+// rules (ase/CollisionName.h, ReadMeshName). The checks and the builders
+// work on what this returns and read the model no other way.
 #ifndef COLLISION_MESH_GEOMETRY_H
 #define COLLISION_MESH_GEOMETRY_H
 
@@ -8,29 +10,35 @@
 #include <string>
 #include <vector>
 
+#include "CollisionName.h"
 #include "MemModel.h"
-#include "Sections.h"
+#include "Vector.h"
 
 namespace collision {
 
-struct RenderMesh {
+// A render mesh as the builders use it.
+struct RenderPoints {
   std::string name;                             // as the host gives it, cut to its name buffer
   std::vector<std::array<float, 3>> positions;  // the finite ones, in mesh order
 };
 
-// The mesh's name as the export reads it.
-std::string HostMeshName(const msMesh& mesh);
+// A collision mesh as the checks use it.
+struct CollisionMesh {
+  std::string name;  // as the host gives it, cut to its name buffer
+  ase::CollisionShape shape;
+  std::vector<Point> positions;  // every vertex's, in mesh order, finite or not
+  // Each triangle's corners as the model holds them: indices into
+  // `positions`, not checked against its size.
+  std::vector<std::array<unsigned short, 3>> triangles;
+};
 
-// `name` as the file writes it and a warning line shows it, by the file's
-// text rule: quotes as apostrophes, control bytes as blanks, so that a name
-// cannot break a line.
-std::string ShownName(const std::string& name);
+struct ModelMeshes {
+  std::vector<RenderPoints> render;      // in model order
+  std::vector<CollisionMesh> collision;  // in model order
+};
 
-// The render meshes of `model`, in model order.
-std::vector<RenderMesh> RenderMeshes(const msModel& model);
-
-// The names of the collision meshes of `model`, in model order.
-std::vector<std::string> CollisionMeshNames(const msModel& model);
+// The meshes of `model`, read once.
+ModelMeshes ReadModelMeshes(const msModel& model);
 
 }  // namespace collision
 

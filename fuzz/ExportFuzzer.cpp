@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "FuzzExport.h"
+#include "HostWrapper.h"
 #include "MemModel.h"
-#include "support/HostWrapper.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "support/TestSupport.h"
+#include "MemoryExport.h"
 
 namespace fuzzing {
 

@@ -30,8 +30,8 @@ constexpr int kMaxDepth = 16;
 constexpr long long kMaxFileSize = 64LL << 20;
 
 struct Fault : std::runtime_error {
-  Fault(const std::string& text, bool notADescription)
-      : std::runtime_error(text), notADescription(notADescription) {}
+  Fault(const std::string& text, bool otherJson)
+      : std::runtime_error(text), notADescription(otherJson) {}
   // The text is JSON of some other kind: not an object at the top, or a key
   // there that a description does not have.
   bool notADescription;

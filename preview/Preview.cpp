@@ -8,39 +8,14 @@
 #include <unordered_map>
 #include <utility>
 
+#include "Cameras.h"
 #include "Counted.h"
+#include "OutlineEdges.h"
 #include "OutputFile.h"
+#include "SceneGeometry.h"
 
 namespace preview {
 namespace {
-
-struct Vec3 {
-  double x, y, z;
-};
-
-Vec3 operator-(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 operator+(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 operator*(const Vec3& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-double Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 Cross(const Vec3& a, const Vec3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-// The unit vector along `a`, or (0, 0, 0) for a vector without a direction.
-Vec3 Normalize(const Vec3& a) {
-  const double length = std::sqrt(Dot(a, a));
-  if (!(length > 0.0) || !std::isfinite(length)) return {0.0, 0.0, 0.0};
-  return a * (1.0 / length);
-}
-
-Vec3 At(const SceneObject& object, int index) {
-  const ScenePoint& p = object.vertices[static_cast<size_t>(index)];
-  return {p.x, p.y, p.z};
-}
-
-Vec3 FaceNormal(const SceneObject& object, const SceneFace& face) {
-  const Vec3 a = At(object, face.corners[0]);
-  return Normalize(Cross(At(object, face.corners[1]) - a, At(object, face.corners[2]) - a));
-}
 
 struct Rgb {
   double r, g, b;
@@ -97,172 +72,6 @@ int TintKey(const SceneFace& face, TintBy tintBy) {
 }
 
 Rgb TintColour(int key) { return key < 0 ? kUntinted : PaletteColour(key); }
-
-// A camera: the screen's right and up, the direction it looks in and, for a
-// perspective, where it stands.
-struct View {
-  const char* title;
-  Vec3 right, up, forward;
-  bool perspective;
-  Vec3 eye;
-};
-
-struct Projected {
-  double u, v;   // right and up, before fitting into the panel
-  double depth;  // grows away from the camera
-};
-
-Projected Project(const View& view, const Vec3& p) {
-  if (!view.perspective) return {Dot(p, view.right), Dot(p, view.up), Dot(p, view.forward)};
-  const Vec3 q = p - view.eye;
-  const double depth = Dot(q, view.forward);
-  return {Dot(q, view.right) / depth, Dot(q, view.up) / depth, depth};
-}
-
-struct Box {
-  Vec3 min{0.0, 0.0, 0.0};
-  Vec3 max{0.0, 0.0, 0.0};
-  bool empty = true;
-
-  void Add(const Vec3& p) {
-    if (empty) {
-      min = max = p;
-      empty = false;
-      return;
-    }
-    min = {std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
-    max = {std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
-  }
-};
-
-struct Range2 {
-  double uMin = 0.0, uMax = 0.0, vMin = 0.0, vMax = 0.0;
-  bool empty = true;
-
-  void Add(double u, double v) {
-    if (empty) {
-      uMin = uMax = u;
-      vMin = vMax = v;
-      empty = false;
-      return;
-    }
-    uMin = std::min(uMin, u);
-    uMax = std::max(uMax, u);
-    vMin = std::min(vMin, v);
-    vMax = std::max(vMax, v);
-  }
-};
-
-// Screen placement of one panel: projected (u, v) to pixels.
-struct Fit {
-  double scale = 1.0;
-  double uCentre = 0.0, vCentre = 0.0;
-  double xCentre = 0.0, yCentre = 0.0;
-
-  void ToPixels(const Projected& p, double& x, double& y) const {
-    x = xCentre + (p.u - uCentre) * scale;
-    y = yCentre - (p.v - vCentre) * scale;
-  }
-};
-
-// The largest scale at which `range` fits `width` x `height` pixels; 0 when
-// the range has no extent.
-double ScaleToFit(const Range2& range, double width, double height) {
-  const double du = range.uMax - range.uMin;
-  const double dv = range.vMax - range.vMin;
-  double scale = 0.0;
-  if (du > 0.0) scale = width / du;
-  if (dv > 0.0) scale = scale > 0.0 ? std::min(scale, height / dv) : height / dv;
-  return std::isfinite(scale) ? scale : 0.0;
-}
-
-struct Layout {
-  int width, height;
-  double fontSize;
-  int legendHeight;
-  double titleBand, margin;
-};
-
-Layout MakeLayout(int width, int height) {
-  Layout layout{};
-  layout.width = width;
-  layout.height = height;
-  layout.fontSize = std::clamp(std::min(width, height) / 56.0, 9.0, 22.0);
-  layout.legendHeight = static_cast<int>(std::lround(layout.fontSize * 2.2));
-  layout.titleBand = layout.fontSize * 2.0;
-  const int panelSide = std::min(width / 2, (height - layout.legendHeight) / 2);
-  layout.margin = std::max(8.0, panelSide * 0.06);
-  return layout;
-}
-
-// The part of a panel the model is fitted into.
-void DrawingArea(const Layout& layout, const PixelRect& rect, double& x, double& y, double& w,
-                 double& h) {
-  x = rect.x + layout.margin;
-  y = rect.y + layout.titleBand;
-  w = std::max(1.0, rect.width - 2.0 * layout.margin);
-  h = std::max(1.0, rect.height - layout.titleBand - layout.margin);
-}
-
-// Edges of a collision object worth drawing: open edges, edges shared by more
-// than two faces, and edges between faces that do not lie in one plane. The
-// diagonals that split a flat side into triangles are left out, so a box
-// shows as a box. Vertices at the same position count as one, as a mesh
-// need not share its corners between faces.
-std::vector<std::pair<Vec3, Vec3>> OutlineEdges(const SceneObject& object) {
-  struct PositionHash {
-    size_t operator()(const ScenePoint& p) const {
-      const std::hash<double> h;  // + 0.0 makes -0 and 0, which compare equal, hash alike
-      return h(p.x + 0.0) ^ (h(p.y + 0.0) * 31) ^ (h(p.z + 0.0) * 1031);
-    }
-  };
-  struct PositionEqual {
-    bool operator()(const ScenePoint& a, const ScenePoint& b) const {
-      return a.x == b.x && a.y == b.y && a.z == b.z;
-    }
-  };
-  std::unordered_map<ScenePoint, int, PositionHash, PositionEqual> welded;
-  std::vector<int> weldedIndex(object.vertices.size());
-  for (size_t i = 0; i < object.vertices.size(); ++i) {
-    weldedIndex[i] = welded.emplace(object.vertices[i], static_cast<int>(i)).first->second;
-  }
-
-  struct EdgeUse {
-    Vec3 normal;
-    int faces;
-    bool crease;
-  };
-  constexpr double kSamePlane = 0.9998;  // cosine of about one degree
-  std::unordered_map<uint64_t, EdgeUse> edges;
-  std::vector<uint64_t> order;  // first-seen order, so the drawing does not depend on hashing
-  for (const SceneFace& face : object.faces) {
-    const Vec3 normal = FaceNormal(object, face);
-    for (int c = 0; c < 3; ++c) {
-      const int a = weldedIndex[static_cast<size_t>(face.corners[c])];
-      const int b = weldedIndex[static_cast<size_t>(face.corners[(c + 1) % 3])];
-      if (a == b) continue;
-      const uint64_t key =
-          (static_cast<uint64_t>(std::min(a, b)) << 32) | static_cast<uint32_t>(std::max(a, b));
-      const auto found = edges.find(key);
-      if (found == edges.end()) {
-        edges.emplace(key, EdgeUse{normal, 1, false});
-        order.push_back(key);
-        continue;
-      }
-      EdgeUse& use = found->second;
-      ++use.faces;
-      if (std::fabs(Dot(use.normal, normal)) < kSamePlane) use.crease = true;
-    }
-  }
-  std::vector<std::pair<Vec3, Vec3>> outline;
-  for (const uint64_t key : order) {
-    const EdgeUse& use = edges[key];
-    if (use.faces == 2 && !use.crease) continue;
-    outline.emplace_back(At(object, static_cast<int>(key >> 32)),
-                         At(object, static_cast<int>(key & 0xffffffffu)));
-  }
-  return outline;
-}
 
 void DrawText(cairo_t* cr, double x, double y, const std::string& text) {
   cairo_move_to(cr, x, y);
@@ -504,14 +313,6 @@ cairo_status_t WriteToOutputFile(void* closure, const unsigned char* data, unsig
 
 }  // namespace
 
-PixelRect PanelRect(Panel panel, int width, int height) {
-  const Layout layout = MakeLayout(width, height);
-  const int index = static_cast<int>(panel);
-  const int panelWidth = width / 2;
-  const int panelHeight = (height - layout.legendHeight) / 2;
-  return PixelRect{(index % 2) * panelWidth, (index / 2) * panelHeight, panelWidth, panelHeight};
-}
-
 std::vector<size_t> SampleFaces(size_t count, size_t limit) {
   const size_t drawn = count <= limit ? count : limit;
   std::vector<size_t> faces(drawn);
@@ -547,64 +348,10 @@ cairo_surface_t* DrawPreview(const AseScene& scene, const PreviewOptions& option
   for (const SceneObject& object : scene.collisionObjects) outlines.push_back(OutlineEdges(object));
 
   // Everything drawn decides the framing, so a hull beside the mesh stays in view.
-  Box box;
-  for (const ScenePoint& p : scene.renderObject.vertices) box.Add({p.x, p.y, p.z});
-  for (const SceneObject& object : scene.collisionObjects) {
-    for (const ScenePoint& p : object.vertices) box.Add({p.x, p.y, p.z});
-  }
-  const Vec3 centre = (box.min + box.max) * 0.5;
-  double radius = std::sqrt(Dot(box.max - box.min, box.max - box.min)) * 0.5;
-  if (!(radius > 0.0) || !std::isfinite(radius)) radius = 1.0;
-
-  // Front looks along +y, side along -x, top down -z: each with z or y up
-  // and its screen right along a positive axis, none of them mirrored.
-  const Vec3 fromCamera = Normalize({1.0, -1.35, 0.85});
-  const Vec3 forward = fromCamera * -1.0;
-  const Vec3 right = Normalize(Cross(forward, {0, 0, 1}));
-  const View views[4] = {
-      {"front (x right, z up)", {1, 0, 0}, {0, 0, 1}, {0, 1, 0}, false, {}},
-      {"side (y right, z up)", {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}, false, {}},
-      {"top (x right, y up)", {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, false, {}},
-      {"perspective", right, Cross(right, forward), forward, true,
-       centre + fromCamera * (radius * 3.2)},
-  };
-
-  auto projectedRange = [&](const View& view) {
-    Range2 range;
-    auto add = [&](const ScenePoint& p) {
-      const Projected q = Project(view, {p.x, p.y, p.z});
-      range.Add(q.u, q.v);
-    };
-    for (const ScenePoint& p : scene.renderObject.vertices) add(p);
-    for (const SceneObject& object : scene.collisionObjects) {
-      for (const ScenePoint& p : object.vertices) add(p);
-    }
-    return range;
-  };
-
-  // The three flat views share one scale, so sizes compare across them.
-  Fit fits[4];
-  double areaX, areaY, areaW, areaH;
-  double sharedScale = 0.0;
-  Range2 ranges[4];
-  for (int v = 0; v < 4; ++v) {
-    ranges[v] = projectedRange(views[v]);
-    DrawingArea(layout, PanelRect(static_cast<Panel>(v), options.width, options.height), areaX,
-                areaY, areaW, areaH);
-    const double scale = ScaleToFit(ranges[v], areaW, areaH);
-    if (v < 3 && scale > 0.0)
-      sharedScale = sharedScale > 0.0 ? std::min(sharedScale, scale) : scale;
-    fits[v].scale = scale > 0.0 ? scale : 1.0;
-  }
+  const Framing framing = FrameScene(scene, layout);
   for (int v = 0; v < 4; ++v) {
     const PixelRect rect = PanelRect(static_cast<Panel>(v), options.width, options.height);
-    DrawingArea(layout, rect, areaX, areaY, areaW, areaH);
-    if (v < 3) fits[v].scale = sharedScale > 0.0 ? sharedScale : 1.0;
-    fits[v].uCentre = (ranges[v].uMin + ranges[v].uMax) * 0.5;
-    fits[v].vCentre = (ranges[v].vMin + ranges[v].vMax) * 0.5;
-    fits[v].xCentre = areaX + areaW * 0.5;
-    fits[v].yCentre = areaY + areaH * 0.5;
-    DrawPanel(cr, layout, rect, views[v], fits[v], scene, faces, outlines, options);
+    DrawPanel(cr, layout, rect, framing.views[v], framing.fits[v], scene, faces, outlines, options);
   }
   DrawLegend(cr, layout, scene, faces, options);
 

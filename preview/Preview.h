@@ -1,5 +1,6 @@
 // The preview picture of an exported ASE file: the file read back and drawn
-// in four panels (front, side, top, perspective) in the file's axes, z up.
+// in four panels (front, side, top, perspective) in the file's axes, z up
+// (the panels' places, PanelRect, in Cameras.h).
 #ifndef PREVIEW_PREVIEW_H
 #define PREVIEW_PREVIEW_H
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "AseScene.h"
+#include "Cameras.h"
 
 namespace preview {
 
@@ -29,16 +31,6 @@ struct PreviewOptions {
   TintBy tintBy = TintBy::kSmoothingGroup;
   size_t faceLimit = kDefaultFaceLimit;
 };
-
-enum class Panel { kFront, kSide, kTop, kPerspective };
-
-struct PixelRect {
-  int x, y, width, height;
-};
-
-// Where a panel lies in a picture of the given size: front top left, side top
-// right, top bottom left, perspective bottom right, above the legend strip.
-PixelRect PanelRect(Panel panel, int width, int height);
 
 // The indices of the faces drawn out of `count`: all of them up to `limit`,
 // else `limit` of them spread evenly over the whole range, in order.

@@ -40,8 +40,8 @@ using CrLfWriter = ase::BasicLineWriter<ase::LineEnding::CrLf>;
 struct FormatCase {
   // `write`: a lambda taking `auto& writer`, made a function for each ending.
   template <typename Write>
-  FormatCase(const char* label, Write write, const char* text, const char* textCrLf)
-      : label(label), write(write), writeCrLf(write), text(text), textCrLf(textCrLf) {}
+  FormatCase(const char* name, Write writeBoth, const char* lf, const char* crLf)
+      : label(name), write(writeBoth), writeCrLf(writeBoth), text(lf), textCrLf(crLf) {}
 
   const char* label;
   void (*write)(LfWriter&);

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
+#include "HostWrapper.h"
 #include "MemModel.h"
-#include "support/HostWrapper.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "AseExport.h"
+#include "HostWrapper.h"
 #include "LineWriter.h"
-#include "support/HostWrapper.h"
 #include "support/TestSupport.h"
 
 namespace {

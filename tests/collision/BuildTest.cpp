@@ -42,7 +42,8 @@ void ExpectGeneratedMesh(const msMesh& mesh) {
   for (const msTriangle& t : mesh.triangles) EXPECT_EQ(t.smoothingGroup, 1);
   double centre[3] = {0, 0, 0};
   for (const msVertex& v : mesh.vertices) {
-    for (int k = 0; k < 3; ++k) centre[k] += v.position[k] / mesh.vertices.size();
+    for (int k = 0; k < 3; ++k)
+      centre[k] += v.position[k] / static_cast<float>(mesh.vertices.size());
   }
   for (const msVertex& v : mesh.vertices) {
     EXPECT_EQ(v.texCoords[0], 0.0f);
@@ -286,6 +287,6 @@ INSTANTIATE_TEST_SUITE_P(
             false,
             3},
         RefusalCase{"no_render_vertex", {Nothing()}, CollisionKind::kBox, {}, true, 1}),
-    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.what); });
+    [](const testing::TestParamInfo<RefusalCase>& test) { return std::string(test.param.what); });
 
 }  // namespace

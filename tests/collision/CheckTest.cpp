@@ -169,6 +169,6 @@ INSTANTIATE_TEST_SUITE_P(
                   {"MCDBX_'Lid' Top is open: 4 edges belong to only one triangle"}},
         // Render meshes are not collision shapes, whatever their shape.
         CheckCase{"open_render_mesh", OpenBox("Lid"), {}}),
-    [](const testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.what); });
+    [](const testing::TestParamInfo<CheckCase>& test) { return std::string(test.param.what); });
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST(Hull, CylinderRingsGiveATightClosedHull) {
         const double angle = 2 * M_PI * segment / 24;
         const float x = 1.7f * static_cast<float>(std::cos(angle));
         const float y = 1.7f * static_cast<float>(std::sin(angle));
-        const float z = 0.5f * ring;
+        const float z = 0.5f * static_cast<float>(ring);
         points.push_back({x, c * y - s * z, s * y + c * z});
       }
     }
@@ -180,8 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
         SpreadCase{"solid and a NaN",
                    {{0, 0, 0}, {kNaN, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
                    collision::Spread::kSolid}),
-    [](const testing::TestParamInfo<SpreadCase>& info) {
-      std::string name = info.param.what;
+    [](const testing::TestParamInfo<SpreadCase>& test) {
+      std::string name = test.param.what;
       std::replace(name.begin(), name.end(), ' ', '_');
       return name;
     });

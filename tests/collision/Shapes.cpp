@@ -72,7 +72,8 @@ std::vector<collision::Point> PointsOf(const msMesh& mesh) {
 std::string ConvexSurfaceFault(const msMesh& mesh) {
   double centre[3] = {0, 0, 0};
   for (const msVertex& v : mesh.vertices) {
-    for (int k = 0; k < 3; ++k) centre[k] += v.position[k] / mesh.vertices.size();
+    for (int k = 0; k < 3; ++k)
+      centre[k] += v.position[k] / static_cast<float>(mesh.vertices.size());
   }
   std::map<std::pair<int, int>, int> directed;
   for (size_t t = 0; t < mesh.triangles.size(); ++t) {

@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "ExportText.h"
+#include "HostWrapper.h"
 #include "MemModel.h"
 #include "Sections.h"
-#include "support/HostWrapper.h"
+#include "StringSink.h"
 #include "support/TestSupport.h"
 
 namespace geometry_tests {
@@ -123,14 +124,34 @@ class GuardedName {
   char* pages_ = nullptr;
 };
 
+TEST(CollisionName, TellsTheShapeByItsPrefix) {
+  const struct {
+    const char* name;
+    ase::CollisionShape shape;
+  } cases[] = {{"MCDBX_Crate", ase::CollisionShape::kBox},
+               {"MCDSP", ase::CollisionShape::kSphere},
+               {"MCDCY_Pole", ase::CollisionShape::kCylinder},
+               {"MCDCX_Rock", ase::CollisionShape::kConvex},
+               {"MCDCXMCDBX", ase::CollisionShape::kConvex},
+               {"MCDC", ase::CollisionShape::kNone},
+               {"MCDBY", ase::CollisionShape::kNone},
+               {"Hull", ase::CollisionShape::kNone},
+               {"", ase::CollisionShape::kNone}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ase::CollisionShapeOf(c.name), c.shape) << c.name;
+  }
+}
+
 TEST(CollisionNameReads, NothingPastTheTerminatorOfAShortName) {
   GuardedName guarded;
   ASSERT_TRUE(guarded.Ready());
   // "MCD" takes four bytes with its terminator; the test must stop at byte 3.
   for (const char* name : {"MCD", "MC", "M", "", "MCDB", "MCDS", "MCDC"}) {
     EXPECT_FALSE(ase::IsCollisionMeshName(guarded.Place(name))) << name;
+    EXPECT_EQ(ase::CollisionShapeOf(guarded.Place(name)), ase::CollisionShape::kNone) << name;
   }
   EXPECT_TRUE(ase::IsCollisionMeshName(guarded.Place("MCDBX")));
+  EXPECT_EQ(ase::CollisionShapeOf(guarded.Place("MCDCX")), ase::CollisionShape::kConvex);
 }
 
 // --- Node names and the colour channel's switch --------------------------------
@@ -174,7 +195,8 @@ msModel* NewNumberingModel() {
   msMesh collision;
   collision.name = "MCDBX_Between";
   for (int k = 0; k < 3; ++k) {
-    collision.vertices.push_back(VertexWithNormal(k == 1 ? 1 : 0, k == 2 ? 1 : 0, 0, 9, k, 0));
+    collision.vertices.push_back(
+        VertexWithNormal(k == 1 ? 1 : 0, k == 2 ? 1 : 0, 0, 9, static_cast<float>(k), 0));
   }
   collision.triangles = {Triangle(0, 1, 2)};
   msMesh r2;
@@ -329,7 +351,7 @@ TEST(HostCalls, EveryListOfTheMergedObjectWalksTheMeshesInTheSameOrder) {
             "msMesh_GetVertexNormalAt", "msMesh_GetVertexNormalAt", "msMesh_GetTriangleCount"},
            true));
 
-  testing_support::StringSink sink;
+  ase::StringSink sink;
   ase::LineWriter out(sink);
   bool collisionMeshSeen = false;
   testing_support::HostCallRecorder recorder;

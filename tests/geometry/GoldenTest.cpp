@@ -24,8 +24,8 @@ TEST_P(GoldenFile, ExportMatchesByteForByte) {
 INSTANTIATE_TEST_SUITE_P(Models, GoldenFile,
                          testing::Values("no_materials", "three_materials", "road",
                                          "bones_and_edges", "all_collision"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                           return std::string(info.param);
+                         [](const testing::TestParamInfo<const char*>& test) {
+                           return std::string(test.param);
                          });
 
 }  // namespace

@@ -16,9 +16,9 @@
 
 #include "AseExport.h"
 #include "AseStructure.h"
+#include "HostWrapper.h"
 #include "LineWriter.h"
 #include "Privileges.h"
-#include "support/HostWrapper.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "AseExport.h"
 #include "AseStructure.h"
+#include "HostWrapper.h"
 #include "MemModel.h"
-#include "support/HostWrapper.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -262,8 +262,8 @@ std::string GltfTriangle(const TriangleValues& values) {
   auto view = [](size_t offset, size_t length) {
     return json{{"buffer", 0}, {"byteOffset", offset}, {"byteLength", length}};
   };
-  auto accessor = [](int view, const char* type) {
-    return json{{"bufferView", view}, {"componentType", 5126}, {"count", 3}, {"type", type}};
+  auto accessor = [](int bufferView, const char* type) {
+    return json{{"bufferView", bufferView}, {"componentType", 5126}, {"count", 3}, {"type", type}};
   };
   json position = accessor(0, "VEC3");
   position["min"] = {0, 0, 0};
@@ -289,7 +289,8 @@ std::string GltfGridPlacedManyTimes(int side, int placements) {
   const int row = side + 1;
   for (int j = 0; j < row; ++j) {
     for (int i = 0; i < row; ++i) {
-      buffer.Floats({static_cast<float>(i) / side, static_cast<float>(j) / side, 0.0f});
+      buffer.Floats({static_cast<float>(i) / static_cast<float>(side),
+                     static_cast<float>(j) / static_cast<float>(side), 0.0f});
     }
   }
   const size_t indices = buffer.Size();
@@ -364,7 +365,7 @@ class B3dChunk {
 std::string B3dWithKeysPastItsEnd() {
   B3dChunk vertices("VRTS");
   vertices.Int(0).Int(0).Int(0);  // no normals, colours or texture coordinates
-  for (float value : {0, 0, 0, 1, 0, 0, 0, 1, 0}) vertices.Float(value);
+  for (float value : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f}) vertices.Float(value);
   B3dChunk triangles("TRIS");
   triangles.Int(-1).Int(0).Int(1).Int(2);
   B3dChunk mesh("MESH");
@@ -376,7 +377,8 @@ std::string B3dWithKeysPastItsEnd() {
   animation.Int(0).Int(2).Float(30);
   B3dChunk node("NODE");
   node.Text("Tri");
-  for (float value : {0, 0, 0, 1, 1, 1, -1, 0, 0, 0}) node.Float(value);  // place, scale, turn
+  for (float value : {0.f, 0.f, 0.f, 1.f, 1.f, 1.f, -1.f, 0.f, 0.f, 0.f})
+    node.Float(value);  // place, scale, turn
   node.Add(mesh).Add(keys).Add(animation);
   B3dChunk file("BB3D");
   file.Int(1).Add(node);

@@ -30,13 +30,6 @@ void ScriptedUi::ShowMessage(const ase::UiMessage& message) {
                            message.path != nullptr});
 }
 
-ase::ExportReport ExportToText(ModelHandle model, std::string& text) {
-  StringSink sink;
-  const ase::ExportReport report = ase::ExportModel(model, sink);
-  text = std::move(sink.text);
-  return report;
-}
-
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/ase-test-XXXXXX";

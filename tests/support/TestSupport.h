@@ -1,5 +1,6 @@
-// Helpers shared by the tests, the fuzzers and the benchmark: a scripted UI,
-// exports into memory, temporary directories, files and programs run.
+// Helpers shared by the tests: a scripted UI, exports into memory (from the
+// harness, which the fuzzers share), temporary directories, files and
+// programs run.
 #ifndef TESTS_TEST_SUPPORT_H
 #define TESTS_TEST_SUPPORT_H
 
@@ -8,6 +9,7 @@
 
 #include "AseExport.h"
 #include "MemModel.h"
+#include "MemoryExport.h"  // ExportToText
 
 namespace testing_support {
 
@@ -36,7 +38,7 @@ class ScriptedUi final : public ase::ExportUi {
 
   int timesAsked = 0;
   std::vector<int> changedTexts;  // each count the run reported
-  std::string pathOnEntry;  // what the buffer held when the dialog was asked
+  std::string pathOnEntry;        // what the buffer held when the dialog was asked
   struct Shown {
     std::string text, caption, path, reason;
     unsigned style;
@@ -48,20 +50,6 @@ class ScriptedUi final : public ase::ExportUi {
   std::string answer_;
   bool cancel_;
 };
-
-// A sink that keeps every byte written, in `text`.
-class StringSink final : public ase::OutputSink {
- public:
-  bool Write(const char* data, size_t size) override {
-    text.append(data, size);
-    return true;
-  }
-  std::string text;
-};
-
-// Exports `model` through the export core into `text`, which then holds
-// every byte written. The model stays the caller's.
-ase::ExportReport ExportToText(ModelHandle model, std::string& text);
 
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the object goes.

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "HostWrapper.h"
 #include "ModelDescription.h"
-#include "support/HostWrapper.h"
 
 namespace {
 

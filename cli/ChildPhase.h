@@ -1,0 +1,45 @@
+// Which code a child is running, marked in a page it shares with its parent,
+// and, when a signal stops the child, whose fault that is. The import's
+// bounds hold over the library and this project's conversion of its scene
+// alike, so a time-out in either is the file's; a crash is the library's
+// only while the library runs.
+#ifndef CLI_CHILD_PHASE_H
+#define CLI_CHILD_PHASE_H
+
+#include <string>
+
+namespace cli {
+
+// 0 is this project's own code, so a page of zeros starts there.
+enum Phase : int { kOwnCode = 0, kImportLibrary = 1, kImportConversion = 2 };
+
+// Where this process marks its phase: its slot in the shared page, which
+// stays valid while the process runs; null marks nowhere.
+void SetPhaseSlot(volatile Phase* slot);
+
+// Marks `phase` as running now.
+void MarkPhase(Phase phase);
+
+// Marks the phase of the import stage `stage` that begins: the library reads
+// and processes; the conversion into a model ("converting") is ours. Called
+// back by the import as each stage begins.
+void NoteImportStage(const char* stage);
+
+// How a signal stopped a child.
+enum class Stop {
+  kTimeLimit,    // the processor time ran out
+  kFailedCheck,  // abort(), a failed check
+  kCrash,        // a fault the processor caught
+  kOther,        // any other signal
+};
+
+// The reason given for a child that `stop` ended while it ran `phase`:
+// the file's time-out, a fault of the import library, or a fault of the
+// command's own. `signalName` names the signal; `importSeconds` is the
+// file's time limit.
+std::string StopReason(Phase phase, Stop stop, const std::string& signalName,
+                       unsigned long importSeconds);
+
+}  // namespace cli
+
+#endif  // CLI_CHILD_PHASE_H

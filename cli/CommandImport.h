@@ -1,0 +1,28 @@
+// A 3D file read for the ase-export command: a progress line on stderr while
+// a long import runs (only when stderr is a terminal), then one warning line
+// per kind of change the conversion had to make.
+#ifndef CLI_COMMAND_IMPORT_H
+#define CLI_COMMAND_IMPORT_H
+
+#include <cstdio>
+#include <string>
+
+#include "SceneImport.h"
+#include "msModelLib.h"
+
+namespace cli {
+
+// As sceneimport::ImportSceneFile; the warnings read "ase-export: PATH: warning: ...".
+// `onStage`, when given, is called as each stage of the import begins, with
+// the stage's name (see sceneimport::ImportProgress). `up` as for ImportSceneFile.
+ModelHandle ImportForCommand(const std::string& path, std::string& error,
+                             void (*onStage)(const char* stage) = nullptr,
+                             sceneimport::UpAxis up = sceneimport::UpAxis::ByFormat);
+
+// Writes the readable file name extensions to `out`, one a line, lower case
+// and without dots, together with "json" for model descriptions.
+void PrintReadableFormats(std::FILE* out);
+
+}  // namespace cli
+
+#endif  // CLI_COMMAND_IMPORT_H

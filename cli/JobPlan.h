@@ -1,0 +1,37 @@
+// The plan of jobs: what each input is converted into, checked before any
+// is converted.
+#ifndef CLI_JOB_PLAN_H
+#define CLI_JOB_PLAN_H
+
+#include <string>
+#include <vector>
+
+#include "Options.h"
+
+namespace cli {
+
+// One input's conversion.
+struct Job {
+  std::string input;
+  std::string output;
+  std::string png;                  // "" for no picture
+  unsigned long importSeconds = 0;  // processor time allowed for its import
+  CollisionRequest collision;
+  UpAxis up = UpAxis::ByFormat;
+};
+
+// The processor time allowed for reading the 3D file at `input`: `seconds`
+// when given, else a minute plus ten seconds per MiB. Real files read at
+// megabytes a second; the import library can loop for ever on a damaged
+// file (a PLY file with a stray byte after its header did).
+unsigned long ImportSeconds(const std::string& input, unsigned long seconds);
+
+// What each input is converted into. Returns -1 to go on, or 2 after a
+// usage error: with several inputs, -o and --preview must name existing
+// directories, and no two inputs may write the same file, nor one write
+// another's input, since they are converted at the same time.
+int PlanJobs(const Options& options, std::vector<Job>& jobList);
+
+}  // namespace cli
+
+#endif  // CLI_JOB_PLAN_H

@@ -1,0 +1,34 @@
+// The job runner: the jobs run `jobs` at a time, each converted in a child
+// process of its own, from reading to the picture, while the command's own
+// process only starts the children and watches them end. The child does the
+// whole conversion rather than handing the model back: nothing has to be
+// passed between the two but the exit status, each child prints its own
+// lines exactly as a single process did, and many children export in
+// parallel. Whatever stops a child (the import library's abort() or crash,
+// the time limit) is told from how it ended and the phase it marked
+// (ChildPhase.h), so the command needs no signal handlers.
+//
+// JobRunnerPosix.cpp holds the POSIX implementation (fork, pipes, poll).
+#ifndef CLI_JOB_RUNNER_H
+#define CLI_JOB_RUNNER_H
+
+#include <vector>
+
+#include "JobPlan.h"
+#include "Options.h"
+
+namespace cli {
+
+// Runs the jobs, `jobs` at a time, each in a child. A lone job prints
+// straight to stderr (so its import can show a progress line there); with
+// several, each child's lines are gathered and printed together when it
+// ends, under a progress line on a terminal and above a closing summary.
+// Returns the exit status.
+int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOptions, unsigned jobs);
+
+// The number of processors this process may run on; at least 1.
+unsigned ProcessorCount();
+
+}  // namespace cli
+
+#endif  // CLI_JOB_RUNNER_H

@@ -1,0 +1,37 @@
+#include "Messages.h"
+
+#include <cstdio>
+
+namespace cli {
+
+namespace {
+
+constexpr char kPrefix[] = "ase-export: ";
+
+}  // namespace
+
+std::string Message(const std::string& text) { return kPrefix + text + "\n"; }
+
+std::string FileMessage(const std::string& path, const std::string& text) {
+  return kPrefix + path + ": " + text + "\n";
+}
+
+std::string FileWarning(const std::string& path, const std::string& text) {
+  return FileMessage(path, "warning: " + text);
+}
+
+std::string StatusLine(const std::string& text) { return kClearLine + (kPrefix + text); }
+
+void Print(const std::string& line) { std::fputs(line.c_str(), stderr); }
+
+int Failure(const std::string& path, const std::string& reason) {
+  Print(FileMessage(path, reason));
+  return 1;
+}
+
+int UsageError(const std::string& message) {
+  Print(Message(message) + "Try 'ase-export --help' for more information.\n");
+  return 2;
+}
+
+}  // namespace cli

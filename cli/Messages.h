@@ -1,0 +1,44 @@
+// The one wording of the command's lines on stderr: "ase-export: " before
+// each, the path a line is about after it, and the terminal's line clearing
+// with which a progress line is rewritten or taken away.
+#ifndef CLI_MESSAGES_H
+#define CLI_MESSAGES_H
+
+#include <string>
+
+namespace cli {
+
+// Moves a terminal's cursor to the start of its line and clears the line.
+inline constexpr char kClearLine[] = "\r\033[K";
+
+// The one line, on every path, for a model with nothing in it to export (no
+// mesh or, with collision asked for, no render vertex).
+inline constexpr char kEmptyModelLine[] = "the model is empty: it has no vertex";
+
+// "ase-export: TEXT\n".
+std::string Message(const std::string& text);
+
+// "ase-export: PATH: TEXT\n", for a line about one file (`path` as given).
+std::string FileMessage(const std::string& path, const std::string& text);
+
+// "ase-export: PATH: warning: TEXT\n".
+std::string FileWarning(const std::string& path, const std::string& text);
+
+// A line left unfinished on a terminal, to be rewritten: the line cleared,
+// then "ase-export: TEXT" without a line end.
+std::string StatusLine(const std::string& text);
+
+// Writes `line` to stderr as it is.
+void Print(const std::string& line);
+
+// Prints FileMessage(path, reason); returns 1, the status of a file not
+// written.
+int Failure(const std::string& path, const std::string& reason);
+
+// Prints Message(message) and where to look for help; returns 2, the status
+// of a usage error.
+int UsageError(const std::string& message);
+
+}  // namespace cli
+
+#endif  // CLI_MESSAGES_H

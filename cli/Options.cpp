@@ -1,0 +1,149 @@
+#include "Options.h"
+
+#include <cstdio>
+
+#include "CollisionArguments.h"
+#include "Messages.h"
+#include "WholeNumber.h"
+#ifdef ASE_WITH_IMPORT
+#include "CommandImport.h"
+#endif
+
+namespace cli {
+
+namespace {
+
+const char kUsage[] =
+    "usage: ase-export INPUT [-o OUTPUT] [--up AXIS] [--time-limit SECONDS]\n"
+    "       ase-export INPUT... [-o DIR] [-j N] [--up AXIS] [--time-limit SECONDS]\n"
+    "       ase-export INPUT [-o OUTPUT] --preview PNG [--preview-by KEY] [--preview-size WxH]\n"
+    "       ase-export INPUT... [-o DIR] --preview DIR [--preview-by KEY] [--preview-size WxH]\n"
+    "       ase-export INPUT... [-o OUTPUT|DIR] --collision KIND [--hull-vertices N]\n"
+    "       ase-export --formats | --version | --help\n"
+    "\n"
+    "Exports INPUT, a model description (.json) or a 3D file of any format the\n"
+    "Open Asset Import Library reads (OBJ, glTF, FBX, COLLADA, 3DS, ...), as an\n"
+    "ASE file for the engine's static-mesh importer. OUTPUT defaults to INPUT\n"
+    "with its extension replaced by .ase; an existing OUTPUT is replaced only\n"
+    "once the new file is completely written. Several inputs are converted N\n"
+    "at a time, each in a process of its own; each ASE file goes beside its\n"
+    "input, or into DIR, named after the input. The options of the forms above\n"
+    "go together: --up, --time-limit, -j, --preview and --collision in one call.\n"
+    "\n"
+    "  -o, --output OUTPUT   where to write the ASE file; a directory (which\n"
+    "                        must exist) with several inputs\n"
+    "  -j, --jobs N          convert N files at a time, 1 to 256 (default: the\n"
+    "                        number of processors)\n"
+    "  --up AXIS             the way up points in the 3D files: x, y, z, -x, -y\n"
+    "                        or -z (default: each format's own); the file is\n"
+    "                        turned so that it stands upright\n"
+    "  --time-limit SECONDS  processor time allowed for reading each 3D file, 1\n"
+    "                        to 1000000 (default: 60, plus 10 per MiB of the file)\n"
+    "  --preview PNG         also draw the written file into PNG: front, side,\n"
+    "                        top and perspective, in the file's axes (z up); a\n"
+    "                        directory for one picture per input with several\n"
+    "  --preview-by KEY      tint faces by smoothing (the default) or material\n"
+    "  --preview-size WxH    the picture's size in pixels, each side 200 to 8192\n"
+    "                        (default 1200x900)\n"
+    "  --collision KIND      add collision built from the render meshes: box\n"
+    "                        (MCDBX), convex (one MCDCX hull) or convex-each\n"
+    "                        (one MCDCX hull per render mesh)\n"
+    "  --hull-vertices N     the most vertices a hull keeps, 4 to 255 (default 32)\n"
+    "  --formats             list the readable file name extensions\n"
+    "  --version             print the version\n"
+    "  -h, --help            show this help\n"
+    "\n"
+    "Exit status: 0 when every file was written, 1 when any was not (bad input,\n"
+    "an empty model, a failed write; also when a preview could not be written,\n"
+    "though the ASE file was), 2 for a usage error.\n";
+
+}  // namespace
+
+int ParseArguments(int argc, char** argv, Options& options) {
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      options.inputs.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "-h" || arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "--version") {
+      std::printf("ase-export %s\n", ASE_EXPORT_VERSION);
+      return 0;
+    } else if (arg == "--formats") {
+#ifdef ASE_WITH_IMPORT
+      PrintReadableFormats(stdout);
+#else
+      std::puts("json");
+#endif
+      return 0;
+    } else if (arg == "-o" || arg == "--output") {
+      if (i + 1 >= argc) return UsageError("-o needs an output path");
+      if (!options.output.empty()) return UsageError("more than one output path");
+      options.output = argv[++i];
+      if (options.output.empty()) return UsageError("the output path is empty");
+    } else if (arg == "-j" || arg == "--jobs" || arg.compare(0, 2, "-j") == 0) {
+      std::string value = arg.size() > 2 && arg[1] == 'j' ? arg.substr(2) : "";
+      if (value.empty()) {
+        if (i + 1 >= argc) return UsageError(arg + " needs a number of files");
+        value = argv[++i];
+      }
+      unsigned long jobs = 0;
+      if (!ParseWholeNumber<unsigned long>(value, 1, kMaxJobs, jobs)) {
+        return UsageError("-j takes a number of files at a time from 1 to " +
+                          std::to_string(kMaxJobs) + ", not '" + value + "'");
+      }
+      options.jobs = static_cast<unsigned>(jobs);
+    } else if (arg == "--time-limit") {
+      if (i + 1 >= argc) return UsageError("--time-limit needs a number of seconds");
+      const std::string value = argv[++i];
+      if (!ParseWholeNumber<unsigned long>(value, 1, 1000000, options.importSeconds)) {
+        return UsageError("--time-limit takes a whole number of seconds from 1 to 1000000, not '" +
+                          value + "'");
+      }
+    } else if (arg == "--up") {
+      if (i + 1 >= argc) return UsageError("--up needs an axis");
+      const std::string value = argv[++i];
+      const struct {
+        const char* name;
+        UpAxis axis;
+      } axes[] = {{"x", UpAxis::X},       {"y", UpAxis::Y},       {"z", UpAxis::Z},
+                  {"-x", UpAxis::MinusX}, {"-y", UpAxis::MinusY}, {"-z", UpAxis::MinusZ}};
+      options.up = UpAxis::ByFormat;
+      for (const auto& axis : axes) {
+        if (value == axis.name) options.up = axis.axis;
+      }
+      if (options.up == UpAxis::ByFormat) {
+        return UsageError("--up takes x, y, z, -x, -y or -z, not '" + value + "'");
+      }
+#ifdef ASE_WITH_PREVIEW
+    } else if (IsPreviewOption(arg)) {
+      if (i + 1 >= argc) return UsageError(arg + " needs a value");
+      const std::string problem = TakePreviewOption(arg, argv[++i], options.preview);
+      if (!problem.empty()) return UsageError(problem);
+#else
+    } else if (arg == "--preview" || arg == "--preview-by" || arg == "--preview-size") {
+      return UsageError(arg + ": this ase-export is built without the preview");
+#endif
+    } else if (IsCollisionOption(arg)) {
+      if (i + 1 >= argc) return UsageError(arg + " needs a value");
+      const std::string problem = TakeCollisionOption(arg, argv[++i], options.collision);
+      if (!problem.empty()) return UsageError(problem);
+    } else {
+      return UsageError("unknown option " + arg);
+    }
+  }
+  if (options.inputs.empty()) return UsageError("no input file");
+  if (options.preview.optionSeen && options.preview.pngPath.empty()) {
+    return UsageError("--preview-by and --preview-size need --preview");
+  }
+  const std::string collisionProblem = CollisionRequestProblem(options.collision);
+  if (!collisionProblem.empty()) return UsageError(collisionProblem);
+  return -1;
+}
+}  // namespace cli

@@ -1,0 +1,57 @@
+// The command's options and its usage: what the command line asks for.
+#ifndef CLI_OPTIONS_H
+#define CLI_OPTIONS_H
+
+#include <string>
+#include <vector>
+
+#include "CommandCollision.h"
+#ifdef ASE_WITH_IMPORT
+#include "SceneImport.h"
+#endif
+#ifdef ASE_WITH_PREVIEW
+#include "PreviewArguments.h"
+#endif
+
+namespace cli {
+
+#ifdef ASE_WITH_IMPORT
+using UpAxis = sceneimport::UpAxis;
+#else
+// Built without the import library: --up is taken, and has no 3D file to turn.
+enum class UpAxis { ByFormat, X, Y, Z, MinusX, MinusY, MinusZ };
+#endif
+
+#ifndef ASE_WITH_PREVIEW
+// Built without the preview: --preview is refused, so no picture is asked.
+struct PreviewOptions {};
+struct PreviewRequest {
+  std::string pngPath;
+  PreviewOptions options;
+  bool optionSeen = false;
+};
+#else
+using PreviewOptions = preview::PreviewOptions;
+#endif
+
+// The command's options, and what each file is converted into.
+struct Options {
+  std::vector<std::string> inputs;
+  std::string output;
+  PreviewRequest preview;
+  CollisionRequest collision;
+  unsigned long importSeconds = 0;  // 0: by each file's size
+  unsigned jobs = 0;                // 0: one per processor
+  UpAxis up = UpAxis::ByFormat;
+};
+
+// The most files converted at a time (-j).
+constexpr unsigned kMaxJobs = 256;
+
+// Reads the arguments into `options`. Returns -1 to go on, else the exit
+// status (after --help, --version, --formats or a usage error, each printed).
+int ParseArguments(int argc, char** argv, Options& options);
+
+}  // namespace cli
+
+#endif  // CLI_OPTIONS_H

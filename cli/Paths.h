@@ -1,0 +1,39 @@
+// The paths of the command: what each input's files are named, and when two
+// spellings name one file.
+#ifndef CLI_PATHS_H
+#define CLI_PATHS_H
+
+#include <string>
+
+namespace cli {
+
+// `input` with its extension replaced by ".ase".
+std::string DefaultOutput(const std::string& input);
+
+// `name` in `directory` (one '/' between them).
+std::string InDirectory(const std::string& directory, const std::string& name);
+
+// Where the ASE file of `input` goes: beside it when `output` is empty, in
+// the directory `output` names when `outputIsDirectory` (named after the
+// input), else at `output` itself.
+std::string OutputPathOf(const std::string& input, const std::string& output,
+                         bool outputIsDirectory);
+
+// Where the picture of `input` goes when one is asked (`png` not empty): in
+// the directory `png` names when `pngIsDirectory` (named after the input,
+// with ".png"), else at `png` itself. "" for no picture.
+std::string PreviewPathOf(const std::string& input, const std::string& png, bool pngIsDirectory);
+
+// Whether both paths exist and name one file (one device and inode).
+bool SameFile(const std::string& a, const std::string& b);
+
+// Whether `path` names an existing directory.
+bool IsDirectory(const std::string& path);
+
+// One spelling of the file `path` names, whichever way it is written: its
+// directory resolved, when it exists, and its name.
+std::string FileKey(const std::string& path);
+
+}  // namespace cli
+
+#endif  // CLI_PATHS_H

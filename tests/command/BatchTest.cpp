@@ -1,0 +1,178 @@
+// Several inputs in one call: each file converted in a process of its own,
+// so the files the import library stops on fail alone, and the others come
+// out exactly as when converted one at a time.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "RunCommand.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using testing_support::ReadFileOrEmpty;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+using command_test::Outcome;
+using command_test::RunCommand;
+
+// Copies the file at SOURCE_DIR/`from` into `directory`.
+std::string CopyIn(const std::string& from, const std::string& directory) {
+  std::string contents;
+  EXPECT_TRUE(testing_support::ReadFile(std::string(SOURCE_DIR) + "/" + from, contents)) << from;
+  const std::string to = directory + "/" + from.substr(from.find_last_of('/') + 1);
+  WriteFile(to, contents);
+  return to;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Directory(const TempDir& dir, const std::string& name) {
+  const std::string path = dir.File(name);
+  mkdir(path.c_str(), 0755);
+  return path;
+}
+
+TEST(Batch, GoodFilesAsOneAtATimeAndEachBadFileFailsAlone) {
+  if (!testing_support::kCommandReads3DFiles || !testing_support::kCommandDrawsPreviews) {
+    GTEST_SKIP() << "ase-export is built without the import library or the preview";
+  }
+  TempDir dir;
+  TempDir scratch;
+  const std::string in = Directory(dir, "in");
+  const std::vector<std::string> good = {CopyIn("samples/sample.json", in),
+                                         CopyIn("tests/golden/road.json", in),
+                                         CopyIn("tests/golden/all_collision.json", in),
+                                         CopyIn("tests/golden/no_materials.json", in),
+                                         CopyIn("fuzz/corpus/import/cube.obj", in),
+                                         in + "/tri.stl"};
+  WriteFile(good.back(),
+            "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
+            "endloop\nendfacet\nendsolid t\n");
+  struct Bad {
+    std::string path;
+    const char* reason;
+  };
+  // The time limit is well above the few seconds of processor time that the
+  // library takes at worst on the crash file before its wild read faults (up
+  // to 3 s in 300 runs), which would otherwise sometimes end as a time-out.
+  const std::vector<Bad> bad = {
+      {CopyIn("fuzz/findings/import-ply-endless-loop.ply", in),
+       "the file could not be read within 10 seconds"},
+      {CopyIn("fuzz/findings/import-ogex-failed-library-check.ogex", in),
+       "the import library stopped on a failed check of its own"},
+      // Its one face has no corners: nothing left to export.
+      {CopyIn("fuzz/findings/import-ply-failed-library-check.ply", in),
+       "the file holds no triangles"},
+      {CopyIn("fuzz/findings/import-ply-library-crash.ply", in),
+       "the import library crashed on this file"},
+  };
+  std::vector<std::string> args = good;
+  for (const Bad& b : bad) args.push_back(b.path);
+  const std::string batch = Directory(dir, "batch");
+  const std::string pictures = Directory(dir, "pictures");
+  for (const char* option : {"-o", batch.c_str(), "--preview", pictures.c_str(), "--preview-size",
+                             "240x200", "-j", "4", "--time-limit", "10"}) {
+    args.push_back(option);
+  }
+  const Outcome outcome = RunCommand(args, scratch);
+  EXPECT_EQ(outcome.status, 1);
+
+  // One line of ours per bad file (the library may print one of its own
+  // before), and the summary at the end; besides them only the warnings
+  // that the good files give when converted alone (their collision meshes
+  // are sketches).
+  const std::vector<std::string> lines = Lines(outcome.err);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "ase-export: 6 files written, 4 failed");
+  size_t ours = 0;
+  std::multiset<std::string> warnings;
+  for (const std::string& line : lines) {
+    if (line.rfind("ase-export: ", 0) != 0) continue;
+    if (line.find(": warning: ") != std::string::npos) {
+      warnings.insert(line);
+    } else {
+      ++ours;
+    }
+  }
+  EXPECT_EQ(ours, bad.size() + 1) << outcome.err;
+  for (const Bad& b : bad) {
+    const std::string line = "ase-export: " + b.path + ": " + b.reason;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+  }
+
+  const std::string single = Directory(dir, "single");
+  std::vector<std::string> expected;
+  std::multiset<std::string> warningsAlone;
+  for (const std::string& input : good) {
+    const std::string base = input.substr(in.size() + 1, input.find_last_of('.') - in.size() - 1);
+    expected.push_back(base + ".ase");
+    const Outcome alone = RunCommand({input, "-o", single + "/" + base + ".ase", "--preview",
+                                      single + "/" + base + ".png", "--preview-size", "240x200"},
+                                     scratch);
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    for (const std::string& line : Lines(alone.err)) warningsAlone.insert(line);
+    const std::string written = ReadFileOrEmpty(batch + "/" + base + ".ase");
+    EXPECT_FALSE(written.empty()) << base;
+    EXPECT_EQ(written, ReadFileOrEmpty(single + "/" + base + ".ase")) << base;
+    EXPECT_EQ(ReadFileOrEmpty(pictures + "/" + base + ".png"),
+              ReadFileOrEmpty(single + "/" + base + ".png"))
+        << base;
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(testing_support::DirectoryEntries(batch), expected);
+  EXPECT_EQ(warnings, warningsAlone);
+}
+
+TEST(Batch, InputsThatWouldWriteOneFileAreRefusedBeforeAnythingIsWritten) {
+  TempDir dir;
+  TempDir scratch;
+  const std::string sub = Directory(dir, "sub");
+  const std::string out = Directory(dir, "out");
+  const std::string model = ReadFileOrEmpty(std::string(SOURCE_DIR) + "/tests/golden/road.json");
+  for (const std::string& path : {dir.File("a.json"), sub + "/a.json", dir.File("b.json")}) {
+    WriteFile(path, model);
+  }
+  WriteFile(dir.File("a.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  WriteFile(dir.File("a.ase"), ReadFileOrEmpty(std::string(SOURCE_DIR) + "/tests/golden/road.ase"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{dir.File("b.json"), dir.File("a.json"), sub + "/a.json", "-o", out},
+       dir.File("a.json") + " and " + sub + "/a.json would both write " + out + "/a.ase"},
+      {{dir.File("b.json"), dir.File("a.json"), dir.File("a.obj")},
+       dir.File("a.json") + " and " + dir.File("a.obj") + " would both write " + dir.File("a.ase")},
+      {{dir.File("b.json"), dir.File("a.json"), sub + "/../a.json"},
+       sub + "/../a.json is given twice"},
+      {{dir.File("a.json"), sub + "/a.json", "--preview", out + "/"},
+       dir.File("a.json") + " and " + sub + "/a.json would both write " + out + "/a.png"},
+      {{dir.File("a.json"), dir.File("sub/../a.ase")},
+       dir.File("a.json") + " would write " + dir.File("a.ase") + ", which is an input"},
+  };
+  const std::vector<std::string> before = dir.Entries();
+  for (const Case& c : cases) {
+    const bool asksPreview = std::find(c.args.begin(), c.args.end(), "--preview") != c.args.end();
+    if (asksPreview && !testing_support::kCommandDrawsPreviews) continue;
+    const Outcome outcome = RunCommand(c.args, scratch);
+    EXPECT_EQ(outcome.status, 2) << c.message;
+    EXPECT_EQ(outcome.err,
+              "ase-export: " + c.message + "\nTry 'ase-export --help' for more information.\n");
+    EXPECT_EQ(dir.Entries(), before) << c.message;
+    EXPECT_TRUE(testing_support::DirectoryEntries(out).empty()) << c.message;
+  }
+}
+
+}  // namespace

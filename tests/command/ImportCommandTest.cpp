@@ -1,0 +1,267 @@
+// ase-export with 3D files: what it writes, what it says, how it fails.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Fixtures.h"
+#include "RunCommand.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using testing_support::ReadFileOrEmpty;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+using command_test::Outcome;
+using command_test::RunCommand;
+
+TEST(ImportCommand, ExportsAnObjAndSaysWhatItDropped) {
+  TempDir dir;
+  TempDir scratch;
+  WriteFile(dir.File("shop.obj"), import_fixtures::kShopObj);
+  WriteFile(dir.File("shop.mtl"), import_fixtures::kShopMtl);
+  const Outcome outcome = RunCommand({dir.File("shop.obj")}, scratch.path());
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  // The fixture's crate is a single triangle: the collision checks say so.
+  const std::string prefix = "ase-export: " + dir.File("shop.obj") + ": warning: ";
+  EXPECT_EQ(outcome.err, prefix + "dropped 1 point and 1 line: only triangles are exported\n" +
+                             prefix + "MCDBX_Crate is open: 3 edges belong to only one triangle\n" +
+                             prefix + "MCDBX_Crate is not a box: it has 3 corners, not 8\n");
+  const std::string written = ReadFileOrEmpty(dir.File("shop.ase"));
+  EXPECT_EQ(written.rfind("*3DSMAX_ASCIIEXPORT\t200\n", 0), 0u);
+  EXPECT_NE(written.find("\t*NODE_NAME \"Hull\"\n"), std::string::npos);
+  EXPECT_NE(written.find("\t*NODE_NAME \"MCDBX_Crate\"\n"), std::string::npos);
+  EXPECT_NE(written.find("\t\t\t\t*BITMAP \"textures/steel_plate.png\"\n"), std::string::npos);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"shop.ase", "shop.mtl", "shop.obj"}));
+}
+
+TEST(ImportCommand, ListsTheReadableFormats) {
+  TempDir scratch;
+  const Outcome outcome = RunCommand({"--formats"}, scratch.path());
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "");
+  std::vector<std::string> lines;
+  std::istringstream in(outcome.out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end()));
+  for (const char* extension : {"3ds", "dae", "fbx", "glb", "gltf", "json", "obj", "ply", "stl"}) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), extension), lines.end()) << extension;
+  }
+}
+
+TEST(ImportCommand, FailuresPrintOneLineAndWriteNothing) {
+  TempDir dir;
+  TempDir scratch;
+  WriteFile(dir.File("strokes.obj"), "v 0 0 0\nv 1 0 0\nl 1 2\n");
+  WriteFile(dir.File("model.xyz"), "v 0 0 0\n");
+  WriteFile(dir.File("broken.gltf"), "{\"asset\": {\"version\": \"2.0\"}, \"meshes\": [");
+  struct Case {
+    std::string input;
+    const char* reason;  // null: the library's own words
+  };
+  const Case cases[] = {
+      {dir.File("missing.obj"), "No such file or directory"},
+      {dir.File("model.xyz"), "unknown file type"},
+      {dir.File("strokes.obj"), "the file holds no triangles"},
+      {dir.File("broken.gltf"), nullptr},
+  };
+  const std::vector<std::string> before = dir.Entries();
+  for (const Case& c : cases) {
+    const Outcome outcome = RunCommand({c.input}, scratch.path());
+    EXPECT_EQ(outcome.status, 1) << c.input;
+    const std::string prefix = "ase-export: " + c.input + ": ";
+    if (c.reason != nullptr) {
+      EXPECT_EQ(outcome.err, prefix + c.reason + "\n");
+    } else {
+      EXPECT_EQ(outcome.err.rfind(prefix, 0), 0u) << outcome.err;
+      EXPECT_GT(outcome.err.size(), prefix.size() + 1) << outcome.err;
+      EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+    }
+    EXPECT_EQ(dir.Entries(), before) << c.input;
+  }
+}
+
+// The time limit holds over the whole import: the library's reading and this
+// project's conversion of the scene it read. A small file whose one mesh is
+// placed many times reads in a few hundredths of a second and takes seconds
+// to convert, so the limit ends it in the conversion; that is the file's
+// time-out, not a fault of the command.
+TEST(ImportCommand, ATimeOutWhileTheSceneIsConvertedIsTheFilesTimeOut) {
+  TempDir dir;
+  TempDir scratch;
+  const std::string input = dir.File("rows.gltf");
+  WriteFile(input, import_fixtures::GltfGridPlacedManyTimes(128, 300));
+  const Outcome outcome = RunCommand({input, "--time-limit", "1"}, scratch.path());
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err,
+            "ase-export: " + input + ": the file could not be read within 1 seconds\n");
+  EXPECT_EQ(ReadFileOrEmpty(dir.File("rows.ase")), "");
+}
+
+// On a terminal a lone import shows a progress line once it has run half a
+// second, and a time-out can come at any moment after: the time-out's line
+// clears the terminal's line before it, so that it never stands after an
+// unfinished progress line.
+TEST(ImportCommand, ATimeOutOnATerminalEndsTheProgressLineFirst) {
+  TempDir dir;
+  const std::string input = dir.File("rows.gltf");
+  WriteFile(input, import_fixtures::GltfGridPlacedManyTimes(128, 300));
+  const std::string text = command_test::RunCommandOnTerminal({input, "--time-limit", "1"});
+  const std::string timeOut =
+      "ase-export: " + input + ": the file could not be read within 1 seconds\n";
+  ASSERT_NE(text.find(timeOut), std::string::npos) << text;
+  const std::string clear = "\r\033[K";
+  EXPECT_EQ(text.substr(text.size() - timeOut.size() - clear.size()), clear + timeOut) << text;
+}
+
+// A progress line wider than the terminal would wrap, and the rows above
+// its last would stay behind: every one is cut to the terminal's width.
+TEST(ImportCommand, TheProgressLineFitsTheTerminal) {
+  TempDir dir;
+  const std::string folder = dir.File(std::string(70, 'd'));
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string input = folder + "/rows.gltf";
+  WriteFile(input, import_fixtures::GltfGridPlacedManyTimes(128, 300));
+  const std::string text = command_test::RunCommandOnTerminal({input, "--time-limit", "1"}, 60);
+  const std::string clear = "\r\033[K";
+  int progressLines = 0;
+  for (size_t at = text.find(clear); at != std::string::npos;) {
+    const size_t start = at + clear.size();
+    const size_t next = text.find(clear, start);
+    const std::string piece = text.substr(start, next == std::string::npos ? next : next - start);
+    if (!piece.empty() && piece.find('\n') == std::string::npos) {
+      ++progressLines;
+      EXPECT_LT(piece.size(), 60u) << piece;
+      EXPECT_EQ(piece.rfind("ase-export: ...", 0), 0u) << piece;
+      EXPECT_NE(piece.find("/rows.gltf: "), std::string::npos) << piece;
+    }
+    at = next;
+  }
+  EXPECT_GT(progressLines, 0) << text;
+}
+
+// The extent of the file's vertex positions along its z, its up axis.
+double HeightInFile(const std::string& ase) {
+  double low = 1e30, high = -1e30;
+  std::istringstream lines(ase);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string keyword;
+    int index = 0;
+    double x = 0, y = 0, z = 0;
+    if (words >> keyword >> index >> x >> y >> z && keyword == "*MESH_VERTEX") {
+      low = std::min(low, z);
+      high = std::max(high, z);
+    }
+  }
+  return high - low;
+}
+
+TEST(ImportCommand, TallBoxesStandInTheFileAndUpTellsTheSourcesAxis) {
+  TempDir dir;
+  TempDir scratch;
+  WriteFile(dir.File("tower.obj"), import_fixtures::TallBoxObj(1));
+  WriteFile(dir.File("tower.stl"), import_fixtures::TallBoxStl(2));
+  WriteFile(dir.File("z-up.fbx"), import_fixtures::FbxTallTriangle(2));
+  WriteFile(dir.File("y-up.fbx"), import_fixtures::FbxTallTriangle(1));
+  struct Case {
+    std::vector<std::string> args;
+    double height;
+  };
+  const Case cases[] = {
+      {{dir.File("tower.obj")}, 4},
+      {{dir.File("tower.stl")}, 4},
+      // FBX files say which axis is up.
+      {{dir.File("z-up.fbx")}, 4},
+      {{dir.File("y-up.fbx")}, 4},
+      {{dir.File("tower.obj"), "--up", "y"}, 4},
+      {{dir.File("tower.stl"), "--up", "z"}, 4},
+      // Told the wrong axis, the box lies on its side.
+      {{dir.File("tower.stl"), "--up", "y"}, 1},
+      {{dir.File("tower.obj"), "--up", "z"}, 1},
+      {{dir.File("tower.obj"), "--up", "x"}, 1},
+      // The other way along the right axis, it stands on its head.
+      {{dir.File("tower.obj"), "--up", "-y"}, 4},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-o", dir.File("out.ase")});
+    const Outcome outcome = RunCommand(args, scratch.path());
+    ASSERT_EQ(outcome.status, 0) << c.args[0] << outcome.err;
+    EXPECT_EQ(outcome.err, "") << c.args[0];
+    const std::string written = ReadFileOrEmpty(dir.File("out.ase"));
+    EXPECT_NEAR(HeightInFile(written), c.height, 1e-6) << c.args[0] << " " << c.args.size();
+  }
+  for (const std::string value : {"w", "Z", "", "+x", "--z"}) {
+    const Outcome outcome = RunCommand({dir.File("tower.obj"), "--up", value}, scratch.path());
+    EXPECT_EQ(outcome.status, 2) << value;
+    EXPECT_EQ(
+        outcome.err.rfind("ase-export: --up takes x, y, z, -x, -y or -z, not '" + value + "'\n", 0),
+        0u)
+        << outcome.err;
+  }
+  const Outcome missing = RunCommand({dir.File("tower.obj"), "--up"}, scratch.path());
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err.rfind("ase-export: --up needs an axis\n", 0), 0u) << missing.err;
+}
+
+TEST(ImportCommand, NoNumberInTheFileIsInfiniteOrNan) {
+  TempDir dir;
+  TempDir scratch;
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  import_fixtures::TriangleValues position, overflow, normal, texCoords;
+  position.positions[0] = -inf;
+  overflow.positions[8] = 3e38f;
+  overflow.scale = 2;
+  normal.normals[1] = nan;
+  texCoords.texCoords[5] = inf;
+  struct Case {
+    const char* file;
+    const import_fixtures::TriangleValues& values;
+    const char* message;  // after "ase-export: PATH: "
+    bool written;
+  };
+  const Case cases[] = {
+      {"position.gltf", position, "mesh \"Tri\", vertex 0: the position is not a finite number",
+       false},
+      {"overflow.gltf", overflow,
+       "mesh \"Tri\", vertex 2: the position is beyond single precision once placed by its node",
+       false},
+      {"normal.gltf", normal,
+       "warning: 1 vertex normal is not a finite number: replaced by the smoothed normal of the "
+       "faces around it",
+       true},
+      {"uv.gltf", texCoords,
+       "warning: 1 vertex has texture coordinates that are not finite numbers: written as 0", true},
+  };
+  for (const Case& c : cases) {
+    WriteFile(dir.File(c.file), import_fixtures::GltfTriangle(c.values));
+    const Outcome outcome =
+        RunCommand({dir.File(c.file), "-o", dir.File("out.ase")}, scratch.path());
+    EXPECT_EQ(outcome.status, c.written ? 0 : 1) << c.file;
+    EXPECT_EQ(outcome.err, "ase-export: " + dir.File(c.file) + ": " + c.message + "\n");
+    const std::string written = ReadFileOrEmpty(dir.File("out.ase"));
+    EXPECT_EQ(!written.empty(), c.written) << c.file;
+    EXPECT_EQ(import_fixtures::LineWithNonFiniteNumber(written), "") << c.file;
+    std::remove(dir.File("out.ase").c_str());
+  }
+  // The check itself finds such numbers, and only outside quotes.
+  EXPECT_EQ(import_fixtures::LineWithNonFiniteNumber("*A 1\n*MESH_VERTEX 0\t-nan\t0\t0\n"),
+            "*MESH_VERTEX 0\t-nan\t0\t0");
+  EXPECT_EQ(import_fixtures::LineWithNonFiniteNumber("*NODE_NAME \"inf nan\"\n*X 1\tinf\n"),
+            "*X 1\tinf");
+  EXPECT_EQ(import_fixtures::LineWithNonFiniteNumber("*NODE_NAME \"infinity\"\n*X 0.5\n"), "");
+}
+
+}  // namespace

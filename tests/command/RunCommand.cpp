@@ -1,0 +1,60 @@
+#include "RunCommand.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace command_test {
+
+const std::string& CommandPath() {
+  static const std::string path = ASE_EXPORT_PATH;
+  return path;
+}
+
+Outcome RunCommand(const std::vector<std::string>& args, const std::string& scratch,
+                   const std::string& program) {
+  return testing_support::RunProgram(program, args, scratch + "/.stdout", scratch + "/.stderr");
+}
+
+std::string RunCommandOnTerminal(const std::vector<std::string>& args, unsigned short columns) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return "no terminal";
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  termios mode{};
+  tcgetattr(slave, &mode);
+  cfmakeraw(&mode);
+  tcsetattr(slave, TCSANOW, &mode);
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = columns;
+  ioctl(slave, TIOCSWINSZ, &size);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(slave, 2);
+    std::vector<std::string> copies{CommandPath()};
+    copies.insert(copies.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(CommandPath().c_str(), argv.data());
+    _exit(127);
+  }
+  close(slave);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  waitpid(pid, nullptr, 0);
+  close(master);
+  return text;
+}
+
+}  // namespace command_test
