@@ -18,10 +18,10 @@ bool qhullFails = false;
 
 // Qhull runs, so that its state is whole when it is freed, and then reports
 // an error while `qhullFails` is set.
-extern "C" int __real_qh_new_qhull(qhT* qh, int dim, int numpoints, coordT* points,
-                                   boolT ismalloc, char* qhull_cmd, FILE* outfile, FILE* errfile);
-extern "C" int __wrap_qh_new_qhull(qhT* qh, int dim, int numpoints, coordT* points,
-                                   boolT ismalloc, char* qhull_cmd, FILE* outfile, FILE* errfile) {
+extern "C" int __real_qh_new_qhull(qhT* qh, int dim, int numpoints, coordT* points, boolT ismalloc,
+                                   char* qhull_cmd, FILE* outfile, FILE* errfile);
+extern "C" int __wrap_qh_new_qhull(qhT* qh, int dim, int numpoints, coordT* points, boolT ismalloc,
+                                   char* qhull_cmd, FILE* outfile, FILE* errfile) {
   const int code =
       __real_qh_new_qhull(qh, dim, numpoints, points, ismalloc, qhull_cmd, outfile, errfile);
   return qhullFails ? qh_ERRqhull : code;
