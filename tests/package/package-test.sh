@@ -301,7 +301,7 @@ dates)
   date=$(sh "$ASE_SOURCE_DIR/packaging/source-date.sh" "$ASE_SOURCE_DIR")
   [ -n "$date" ] || skip "the sources are not a git checkout"
   deb_file
-  export TZ=UTC
+  export TZ=UTC LC_ALL=C
   # ar lists a member's time to the minute, tar and zipinfo to the second.
   minute=$(date -d "@$date" '+%b %-d %H:%M %Y')
   second=$(date -d "@$date" '+%Y-%m-%d %H:%M:%S')
