@@ -7,6 +7,29 @@
 // the order of the steps. The steps themselves are in OutputFilePosix.cpp
 // and OutputFileWindows.cpp.
 namespace ase {
+namespace {
+
+char* temporarySlot = nullptr;
+size_t temporarySlotCapacity = 0;
+
+}  // namespace
+
+void OutputFile::NameTemporaryFilesIn(char* slot, size_t capacity) {
+  temporarySlot = capacity > 0 ? slot : nullptr;
+  temporarySlotCapacity = capacity;
+  if (temporarySlot != nullptr) temporarySlot[0] = '\0';
+}
+
+void OutputFile::NameTemporaryFile(const char* path) {
+  if (temporarySlot == nullptr) return;
+  volatile char* slot = temporarySlot;
+  slot[0] = '\0';
+  if (path == nullptr) return;
+  const size_t n = std::strlen(path);
+  if (n == 0 || n >= temporarySlotCapacity) return;
+  for (size_t i = 1; i <= n; ++i) slot[i] = path[i];
+  slot[0] = path[0];
+}
 
 bool OutputFile::CopyPath(char* to, const char* from) {
   const size_t n = std::strlen(from);
@@ -33,6 +56,7 @@ void OutputFile::Discard() {
   if (temporary_[0] != '\0') {
     std::remove(temporary_);
     temporary_[0] = '\0';
+    NameTemporaryFile(nullptr);
   }
 }
 

@@ -2,10 +2,13 @@
 // target exactly as it was: the bytes go to a temporary file in the target's
 // directory, which replaces the target only once everything is written,
 // flushed to the disk and closed. After a power cut the target is the old
-// file or the new one, never a partial one. A target that exists and is not
-// a regular file (a device, a pipe) is written directly. A symbolic link
-// keeps pointing where it did: the file it points to is the one replaced,
-// or made, when the link points at no file yet.
+// file or the new one, never a partial one. On POSIX systems the temporary
+// file has no name until it is flushed, where the file system allows it, so
+// that a process killed while writing leaves nothing behind. A target that
+// exists and is not a regular file (a device, a pipe), or that names one of
+// the process's descriptors, is written directly (TargetPath.h). A symbolic
+// link keeps pointing where it did: the file it points to is the one
+// replaced, or made, when the link points at no file yet.
 #ifndef ASE_OUTPUT_FILE_H
 #define ASE_OUTPUT_FILE_H
 
@@ -49,12 +52,22 @@ class OutputFile final : public OutputSink {
   // The system's reason for the last failure, or "" if none was given.
   const char* Reason() const { return reason_; }
 
+  // From now on names each temporary file that this process makes in
+  // `slot` (`capacity` chars, the name NUL-terminated) before the file is
+  // made, and empties the slot once the file is gone, renamed into place or
+  // removed: another process that shares the slot can then remove the file
+  // should this one be killed while writing it. The first char is written
+  // last, so the slot holds a whole name or none. Null names them nowhere.
+  static void NameTemporaryFilesIn(char* slot, size_t capacity);
+
  private:
   // The steps below differ by platform: OutputFilePosix.cpp and
   // OutputFileWindows.cpp each define them, and the build compiles one.
 
   // Copies `from` into a path buffer; false when it does not fit.
   static bool CopyPath(char* to, const char* from);
+  // Names `path` in the slot of NameTemporaryFilesIn, or empties it (null).
+  static void NameTemporaryFile(const char* path);
   // Fails with the C library's text for `error`.
   bool Fail(int error);
   // Fails with `text` (cut to fit) as the reason; the temporary file goes.
@@ -80,7 +93,8 @@ class OutputFile final : public OutputSink {
 #else
   int fd_ = -1;  // written directly: no stdio stream, nothing on the heap
 #endif
-  bool direct_ = false;  // writing the target itself, not a temporary file
+  bool direct_ = false;   // writing the target itself, not a temporary file
+  bool unnamed_ = false;  // the temporary file has no name yet (POSIX's O_TMPFILE)
   char target_[kMaxPath] = "";
   char temporary_[kMaxPath] = "";
   char reason_[160] = "";

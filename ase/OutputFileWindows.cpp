@@ -10,6 +10,55 @@
 #include "OutputFile.h"
 
 namespace ase {
+namespace {
+
+// The longest path the host's save dialog gives, terminator excluded.
+constexpr size_t kDialogPathLength = 255;
+
+// Creates a new file for writing in the folder that the first
+// `directoryLength` chars of `path` name, the target's folder, with a name
+// of its own written into `path` after them. The name is as long as the
+// target's path leaves room for within the dialog's path length, up to 12
+// characters: "~ase" and 8 random letters or digits, or the random part
+// alone where less room is left; never the target's own name. The system's
+// GetTempFileNameA cannot serve: it needs 14 characters after the folder,
+// and so fails for folders the dialog accepts. The file's handle, or
+// INVALID_HANDLE_VALUE with the system's error set.
+HANDLE CreateTemporary(char* path, size_t directoryLength, const char* targetName) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static unsigned long long sequence = 0;
+  const size_t room = directoryLength < kDialogPathLength ? kDialogPathLength - directoryLength : 1;
+  const size_t length = room < 12 ? room : 12;
+  const size_t prefix = length > 8 ? length - 8 : 0;
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    LARGE_INTEGER counter{};
+    QueryPerformanceCounter(&counter);
+    unsigned long long seed = static_cast<unsigned long long>(counter.QuadPart) ^
+                              (static_cast<unsigned long long>(GetCurrentProcessId()) << 40) ^
+                              (++sequence * 0x9E3779B97F4A7C15ull);
+    char* name = path + directoryLength;
+    std::memcpy(name, "~ase", prefix);
+    for (size_t i = prefix; i < length; ++i) {
+      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+      name[i] = kLetters[(seed >> 33) % (sizeof kLetters - 1)];
+    }
+    name[length] = '\0';
+    if (lstrcmpiA(name, targetName) == 0) continue;
+    HANDLE file =
+        CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return file;
+    const DWORD error = GetLastError();
+    // Taken by another file, or by a folder (which gives access denied).
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS &&
+        error != ERROR_ACCESS_DENIED) {
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  SetLastError(ERROR_FILE_EXISTS);
+  return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
 
 bool OutputFile::FailWithSystemError(unsigned long code) {
   char text[sizeof reason_] = "";
@@ -65,26 +114,18 @@ bool OutputFile::Open(const char* path) {
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     return FailWithSystemError(ERROR_ACCESS_DENIED);
   }
-  char directory[kMaxPath];
-  size_t n = 0;
+  size_t directoryLength = 0;
   for (size_t i = 0; path[i] != '\0'; ++i) {
-    if (path[i] == '/' || path[i] == '\\' || path[i] == ':') n = i + 1;
+    if (path[i] == '/' || path[i] == '\\' || path[i] == ':') directoryLength = i + 1;
   }
-  if (n == 0) {
-    std::memcpy(directory, ".", 2);
-  } else {
-    std::memcpy(directory, path, n);
-    directory[n] = '\0';
-  }
-  // Creates a new, uniquely named empty file in the target's directory.
-  if (GetTempFileNameA(directory, "ase", 0, temporary_) == 0) {
+  if (directoryLength + 13 > kMaxPath) return Fail(ENAMETOOLONG);
+  std::memcpy(temporary_, path, directoryLength);
+  // The bytes go to the file as they are: the writer makes the line ends.
+  HANDLE file = CreateTemporary(temporary_, directoryLength, path + directoryLength);
+  if (file == INVALID_HANDLE_VALUE) {
     temporary_[0] = '\0';
     return FailWithSystemError(GetLastError());
   }
-  // The bytes go to the file as they are: the writer makes the line ends.
-  HANDLE file = CreateFileA(temporary_, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return FailWithSystemError(GetLastError());
   file_ = file;
   return true;
 }

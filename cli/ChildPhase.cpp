@@ -1,5 +1,6 @@
 #include "ChildPhase.h"
 
+#include <csignal>
 #include <cstring>
 
 namespace cli {
@@ -17,28 +18,55 @@ void MarkPhase(Phase phase) {
 }
 
 void NoteImportStage(const char* stage) {
-  MarkPhase(std::strcmp(stage, "converting") == 0 ? kImportConversion : kImportLibrary);
+  // The library reads, processes and releases its scene; pruning the scene
+  // it read and converting it into a model are this project's.
+  const bool own = std::strcmp(stage, "converting") == 0 || std::strcmp(stage, "pruning") == 0;
+  MarkPhase(own ? kImportConversion : kImportLibrary);
+}
+
+Stop StopOf(int signal, bool oomKilled) {
+  switch (signal) {
+    case SIGXCPU:
+      return Stop::kTimeLimit;
+    case SIGABRT:
+      return Stop::kFailedCheck;
+    case SIGSEGV:
+    case SIGBUS:
+    case SIGFPE:
+    case SIGILL:
+      return Stop::kCrash;
+    case SIGKILL:
+      return oomKilled ? Stop::kOutOfMemory : Stop::kOther;
+    default:
+      return Stop::kOther;
+  }
 }
 
 std::string StopReason(Phase phase, Stop stop, const std::string& signalName,
                        unsigned long importSeconds) {
-  if (phase != kOwnCode && stop == Stop::kTimeLimit) {
-    return "the file could not be read within " + std::to_string(importSeconds) + " seconds";
+  const bool importing = phase != kOwnCode;
+  switch (stop) {
+    case Stop::kTimeLimit:
+      if (importing) {
+        return "the file could not be read within " + std::to_string(importSeconds) + " seconds";
+      }
+      break;
+    case Stop::kOutOfMemory:
+      if (importing) return "out of memory: the system stopped the import";
+      break;
+    case Stop::kFailedCheck:
+    case Stop::kCrash:
+      if (phase == kImportLibrary) {
+        return stop == Stop::kCrash ? "the import library crashed on this file"
+                                    : "the import library stopped on a failed check of its own";
+      }
+      return "ase-export stopped on a fault of its own (" + signalName +
+             "); please report it with this file";
+    case Stop::kOther:
+      break;
   }
-  if (phase == kImportLibrary) {
-    switch (stop) {
-      case Stop::kFailedCheck:
-        return "the import library stopped on a failed check of its own";
-      case Stop::kCrash:
-        return "the import library crashed on this file";
-      case Stop::kTimeLimit:
-      case Stop::kOther:
-        break;
-    }
-    return "reading the file was stopped by a signal (" + signalName + ")";
-  }
-  return "ase-export stopped on a fault of its own (" + signalName +
-         "); please report it with this file";
+  // Sent from outside: no fault of the file's or of either code.
+  return "stopped by a signal (" + signalName + ")";
 }
 
 }  // namespace cli

@@ -20,23 +20,31 @@ void SetPhaseSlot(volatile Phase* slot);
 // Marks `phase` as running now.
 void MarkPhase(Phase phase);
 
-// Marks the phase of the import stage `stage` that begins: the library reads
-// and processes; the conversion into a model ("converting") is ours. Called
-// back by the import as each stage begins.
+// Marks the phase of the import stage `stage` that begins: the library reads,
+// processes and releases its scene; pruning it ("pruning") and the
+// conversion into a model ("converting") are ours. Called back by the import
+// as each stage begins.
 void NoteImportStage(const char* stage);
 
 // How a signal stopped a child.
 enum class Stop {
-  kTimeLimit,    // the processor time ran out
+  kTimeLimit,    // the processor time ran out (SIGXCPU)
   kFailedCheck,  // abort(), a failed check
   kCrash,        // a fault the processor caught
-  kOther,        // any other signal
+  kOutOfMemory,  // SIGKILL from the kernel's out-of-memory killer
+  kOther,        // any other signal, sent from outside
 };
 
-// The reason given for a child that `stop` ended while it ran `phase`:
-// the file's time-out, a fault of the import library, or a fault of the
-// command's own. `signalName` names the signal; `importSeconds` is the
-// file's time limit.
+// How `signal` stopped a child; `oomKilled` when the kernel's out-of-memory
+// killer ended a process while the child ran.
+Stop StopOf(int signal, bool oomKilled);
+
+// The reason given for a child that `stop` ended while it ran `phase`. Only
+// a crash or a failed check is a fault: the import library's while its code
+// runs (reading, processing, releasing its scene), this project's otherwise.
+// The time limit and the memory bound are the file's while the import runs
+// under them. Any other signal came from outside and is named as such.
+// `signalName` names the signal; `importSeconds` is the file's time limit.
 std::string StopReason(Phase phase, Stop stop, const std::string& signalName,
                        unsigned long importSeconds);
 

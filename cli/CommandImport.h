@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "SceneImport.h"
 #include "msModelLib.h"
@@ -14,10 +15,13 @@ namespace cli {
 
 // As sceneimport::ImportSceneFile; the warnings read "ase-export: PATH: warning: ...".
 // `onStage`, when given, is called as each stage of the import begins, with
-// the stage's name (see sceneimport::ImportProgress). `up` as for ImportSceneFile.
+// the stage's name (see sceneimport::ImportProgress). `up` and `readRoots`
+// as for ImportSceneFile. A refused reference is a warning even when the
+// import fails.
 ModelHandle ImportForCommand(const std::string& path, std::string& error,
                              void (*onStage)(const char* stage) = nullptr,
-                             sceneimport::UpAxis up = sceneimport::UpAxis::ByFormat);
+                             sceneimport::UpAxis up = sceneimport::UpAxis::ByFormat,
+                             const std::vector<std::string>& readRoots = {});
 
 // Writes the readable file name extensions to `out`, one a line, lower case
 // and without dots, together with "json" for model descriptions.

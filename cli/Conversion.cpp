@@ -27,7 +27,7 @@ namespace {
 // the whole file is written. Returns 0, or 1 after its line on stderr.
 int WriteAseFile(ModelHandle model, const std::string& input, const std::string& output) {
   ase::OutputFile file;
-  if (file.Open(output.c_str())) {
+  if (file.Open(output == kStandardOutput ? "/dev/stdout" : output.c_str())) {
     const ase::ExportReport report = ase::ExportModel(model, file);
     switch (report.outcome) {
       case ase::ExportOutcome::kWritten:
@@ -59,7 +59,7 @@ int Convert(const Job& job, const PreviewOptions& previewOptions) {
   const std::string& png = job.png;
   // No longer a path than the plug-in's save dialog takes (256 chars with the NUL).
   if (output.size() >= MS_MAX_PATH) return Failure(output, "path longer than 255 characters");
-  if (output == input || SameFile(input, output)) {
+  if (output == input || (output != kStandardOutput && SameFile(input, output))) {
     return Failure(output, "the output path is the input file");
   }
   if (!png.empty() && (png == input || SameFile(png, input))) {
@@ -84,7 +84,7 @@ int Convert(const Job& job, const PreviewOptions& previewOptions) {
     MarkPhase(kImportLibrary);
     {
       ImportBounds bounds(input, job.importSeconds);
-      model = ImportForCommand(input, error, NoteImportStage, job.up);
+      model = ImportForCommand(input, error, NoteImportStage, job.up, job.readRoots);
     }
     MarkPhase(kOwnCode);
 #else

@@ -35,11 +35,24 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList) {
     job.importSeconds = ImportSeconds(input, options.importSeconds);
     job.collision = options.collision;
     job.up = options.up;
+    job.readRoots = options.readRoots;
     jobList.push_back(job);
   }
   if (!several) return -1;
 
-  // Every file a job reads or writes, by one spelling, with the job that
+  // Every clash, each on a line of its own, before the one pointer to the
+  // help. An input given again is one clash, not also one for each file its
+  // second conversion would write.
+  std::vector<std::string> clashes;
+  std::map<std::string, size_t> given;  // each input by its spelling
+  std::vector<bool> again(jobList.size(), false);
+  for (size_t j = 0; j < jobList.size(); ++j) {
+    if (!given.emplace(FileKey(jobList[j].input), j).second) {
+      clashes.push_back(jobList[j].input + " is given twice");
+      again[j] = true;
+    }
+  }
+  // Every file a job reads or writes, by the file itself, with the job that
   // writes it (or reads it, for an input).
   struct Use {
     size_t job;
@@ -47,26 +60,28 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList) {
   };
   std::map<std::string, Use> files;
   for (size_t j = 0; j < jobList.size(); ++j) {
-    if (!files.emplace(FileKey(jobList[j].input), Use{j, false}).second) {
-      return UsageError(jobList[j].input + " is given twice");
-    }
+    files.emplace(InputKey(jobList[j].input), Use{j, false});
   }
   for (size_t j = 0; j < jobList.size(); ++j) {
     for (const std::string* written : {&jobList[j].output, &jobList[j].png}) {
-      if (written->empty()) continue;
-      const auto found = files.emplace(FileKey(*written), Use{j, true});
+      if (written->empty() || again[j]) continue;
+      std::string through;  // the file a link leads to, when it is one
+      const std::string key = WrittenKey(*written, through);
+      if (key.empty()) continue;
+      const auto found = files.emplace(key, Use{j, true});
       if (found.second) continue;
+      const std::string shown = *written + (through.empty() ? "" : " (a link to " + through + ")");
       const Job& other = jobList[found.first->second.job];
       if (found.first->second.writes) {
-        return UsageError(other.input + " and " + jobList[j].input + " would both write " +
-                          *written);
-      }
-      if (found.first->second.job != j) {
-        return UsageError(jobList[j].input + " would write " + *written + ", which is an input");
+        clashes.push_back(other.input + " and " + jobList[j].input + " would both write " + shown);
+      } else if (found.first->second.job != j) {
+        clashes.push_back(jobList[j].input + " would write " + shown + ", which is an input");
       }
     }
   }
-  return -1;
+  if (clashes.empty()) return -1;
+  for (size_t i = 0; i + 1 < clashes.size(); ++i) Print(Message(clashes[i]));
+  return UsageError(clashes.back());
 }
 
 }  // namespace cli

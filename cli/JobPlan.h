@@ -18,6 +18,7 @@ struct Job {
   unsigned long importSeconds = 0;  // processor time allowed for its import
   CollisionRequest collision;
   UpAxis up = UpAxis::ByFormat;
+  std::vector<std::string> readRoots;  // further folders its 3D file may read from
 };
 
 // The processor time allowed for reading the 3D file at `input`: `seconds`
@@ -29,7 +30,9 @@ unsigned long ImportSeconds(const std::string& input, unsigned long seconds);
 // What each input is converted into. Returns -1 to go on, or 2 after a
 // usage error: with several inputs, -o and --preview must name existing
 // directories, and no two inputs may write the same file, nor one write
-// another's input, since they are converted at the same time.
+// another's input, since they are converted at the same time. The files
+// written are compared as the output file resolves them (WrittenKey), and
+// every clash gets a line.
 int PlanJobs(const Options& options, std::vector<Job>& jobList);
 
 }  // namespace cli

@@ -5,8 +5,9 @@
 // passed between the two but the exit status, each child prints its own
 // lines exactly as a single process did, and many children export in
 // parallel. Whatever stops a child (the import library's abort() or crash,
-// the time limit) is told from how it ended and the phase it marked
-// (ChildPhase.h), so the command needs no signal handlers.
+// the time limit, a signal from outside) is told from how it ended and the
+// phase it marked (ChildPhase.h). A stop signal to the command stops the
+// whole run (Stopping.h).
 //
 // JobRunnerPosix.cpp holds the POSIX implementation (fork, pipes, poll).
 #ifndef CLI_JOB_RUNNER_H
@@ -23,7 +24,11 @@ namespace cli {
 // straight to stderr (so its import can show a progress line there); with
 // several, each child's lines are gathered and printed together when it
 // ends, under a progress line on a terminal and above a closing summary.
-// Returns the exit status.
+// Each child holds the write end of a pipe (its stderr in a batch) whose
+// end tells the command that the child has ended. SIGINT, SIGTERM or SIGHUP
+// stop the run: the children are stopped with the same signal, their
+// temporary files go, and after one line counting the files written the
+// command ends by that signal. Returns the exit status.
 int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOptions, unsigned jobs);
 
 // The number of processors this process may run on; at least 1.

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -16,22 +17,31 @@
 #include "Counted.h"
 #include "JobRunner.h"
 #include "Messages.h"
+#include "OutputFile.h"
+#include "Stopping.h"
 
 namespace cli {
 
 namespace {
 
-// The line for a child that a signal ended, by what it was running.
-std::string SignalLine(const Job& job, int signal, Phase phase) {
-  Stop stop = Stop::kOther;
-  if (signal == SIGXCPU) {
-    stop = Stop::kTimeLimit;
-  } else if (signal == SIGABRT) {
-    stop = Stop::kFailedCheck;
-  } else if (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL) {
-    stop = Stop::kCrash;
+// The kernel's count of processes its out-of-memory killer has ended, or
+// 0 where it is not told.
+unsigned long OomKills() {
+  std::FILE* file = std::fopen("/proc/vmstat", "r");
+  if (file == nullptr) return 0;
+  char name[64];
+  unsigned long value = 0, kills = 0;
+  while (std::fscanf(file, "%63s %lu", name, &value) == 2) {
+    if (std::strcmp(name, "oom_kill") == 0) kills = value;
   }
-  return FileMessage(job.input, StopReason(phase, stop, strsignal(signal), job.importSeconds));
+  std::fclose(file);
+  return kills;
+}
+
+// The line for a child that a signal ended, by what it was running.
+std::string SignalLine(const Job& job, int signal, Phase phase, bool oomKilled) {
+  return FileMessage(job.input, StopReason(phase, StopOf(signal, oomKilled), strsignal(signal),
+                                           job.importSeconds));
 }
 
 void WriteAll(int fd, const std::string& text) {
@@ -44,101 +54,66 @@ void WriteAll(int fd, const std::string& text) {
   }
 }
 
+// What a child shares with the command's process: the code it runs and the
+// temporary file it writes.
+struct SharedSlot {
+  Phase phase;
+  TemporarySlot temporary;
+};
+
 }  // namespace
 
 int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOptions, unsigned jobs) {
   const bool batch = jobList.size() > 1;
   const bool terminal = batch && isatty(STDERR_FILENO) == 1;
-  void* shared = mmap(nullptr, jobList.size() * sizeof(Phase), PROT_READ | PROT_WRITE,
-                      MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  if (shared == MAP_FAILED) {
+  const size_t sharedSize = jobList.size() * sizeof(SharedSlot);
+  void* sharedPage =
+      mmap(nullptr, sharedSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (sharedPage == MAP_FAILED || !CatchStopSignals()) {
     Print(Message(std::strerror(errno)));
     return 1;
   }
-  volatile Phase* phases = static_cast<volatile Phase*>(shared);
+  SharedSlot* shared = static_cast<SharedSlot*>(sharedPage);
+  const pid_t self = getpid();
 
   struct Running {
     size_t job;
     pid_t pid;
-    int errFd;  // -1 for a lone job
+    int endFd;  // the read end of the child's pipe
     std::string err;
+    unsigned long oomKills;  // the kernel's count when the child started
   };
   std::vector<Running> running;
   size_t next = 0, written = 0, failed = 0;
   int passedOn = 0;  // an exit status that is neither 0 nor 1 (a sanitizer's)
+  int stop = 0;      // the signal that stops the run
+  std::string stopReason;
   auto showProgress = [&] {
     if (!terminal) return;
     WriteAll(STDERR_FILENO, StatusLine(std::to_string(written + failed) + " of " +
                                        std::to_string(jobList.size()) + " files done"));
   };
-  showProgress();
-
-  while (next < jobList.size() || !running.empty()) {
-    while (next < jobList.size() && running.size() < jobs) {
-      int pipeFds[2] = {-1, -1};
-      std::fflush(nullptr);
-      const pid_t pid = batch && pipe(pipeFds) != 0 ? -1 : fork();
-      if (pid == 0) {
-        for (const Running& other : running) {
-          if (other.errFd >= 0) close(other.errFd);
-        }
-        if (batch) {
-          dup2(pipeFds[1], STDERR_FILENO);
-          close(pipeFds[0]);
-          close(pipeFds[1]);
-        }
-        SetPhaseSlot(&phases[next]);
-        std::exit(Convert(jobList[next], previewOptions));
-      }
-      if (pipeFds[1] >= 0) close(pipeFds[1]);
-      if (pid < 0) {
-        // Out of processes or descriptors: try again once a child has
-        // ended, or fail the file when none runs.
-        if (pipeFds[0] >= 0) close(pipeFds[0]);
-        if (!running.empty()) break;
-        Failure(jobList[next].input, std::strerror(errno));
-        ++failed;
-        ++next;
-        continue;
-      }
-      running.push_back(Running{next, pid, batch ? pipeFds[0] : -1, std::string()});
-      ++next;
-    }
-    if (running.empty()) continue;
-
-    // Waits for a child to end: its pipe closes when it does.
-    size_t ended = 0;
-    if (batch) {
-      std::vector<pollfd> fds;
-      for (const Running& child : running) fds.push_back(pollfd{child.errFd, POLLIN, 0});
-      if (poll(fds.data(), fds.size(), -1) < 0) continue;
-      bool found = false;
-      for (size_t i = 0; i < fds.size() && !found; ++i) {
-        if (fds[i].revents == 0) continue;
-        char buffer[4096];
-        const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-        if (n > 0) {
-          running[i].err.append(buffer, static_cast<size_t>(n));
-        } else if (n == 0 || errno != EINTR) {
-          ended = i;
-          found = true;
-        }
-      }
-      if (!found) continue;
-      close(running[ended].errFd);
-    }
-
-    Running child = running[ended];
-    running.erase(running.begin() + static_cast<long>(ended));
+  // Waits for `child`, whose pipe has closed, and counts and prints it.
+  // `stopping`: the run is being stopped, and a child that the stop ended
+  // says nothing.
+  auto reap = [&](Running& child, bool stopping) {
+    close(child.endFd);
     int status = 0;
     while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
     }
+    SharedSlot& slot = shared[child.job];
     const Job& job = jobList[child.job];
     if (WIFSIGNALED(status)) {
+      // The child's own clean-up cannot run on SIGKILL.
+      RemoveNamedFile(&slot.temporary);
+      if (stopping && WTERMSIG(status) == stop) {
+        ++failed;
+        return;
+      }
       // A lone child stopped in its import may leave its progress line
       // unfinished on the terminal.
       if (!batch && isatty(STDERR_FILENO) == 1) child.err += kClearLine;
-      child.err += SignalLine(job, WTERMSIG(status), phases[child.job]);
+      child.err += SignalLine(job, WTERMSIG(status), slot.phase, OomKills() > child.oomKills);
     }
     const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (WIFEXITED(status) && WEXITSTATUS(status) > 1 && passedOn == 0) {
@@ -152,10 +127,95 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
     if (terminal) WriteAll(STDERR_FILENO, kClearLine);
     WriteAll(STDERR_FILENO, child.err);
     showProgress();
-  }
-  munmap(shared, jobList.size() * sizeof(Phase));
+  };
+  showProgress();
 
-  if (terminal) WriteAll(STDERR_FILENO, kClearLine);
+  while ((next < jobList.size() && stop == 0) || !running.empty()) {
+    if (stop == 0) stop = CaughtStopSignal();
+    while (stop == 0 && next < jobList.size() && running.size() < jobs) {
+      int pipeFds[2] = {-1, -1};
+      std::fflush(nullptr);
+      const unsigned long oomKills = OomKills();
+      const pid_t pid = pipe2(pipeFds, O_CLOEXEC) != 0 ? -1 : fork();
+      if (pid == 0) {
+        if (!PrepareChild(&shared[next].temporary, self)) _exit(1);
+        for (const Running& other : running) close(other.endFd);
+        close(pipeFds[0]);
+        if (batch) dup2(pipeFds[1], STDERR_FILENO);
+        // A lone child keeps the pipe's write end open until it ends.
+        if (batch || fcntl(pipeFds[1], F_SETFD, 0) != 0) close(pipeFds[1]);
+        // A reader that goes away is a failed write, not a signal.
+        signal(SIGPIPE, SIG_IGN);
+        ase::OutputFile::NameTemporaryFilesIn(shared[next].temporary.path,
+                                              TemporarySlot::kCapacity);
+        SetPhaseSlot(&shared[next].phase);
+        std::exit(Convert(jobList[next], previewOptions));
+      }
+      if (pipeFds[1] >= 0) close(pipeFds[1]);
+      if (pid < 0) {
+        // Out of processes or descriptors: try again once a child has
+        // ended, or fail the file when none runs.
+        if (pipeFds[0] >= 0) close(pipeFds[0]);
+        if (!running.empty()) break;
+        Failure(jobList[next].input, std::strerror(errno));
+        ++failed;
+        ++next;
+        continue;
+      }
+      running.push_back(Running{next, pid, pipeFds[0], std::string(), oomKills});
+      ++next;
+    }
+    if (running.empty()) continue;
+
+    if (stop != 0) {
+      // Every child stops, whether the signal reached it or only the
+      // command; each removes its own temporary file, and the command any
+      // that a child could not.
+      for (const Running& child : running) kill(child.pid, stop);
+      for (Running& child : running) reap(child, true);
+      running.clear();
+      break;
+    }
+
+    // Waits for a child's pipe to close, or for a stop signal.
+    std::vector<pollfd> fds;
+    for (const Running& child : running) fds.push_back(pollfd{child.endFd, POLLIN, 0});
+    fds.push_back(pollfd{StopSignalDescriptor(), POLLIN, 0});
+    if (poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      // The run cannot be watched: it stops as by SIGTERM, with its reason.
+      stopReason =
+          std::string("the conversions could not be watched (") + std::strerror(errno) + ")";
+      stop = SIGTERM;
+      continue;
+    }
+    for (size_t i = 0; i < running.size(); ++i) {
+      if (fds[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        running[i].err.append(buffer, static_cast<size_t>(n));
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        Running child = running[i];
+        running.erase(running.begin() + static_cast<long>(i));
+        reap(child, false);
+        break;
+      }
+    }
+  }
+  munmap(sharedPage, sharedSize);
+
+  if (terminal || (stop != 0 && isatty(STDERR_FILENO) == 1)) WriteAll(STDERR_FILENO, kClearLine);
+  if (stop != 0) {
+    if (stopReason.empty())
+      stopReason = std::string("stopped by a signal (") + strsignal(stop) + ")";
+    Print(Message(stopReason + "; " + common::Counted(written, "file", "files") +
+                  " written before the stop"));
+    std::fflush(stderr);
+    // A stop by a signal ends by it; a run that could not be watched fails.
+    if (CaughtStopSignal() != 0) EndBySignal(stop);
+    return 1;
+  }
   if (batch) {
     Print(Message(common::Counted(written, "file", "files") + " written, " +
                   std::to_string(failed) + " failed"));

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "ShownText.h"
+
 namespace cli {
 
 namespace {
@@ -10,17 +12,19 @@ constexpr char kPrefix[] = "ase-export: ";
 
 }  // namespace
 
-std::string Message(const std::string& text) { return kPrefix + text + "\n"; }
+std::string Message(const std::string& text) { return kPrefix + common::ShownText(text) + "\n"; }
 
 std::string FileMessage(const std::string& path, const std::string& text) {
-  return kPrefix + path + ": " + text + "\n";
+  return kPrefix + common::ShownText(path) + ": " + common::ShownText(text) + "\n";
 }
 
 std::string FileWarning(const std::string& path, const std::string& text) {
   return FileMessage(path, "warning: " + text);
 }
 
-std::string StatusLine(const std::string& text) { return kClearLine + (kPrefix + text); }
+std::string StatusLine(const std::string& text) {
+  return kClearLine + (kPrefix + common::ShownText(text));
+}
 
 void Print(const std::string& line) { std::fputs(line.c_str(), stderr); }
 

@@ -1,6 +1,9 @@
 // The one wording of the command's lines on stderr: "ase-export: " before
 // each, the path a line is about after it, and the terminal's line clearing
-// with which a progress line is rewritten or taken away.
+// with which a progress line is rewritten or taken away. Every path and text
+// put into a line shows its control characters as escapes
+// (common/ShownText.h), so that a line is one line, whatever a file name or
+// a library's message holds, and none can imitate another.
 #ifndef CLI_MESSAGES_H
 #define CLI_MESSAGES_H
 

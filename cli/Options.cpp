@@ -4,6 +4,7 @@
 
 #include "CollisionArguments.h"
 #include "Messages.h"
+#include "Paths.h"
 #include "WholeNumber.h"
 #ifdef ASE_WITH_IMPORT
 #include "CommandImport.h"
@@ -14,8 +15,10 @@ namespace cli {
 namespace {
 
 const char kUsage[] =
-    "usage: ase-export INPUT [-o OUTPUT] [--up AXIS] [--time-limit SECONDS]\n"
-    "       ase-export INPUT... [-o DIR] [-j N] [--up AXIS] [--time-limit SECONDS]\n"
+    "usage: ase-export INPUT [-o OUTPUT|-] [--up AXIS] [--time-limit SECONDS] [--read-root "
+    "DIR]...\n"
+    "       ase-export INPUT... [-o DIR] [-j N] [--up AXIS] [--time-limit SECONDS] [--read-root "
+    "DIR]...\n"
     "       ase-export INPUT [-o OUTPUT] --preview PNG [--preview-by KEY] [--preview-size WxH]\n"
     "       ase-export INPUT... [-o DIR] --preview DIR [--preview-by KEY] [--preview-size WxH]\n"
     "       ase-export INPUT... [-o OUTPUT|DIR] --collision KIND [--hull-vertices N]\n"
@@ -28,10 +31,11 @@ const char kUsage[] =
     "once the new file is completely written. Several inputs are converted N\n"
     "at a time, each in a process of its own; each ASE file goes beside its\n"
     "input, or into DIR, named after the input. The options of the forms above\n"
-    "go together: --up, --time-limit, -j, --preview and --collision in one call.\n"
+    "go together: --up, --time-limit, --read-root, -j, --preview and --collision\n"
+    "in one call.\n"
     "\n"
-    "  -o, --output OUTPUT   where to write the ASE file; a directory (which\n"
-    "                        must exist) with several inputs\n"
+    "  -o, --output OUTPUT   where to write the ASE file; - for standard output;\n"
+    "                        a directory (which must exist) with several inputs\n"
     "  -j, --jobs N          convert N files at a time, 1 to 256 (default: the\n"
     "                        number of processors)\n"
     "  --up AXIS             the way up points in the 3D files: x, y, z, -x, -y\n"
@@ -39,6 +43,8 @@ const char kUsage[] =
     "                        turned so that it stands upright\n"
     "  --time-limit SECONDS  processor time allowed for reading each 3D file, 1\n"
     "                        to 1000000 (default: 60, plus 10 per MiB of the file)\n"
+    "  --read-root DIR       a 3D file may also read the files it refers to from\n"
+    "                        DIR and below (default: its own directory and below)\n"
     "  --preview PNG         also draw the written file into PNG: front, side,\n"
     "                        top and perspective, in the file's axes (z up); a\n"
     "                        directory for one picture per input with several\n"
@@ -106,6 +112,13 @@ int ParseArguments(int argc, char** argv, Options& options) {
         return UsageError("--time-limit takes a whole number of seconds from 1 to 1000000, not '" +
                           value + "'");
       }
+    } else if (arg == "--read-root") {
+      if (i + 1 >= argc) return UsageError("--read-root needs a directory");
+      const std::string root = argv[++i];
+      if (!IsDirectory(root)) {
+        return UsageError("--read-root must name an existing directory: " + root);
+      }
+      options.readRoots.push_back(root);
     } else if (arg == "--up") {
       if (i + 1 >= argc) return UsageError("--up needs an axis");
       const std::string value = argv[++i];
@@ -139,6 +152,14 @@ int ParseArguments(int argc, char** argv, Options& options) {
     }
   }
   if (options.inputs.empty()) return UsageError("no input file");
+  if (options.output == kStandardOutput && options.inputs.size() > 1) {
+    return UsageError(
+        "-o - writes one input's file to standard output; several inputs need a "
+        "directory");
+  }
+  if (options.output == kStandardOutput && !options.preview.pngPath.empty()) {
+    return UsageError("--preview draws the ASE file read back from a file, not from -o -");
+  }
   if (options.preview.optionSeen && options.preview.pngPath.empty()) {
     return UsageError("--preview-by and --preview-size need --preview");
   }

@@ -43,7 +43,11 @@ struct Options {
   unsigned long importSeconds = 0;  // 0: by each file's size
   unsigned jobs = 0;                // 0: one per processor
   UpAxis up = UpAxis::ByFormat;
+  std::vector<std::string> readRoots;  // further folders a 3D file may read from
 };
+
+// The output path that names standard output.
+inline constexpr char kStandardOutput[] = "-";
 
 // The most files converted at a time (-j).
 constexpr unsigned kMaxJobs = 256;

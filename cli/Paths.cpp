@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "PathNames.h"
+#include "TargetPath.h"
 
 namespace cli {
 
@@ -50,6 +51,23 @@ std::string FileKey(const std::string& path) {
   char resolved[PATH_MAX];
   if (realpath(directory.c_str(), resolved) == nullptr) return path;
   return InDirectory(resolved, common::BaseName(path));
+}
+
+std::string InputKey(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved) != nullptr) return resolved;
+  return FileKey(path);
+}
+
+std::string WrittenKey(const std::string& path, std::string& through) {
+  through.clear();
+  ase::Target target;
+  if (!ase::ResolveTarget(path.c_str(), target)) return FileKey(path);
+  if (target.kind != ase::TargetKind::kFile) return "";
+  const std::string key = FileKey(target.path);
+  struct stat status;
+  if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) through = key;
+  return key;
 }
 
 }  // namespace cli

@@ -34,6 +34,17 @@ bool IsDirectory(const std::string& path);
 // directory resolved, when it exists, and its name.
 std::string FileKey(const std::string& path);
 
+// One spelling of the input file `path`: the file itself, its links
+// resolved, when it exists; else its FileKey.
+std::string InputKey(const std::string& path);
+
+// The file that writing `path` replaces or makes, by one spelling, as the
+// output file resolves it (ase/TargetPath.h): through its links to the file
+// at their end, where a dangling link points. "" for a target written in
+// place (a device, a pipe, a descriptor). `through` is set to that file when
+// `path` is a link, else emptied.
+std::string WrittenKey(const std::string& path, std::string& through);
+
 }  // namespace cli
 
 #endif  // CLI_PATHS_H

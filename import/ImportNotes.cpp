@@ -5,6 +5,7 @@
 
 #include "Counted.h"
 #include "SceneImport.h"
+#include "ShownText.h"
 #include "TextFit.h"
 #include "TextRule.h"
 
@@ -14,8 +15,20 @@ void CutToFit(std::string& text, size_t capacity, int& cutCount) {
   if (common::CutToFit(text, capacity)) ++cutCount;
 }
 
-std::vector<std::string> ImportNotes::Summary() const {
+std::vector<std::string> ImportNotes::RefusalLines() const {
   std::vector<std::string> lines;
+  for (const RefusedReference& reference : refusedReferences) {
+    lines.push_back("the file refers to " + common::ShownText(reference.path) +
+                    (reference.notRegular
+                         ? ", which is not a regular file; taken as missing"
+                         : ", outside the folders it may read (its own and those below it, and "
+                           "any --read-root); taken as missing"));
+  }
+  return lines;
+}
+
+std::vector<std::string> ImportNotes::Summary() const {
+  std::vector<std::string> lines = RefusalLines();
   if (droppedPoints > 0 || droppedLines > 0) {
     std::string what;
     if (droppedPoints > 0) what = common::Counted(droppedPoints, "point", "points");

@@ -23,7 +23,9 @@
 #include "MemModel.h"
 #include "MeshConversion.h"
 #include "PathNames.h"
+#include "RootedFiles.h"
 #include "ScenePruning.h"
+#include "ShownText.h"
 #include "SmoothingGroups.h"
 #include "TextFit.h"
 #include "UpAxis.h"
@@ -74,6 +76,15 @@ class ProgressRelay final : public Assimp::ProgressHandler {
   ImportProgress& to_;
 };
 
+// Tells `progress` that the library's stage of releasing its scene and
+// importer begins, when it goes out of scope.
+struct ReleaseStage {
+  ImportProgress* progress;
+  ~ReleaseStage() {
+    if (progress != nullptr) progress->Report("releasing", -1.0f);
+  }
+};
+
 // Opens no file. A file read from memory has no directory of its own, so a
 // file it names (an OBJ's material library, a glTF buffer) would otherwise be
 // looked up from the working directory, or read from wherever its path points.
@@ -88,10 +99,12 @@ class NoFiles final : public Assimp::IOSystem {
 // The library's message on one line, without trailing blanks.
 std::string OneLine(const char* message) {
   std::string line = message != nullptr ? message : "";
-  std::replace(line.begin(), line.end(), '\n', ' ');
-  std::replace(line.begin(), line.end(), '\r', ' ');
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line.empty() ? "the file could not be read" : line;
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\n' || line.back() == '\r' ||
+                           line.back() == '\t')) {
+    line.pop_back();
+  }
+  // Its control characters shown as escapes: the message quotes the file.
+  return line.empty() ? "the file could not be read" : common::ShownText(line);
 }
 
 std::string LibraryError(const Assimp::Importer& importer) {
@@ -117,12 +130,15 @@ ModelHandle ConvertScene(Assimp::Importer& importer, const aiScene* scene,
     return nullptr;
   }
   // The importer owns the scene and hands it out read-only; until it is
-  // post-processed nothing else holds on to it.
+  // post-processed nothing else holds on to it. The walk over the unchecked
+  // scene is this project's code, the post-processing the library's.
+  if (progress != nullptr) progress->Report("pruning", -1.0f);
   DropUnusedParts(*const_cast<aiScene*>(scene), notes);
   if (scene->mNumMeshes == 0) {
     error = "the file holds no triangles";
     return nullptr;
   }
+  if (progress != nullptr) progress->Report("processing", 0.0f);
   scene = importer.ApplyPostProcessing(kPostProcessing);
   if (scene == nullptr) {
     error = LibraryError(importer);
@@ -193,11 +209,16 @@ void Configure(Assimp::Importer& importer) {
   importer.SetPropertyFloat(AI_CONFIG_PP_GSN_MAX_SMOOTHING_ANGLE, kMaxSmoothingAngle);
 }
 
-// Why the file at `path` cannot be read, or "" when it can.
+// Why the file at `path` cannot be read, or "" when it can. The library
+// opens a file several times and seeks in it, so a pipe or a device (which
+// could also block the open) is refused.
 std::string UnreadableReason(const std::string& path) {
   struct stat status;
   if (stat(path.c_str(), &status) != 0) return std::strerror(errno);
   if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
+  if (!S_ISREG(status.st_mode)) {
+    return "a 3D file is read from a regular file only, not from a pipe or a device";
+  }
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return std::strerror(errno);
   std::fclose(file);
@@ -207,26 +228,38 @@ std::string UnreadableReason(const std::string& path) {
 }  // namespace
 
 ModelHandle ImportSceneFile(const std::string& path, ImportNotes& notes, std::string& error,
-                            ImportProgress* progress, UpAxis up) {
+                            ImportProgress* progress, UpAxis up,
+                            const std::vector<std::string>& readRoots) {
+  notes = ImportNotes();
+  std::vector<RefusedReference> refused;
+  ModelHandle model = nullptr;
   try {
     error = UnreadableReason(path);
     if (!error.empty()) return nullptr;
     Assimp::Importer importer;
+    // Destroyed before the importer, which then frees its scene: the
+    // library's code, however this scope is left.
+    const ReleaseStage releasing{progress};
     const std::string extension = common::Extension(path);
     if (extension.size() < 2 || !importer.IsExtensionSupported(extension)) {
       error = "unknown file type";
       return nullptr;
     }
     Configure(importer);
+    // The importer owns its I/O system, and keeps it until it is destroyed.
+    auto* files = new RootedFiles(path, readRoots);
+    importer.SetIOHandler(files);
     if (progress != nullptr) importer.SetProgressHandler(new ProgressRelay(*progress));
     const aiScene* scene = importer.ReadFile(path, 0);
-    return ConvertScene(importer, scene, path, extension.substr(1), up, notes, error, progress);
+    refused = files->Refused();
+    model = ConvertScene(importer, scene, path, extension.substr(1), up, notes, error, progress);
   } catch (const std::bad_alloc&) {
     error = "out of memory";
   } catch (const std::exception& e) {
     error = OneLine(e.what());
   }
-  return nullptr;
+  notes.refusedReferences = std::move(refused);
+  return model;
 }
 
 ModelHandle ImportSceneBuffer(const void* data, size_t size, const char* formatHint,

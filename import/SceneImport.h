@@ -12,6 +12,13 @@
 
 namespace sceneimport {
 
+// A file that the 3D file refers to, which the import library asked for and
+// was refused (see RootedFiles.h).
+struct RefusedReference {
+  std::string path;         // as the library asked for it
+  bool notRegular = false;  // inside the roots, but a device, FIFO, folder or /proc file
+};
+
 // What the conversion left out or had to change. Nothing here stops an
 // export; the command prints Summary() as warnings.
 struct ImportNotes {
@@ -34,14 +41,22 @@ struct ImportNotes {
   // the host's defaults.
   int nonFiniteMaterialValues = 0;
 
+  // The files it refers to that were refused (see RootedFiles.h): each read
+  // as missing. Kept when the import fails, too.
+  std::vector<RefusedReference> refusedReferences;
+
   // One line per kind of change, without a trailing newline; empty when
-  // nothing was changed.
+  // nothing was changed. The refused references come first.
   std::vector<std::string> Summary() const;
+  // The lines of the refused references alone, for an import that failed.
+  std::vector<std::string> RefusalLines() const;
 };
 
 // Told how far an import has got, from time to time. `stage` is "reading",
-// "processing" or "converting"; `fraction` runs from 0 to 1, or is negative
-// where the library cannot tell.
+// "pruning" (this project's removal of what the export does not use, before
+// the library checks the scene), "processing", "converting" or "releasing"
+// (the library freeing its scene and importer); `fraction` runs from 0 to
+// 1, or is negative where it cannot be told.
 class ImportProgress {
  public:
   virtual void Report(const char* stage, float fraction) = 0;
@@ -56,14 +71,18 @@ class ImportProgress {
 // table), and for FBX what the file says.
 enum class UpAxis { ByFormat, X, Y, Z, MinusX, MinusY, MinusZ };
 
-// Reads the file at `path`. On success returns a new model (the caller
-// releases it with msModel_Destroy) and fills `notes`. On failure returns
-// null and sets `error` to one line saying why: the file cannot be read, its
-// type is unknown, the library cannot make sense of it, or it holds no
-// triangles, or a vertex position is not a finite number. No number in the
-// model is infinite or NaN. Never throws.
+// Reads the file at `path`, a regular file. On success returns a new model
+// (the caller releases it with msModel_Destroy) and fills `notes`. On
+// failure returns null and sets `error` to one line saying why: the file
+// cannot be read, its type is unknown, the library cannot make sense of it,
+// or it holds no triangles, or a vertex position is not a finite number;
+// `notes` then lists the refused references only. The files it refers to
+// are read from `path`'s folder and below and from the folders of
+// `readRoots` only (see RootedFiles.h). No number in the model is infinite
+// or NaN. Never throws.
 ModelHandle ImportSceneFile(const std::string& path, ImportNotes& notes, std::string& error,
-                            ImportProgress* progress = nullptr, UpAxis up = UpAxis::ByFormat);
+                            ImportProgress* progress = nullptr, UpAxis up = UpAxis::ByFormat,
+                            const std::vector<std::string>& readRoots = {});
 
 // The same for a file held in memory: `size` bytes at `data` (not kept
 // after the call), `formatHint` the file name extension without its dot

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "CollisionName.h"
 #include "MemModel.h"
 
 namespace memhost {
@@ -91,9 +92,14 @@ std::string ReadString(const json& object, const char* key, const std::string& w
   Expect(value->is_string(), *value, Key(where, key), "a string");
   std::string text = value->get<std::string>();
   // Every text goes into a line of the file, as it is: a line break would
-  // split that line and could forge others.
+  // split that line and could forge others. The host's texts end at a NUL,
+  // so one would cut the text short there (a render mesh named
+  // "MCDBX\u0000..." would become a collision box).
   if (text.find_first_of("\r\n") != std::string::npos) {
     Fail(Key(where, key), "a line break cannot be written in the file");
+  }
+  if (text.find('\0') != std::string::npos) {
+    Fail(Key(where, key), "a NUL character cannot be written in the file");
   }
   return text;
 }
@@ -226,13 +232,31 @@ msTriangle ReadTriangle(const json& object, const std::string& where, size_t ver
   return triangle;
 }
 
-msMesh ReadMesh(const json& object, const std::string& where) {
+// A render mesh's material index, written with each of its faces, is -1 (no
+// material) or names one of the file's materials. The file's material list
+// holds the model's materials, or one default material when the model has
+// none, which index 0 then names. A collision mesh's faces are written
+// without it, so its index is not read.
+void CheckMaterialIndex(const msMesh& mesh, size_t materialCount, const std::string& where) {
+  if (ase::IsCollisionMeshName(mesh.name.c_str())) return;
+  const int index = mesh.materialIndex;
+  const size_t inFile = materialCount > 0 ? materialCount : 1;
+  if (index == -1 || (index >= 0 && static_cast<size_t>(index) < inFile)) return;
+  Fail(where, std::to_string(index) +
+                  (materialCount == 0
+                       ? " is neither -1 nor 0 (the model has no materials)"
+                       : " is neither -1 nor below the model's " + std::to_string(materialCount) +
+                             (materialCount == 1 ? " material" : " materials")));
+}
+
+msMesh ReadMesh(const json& object, const std::string& where, size_t materialCount) {
   static const char* const kKeys[] = {"name", "materialIndex", "vertices", "triangles", nullptr};
   ExpectObject(object, where);
   CheckKeys(object, where, kKeys);
   msMesh mesh;
   mesh.name = ReadString(object, "name", where);
   mesh.materialIndex = ReadInt(object, "materialIndex", where, -1);
+  CheckMaterialIndex(mesh, materialCount, Key(where, "materialIndex"));
   if (const json* vertices = ReadArray(object, "vertices", where)) {
     const std::string at = Key(where, "vertices");
     mesh.vertices.reserve(vertices->size());
@@ -270,7 +294,7 @@ void ReadModel(const json& root, msModel& model) {
   if (const json* meshes = ReadArray(root, "meshes", "")) {
     model.meshes.reserve(meshes->size());
     for (size_t i = 0; i < meshes->size(); ++i) {
-      model.meshes.push_back(ReadMesh((*meshes)[i], Index("meshes", i)));
+      model.meshes.push_back(ReadMesh((*meshes)[i], Index("meshes", i), model.materials.size()));
     }
   }
 }

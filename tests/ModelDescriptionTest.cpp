@@ -131,6 +131,50 @@ TEST(ModelDescription, BadInputsNameTheFault) {
   }
 }
 
+// A NUL would end the text where the host reads it, and a material index
+// must name a material the file holds (its default one when the model has
+// none).
+TEST(ModelDescription, NulsAndMaterialIndicesOutsideTheMaterialsAreRefused) {
+  struct Case {
+    const char* text;
+    const char* error;  // "" when the description is taken
+  };
+  const Case cases[] = {
+      {R"({"meshes": [{"name": "MCDBX\u0000rest"}]})",
+       "meshes[0].name: a NUL character cannot be written in the file"},
+      {R"({"comment": "a\u0000"})", "comment: a NUL character cannot be written in the file"},
+      {R"({"fileName": "\u0000"})", "fileName: a NUL character cannot be written in the file"},
+      {R"({"materials": [{}, {"name": "steel\u0000"}]})",
+       "materials[1].name: a NUL character cannot be written in the file"},
+      {R"({"materials": [{"diffuseTexture": "a\u0000.png"}]})",
+       "materials[0].diffuseTexture: a NUL character cannot be written in the file"},
+      {R"({"materials": [{}], "meshes": [{"materialIndex": 2147483647}]})",
+       "meshes[0].materialIndex: 2147483647 is neither -1 nor below the model's 1 material"},
+      {R"({"materials": [{}, {}], "meshes": [{}, {"materialIndex": 2}]})",
+       "meshes[1].materialIndex: 2 is neither -1 nor below the model's 2 materials"},
+      {R"({"materials": [{}], "meshes": [{"materialIndex": -2}]})",
+       "meshes[0].materialIndex: -2 is neither -1 nor below the model's 1 material"},
+      {R"({"meshes": [{"materialIndex": 1}]})",
+       "meshes[0].materialIndex: 1 is neither -1 nor 0 (the model has no materials)"},
+      {R"({"meshes": [{"materialIndex": -2147483648}]})",
+       "meshes[0].materialIndex: -2147483648 is neither -1 nor 0 (the model has no materials)"},
+      // Taken: no material, the last material, and the default material of
+      // a model without materials.
+      {R"({"materials": [{}, {}], "meshes": [{"materialIndex": -1}, {"materialIndex": 1}]})", ""},
+      {R"({"meshes": [{"materialIndex": 0}, {"materialIndex": -1}, {}]})", ""},
+      {R"({"meshes": [{"name": "MCDBX rest"}], "comment": "\u0001"})", ""},
+      // A collision mesh's faces are written without its material.
+      {R"({"materials": [{}], "meshes": [{"name": "MCDSP_Ball", "materialIndex": 7}]})", ""},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    ModelHandle model = memhost::ParseModelDescription(c.text, error);
+    EXPECT_EQ(error, c.error) << c.text;
+    EXPECT_EQ(model == nullptr, c.error[0] != '\0') << c.text;
+    if (model != nullptr) msModel_Destroy(model);
+  }
+}
+
 TEST(ModelDescription, DeepNestingIsRefusedBeforeItCanExhaustTheStack) {
   const std::string deep =
       "{\"comment\": " + std::string(100000, '[') + std::string(100000, ']') + "}";

@@ -123,7 +123,7 @@ TEST(BadInput, FileTheImportLibraryNeverFinishesReading) {
 // Damaged files on which the import library stops the process: with abort()
 // on a failed check of its own (its OpenGEX reader's, on a colour of two
 // components), or with a read outside its memory. The command ends with its
-// one-line message, status 1 and no output instead. The PLY file whose one
+// one-line message, status 1 and no output instead, and that line alone. The PLY file whose one
 // face has no corners once stopped the library's triangulation; its mesh,
 // which can give no triangle, is now left out before that.
 TEST(BadInput, FilesOnWhichTheImportLibraryStops) {
@@ -147,10 +147,8 @@ TEST(BadInput, FilesOnWhichTheImportLibraryStops) {
     WriteFile(input, bytes);
     const Outcome outcome = RunCommand({input}, dir);
     EXPECT_EQ(outcome.status, 1) << c.finding;
-    // The library may print its own line first.
-    const std::string last = "ase-export: " + input + ": " + c.message + "\n";
-    ASSERT_GE(outcome.err.size(), last.size()) << c.finding << ": " << outcome.err;
-    EXPECT_EQ(outcome.err.substr(outcome.err.size() - last.size()), last) << outcome.err;
+    // One line, the command's: nothing of the library's own words.
+    EXPECT_EQ(outcome.err, "ase-export: " + input + ": " + c.message + "\n") << c.finding;
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{name}) << c.finding;
   }
 }

@@ -3,11 +3,13 @@
 // out exactly as when converted one at a time.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RunCommand.h"
@@ -89,16 +91,16 @@ TEST(Batch, GoodFilesAsOneAtATimeAndEachBadFileFailsAlone) {
   const Outcome outcome = RunCommand(args, scratch);
   EXPECT_EQ(outcome.status, 1);
 
-  // One line of ours per bad file (the library may print one of its own
-  // before), and the summary at the end; besides them only the warnings
-  // that the good files give when converted alone (their collision meshes
-  // are sketches).
+  // One line of ours per bad file (nothing of the library's own words), and
+  // the summary at the end; besides them only the warnings that the good
+  // files give when converted alone (their collision meshes are sketches).
   const std::vector<std::string> lines = Lines(outcome.err);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "ase-export: 6 files written, 4 failed");
   size_t ours = 0;
   std::multiset<std::string> warnings;
   for (const std::string& line : lines) {
+    EXPECT_EQ(line.rfind("ase-export: ", 0), 0u) << line;
     if (line.rfind("ase-export: ", 0) != 0) continue;
     if (line.find(": warning: ") != std::string::npos) {
       warnings.insert(line);
@@ -172,6 +174,74 @@ TEST(Batch, InputsThatWouldWriteOneFileAreRefusedBeforeAnythingIsWritten) {
               "ase-export: " + c.message + "\nTry 'ase-export --help' for more information.\n");
     EXPECT_EQ(dir.Entries(), before) << c.message;
     EXPECT_TRUE(testing_support::DirectoryEntries(out).empty()) << c.message;
+  }
+}
+
+// Outputs are compared as the writer will open them: a link is followed to
+// the file it leads to (where a dangling one points), pictures as well as
+// ASE files, and every clash is named, not only the first.
+TEST(Batch, OutputsThroughLinksAreComparedByTheFileTheyWrite) {
+  const std::string model = ReadFileOrEmpty(std::string(SOURCE_DIR) + "/tests/golden/road.json");
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // name in DIR, its text
+    std::vector<std::string> args;                           // DIR/ prefixed where relative
+    std::vector<std::string> messages;                       // DIR/ prefixed before "@"
+  };
+  const Case cases[] = {
+      {"an output link to another input",
+       {{"out/a.ase", "../b.json"}},
+       {"a.json", "b.json", "-o", "out"},
+       {"@a.json would write @out/a.ase (a link to @b.json), which is an input"}},
+      {"a preview link to another input",
+       {{"pics/a.png", "../b.json"}},
+       {"a.json", "b.json", "-o", "out", "--preview", "pics"},
+       {"@a.json would write @pics/a.png (a link to @b.json), which is an input"}},
+      {"two output links to one file",
+       {{"out/a.ase", "../t.ase"}, {"out/b.ase", "../t.ase"}},
+       {"a.json", "b.json", "-o", "out"},
+       {"@a.json and @b.json would both write @out/b.ase (a link to @t.ase)"}},
+      {"two dangling links to one new file",
+       {{"out/a.ase", "../new.ase"}, {"out/b.ase", "../sub/../new.ase"}},
+       {"a.json", "b.json", "-o", "out"},
+       {"@a.json and @b.json would both write @out/b.ase (a link to @new.ase)"}},
+      {"a link to an output of another input",
+       {{"out/a.ase", "b.ase"}},
+       {"a.json", "b.json", "-o", "out"},
+       {"@a.json and @b.json would both write @out/b.ase"}},
+      {"every clash of one batch",
+       {{"out/a.ase", "../c.json"}, {"out/b.ase", "../t.ase"}, {"out/c.ase", "../t.ase"}},
+       {"a.json", "b.json", "c.json", "-o", "out"},
+       {"@a.json would write @out/a.ase (a link to @c.json), which is an input",
+        "@b.json and @c.json would both write @out/c.ase (a link to @t.ase)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    TempDir scratch;
+    for (const char* folder : {"out", "pics", "sub"}) Directory(dir, folder);
+    for (const char* input : {"a.json", "b.json", "c.json"}) WriteFile(dir.File(input), model);
+    for (const auto& link : c.links) {
+      ASSERT_EQ(symlink(link.second.c_str(), dir.File(link.first).c_str()), 0);
+    }
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args) args.push_back(arg[0] == '-' ? arg : dir.File(arg));
+    std::string expected;
+    for (const std::string& message : c.messages) {
+      std::string line = message;
+      for (size_t at; (at = line.find('@')) != std::string::npos;) {
+        line.replace(at, 1, dir.path() + "/");
+      }
+      expected += "ase-export: " + line + "\n";
+    }
+    expected += "Try 'ase-export --help' for more information.\n";
+    const std::vector<std::string> before = testing_support::DirectoryEntries(dir.path());
+    const Outcome outcome = RunCommand(args, scratch);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err, expected);
+    EXPECT_EQ(testing_support::DirectoryEntries(dir.path()), before);
+    EXPECT_EQ(ReadFileOrEmpty(dir.File("b.json")), model);
+    EXPECT_EQ(ReadFileOrEmpty(dir.File("c.json")), model);
   }
 }
 

@@ -53,7 +53,7 @@ TEST(Command, UsageErrorsHelpAndVersion) {
   const Outcome help = RunCommand({"--help"}, dir);
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  EXPECT_EQ(help.out.rfind("usage: ase-export INPUT [-o OUTPUT] ", 0), 0u);
+  EXPECT_EQ(help.out.rfind("usage: ase-export INPUT [-o OUTPUT|-] ", 0), 0u);
   EXPECT_NE(help.out.find("\n  -j, --jobs N "), std::string::npos);
 
   const Outcome version = RunCommand({"a.json", "--version"}, dir);
@@ -309,6 +309,53 @@ TEST(Command, OneInputGoesIntoTheDirectoryThatTheOutputOptionNames) {
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(testing_support::DirectoryEntries(out), std::vector<std::string>{"in.v2.ase"});
+}
+
+}  // namespace
+
+namespace {
+
+// Control characters in a file name or in a text quoted from the file show
+// as escapes: every message is one line, and none can pass for another.
+TEST(Command, EveryMessageIsOneLineWhateverTheNamesHold) {
+  TempDir dir;
+  const std::string forged = "x.json: done\nase-export: 9 files written, 0 failed\n";
+  WriteFile(dir.File("two\nlines.json"), "{\"meshes\": [");
+  WriteFile(dir.File("tab\there.json"), "{\"bad\\u0001key\": 1}");
+  WriteFile(dir.File("good.json"), kOneTriangle);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const std::string prefix = "ase-export: " + dir.path() + "/";
+  const Case cases[] = {
+      {{dir.File("two\nlines.json")},
+       1,
+       prefix + "two\\nlines.json: malformed JSON: parse error at line 1, column 13: syntax error "
+                "while parsing value - unexpected end of input; expected '[', '{', or a literal\n"},
+      {{dir.File("tab\there.json")},
+       1,
+       prefix + "tab\\there.json: not a model description: bad\\x01key: unknown key\n"},
+      {{dir.File(forged)},
+       1,
+       prefix + "x.json: done\\nase-export: 9 files written, 0 failed\\n: " +
+           "No such file or directory\n"},
+      {{dir.File("good.json"), "-o", dir.File("no\x1b[2Jdir/a.ase")},
+       1,
+       prefix + "no\\x1b[2Jdir/a.ase: the file could not be written (No such file or directory)\n"},
+      {{dir.File("good.json"), dir.File("tab\there.json"), "-o", dir.File("missing\n")},
+       2,
+       "ase-export: with several inputs, -o must name an existing directory: " + dir.path() +
+           "/missing\\n\nTry 'ase-export --help' for more information.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    TempDir scratch;
+    const Outcome outcome = RunCommand(c.args, scratch);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.err, c.err);
+  }
 }
 
 }  // namespace

@@ -265,3 +265,63 @@ TEST(ImportCommand, NoNumberInTheFileIsInfiniteOrNan) {
 }
 
 }  // namespace
+
+namespace {
+
+// The files a 3D file refers to: read inside its own folder, or a read root,
+// and otherwise taken as missing with one warning naming the reference,
+// whether the import then fails or not.
+TEST(ImportCommand, ReferencesOutsideTheReadRootsAreRefusedWithOneWarning) {
+  TempDir dir;
+  TempDir scratch;
+  const std::string models = dir.File("models");
+  const std::string shared = dir.File("shared");
+  mkdir(models.c_str(), 0755);
+  mkdir(shared.c_str(), 0755);
+  WriteFile(shared + "/x.bin", import_fixtures::TriangleBufferFile());
+  WriteFile(dir.File("private.mtl"), "newmtl Private\nmap_Kd private-texture.png\n");
+  WriteFile(models + "/beside.bin", import_fixtures::TriangleBufferFile());
+  WriteFile(models + "/outside.gltf", import_fixtures::GltfTriangleInBufferFile("../shared/x.bin"));
+  WriteFile(models + "/beside.gltf", import_fixtures::GltfTriangleInBufferFile("beside.bin"));
+  WriteFile(models + "/shop.obj",
+            "mtllib ../private.mtl\nusemtl Private\n"
+            "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  const std::string refusal =
+      ", outside the folders it may read (its own and those below it, "
+      "and any --read-root); taken as missing\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // null: the library's own words
+  };
+  const std::string gltf = models + "/outside.gltf";
+  const Case cases[] = {
+      {{gltf},
+       1,
+       "ase-export: " + gltf + ": warning: the file refers to " + models + "/../shared/x.bin" +
+           refusal + "ase-export: " + gltf +
+           ": GLTF: could not open referenced file \"../shared/x.bin\"\n"},
+      {{gltf, "--read-root", shared}, 0, ""},
+      {{gltf, "--read-root", dir.path()}, 0, ""},
+      {{models + "/beside.gltf"}, 0, ""},
+      {{models + "/shop.obj"},
+       0,
+       "ase-export: " + models + "/shop.obj: warning: the file refers to " + models +
+           "/../private.mtl" + refusal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[2] : ""));
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-o", dir.File("out.ase")});
+    const Outcome outcome = RunCommand(args, scratch.path());
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.err, c.err);
+    const std::string written = ReadFileOrEmpty(dir.File("out.ase"));
+    EXPECT_EQ(written.empty(), c.status != 0);
+    // The outside material library's texture is nowhere.
+    EXPECT_EQ(written.find("private-texture"), std::string::npos);
+    unlink(dir.File("out.ase").c_str());
+  }
+}
+
+}  // namespace

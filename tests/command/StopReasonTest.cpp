@@ -1,9 +1,10 @@
 // Whose fault it is when a signal stops a child, by the phase it marked: the
-// time limit is the file's in the whole import, the library's crashes and
-// failed checks are the library's only while it runs, and everything else is
-// the command's own.
+// time limit and the memory bound are the file's in the whole import, the
+// library's crashes and failed checks are the library's only while it runs
+// and the command's own otherwise, and every other signal came from outside.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
 #include "ChildPhase.h"
@@ -14,6 +15,8 @@ using cli::Stop;
 
 TEST(StopReason, ByPhaseAndHowTheChildStopped) {
   const std::string timeOut = "the file could not be read within 7 seconds";
+  const std::string memory = "out of memory: the system stopped the import";
+  const std::string outside = "stopped by a signal (Sig)";
   const std::string own =
       "ase-export stopped on a fault of its own (Sig); please report it with "
       "this file";
@@ -25,21 +28,46 @@ TEST(StopReason, ByPhaseAndHowTheChildStopped) {
   const Case cases[] = {
       {cli::kImportLibrary, Stop::kTimeLimit, timeOut},
       {cli::kImportConversion, Stop::kTimeLimit, timeOut},
-      {cli::kOwnCode, Stop::kTimeLimit, own},
+      {cli::kOwnCode, Stop::kTimeLimit, outside},
+      {cli::kImportLibrary, Stop::kOutOfMemory, memory},
+      {cli::kImportConversion, Stop::kOutOfMemory, memory},
+      {cli::kOwnCode, Stop::kOutOfMemory, outside},
       {cli::kImportLibrary, Stop::kFailedCheck,
        "the import library stopped on a failed check of its own"},
       {cli::kImportLibrary, Stop::kCrash, "the import library crashed on this file"},
-      {cli::kImportLibrary, Stop::kOther, "reading the file was stopped by a signal (Sig)"},
+      {cli::kImportLibrary, Stop::kOther, outside},
       {cli::kImportConversion, Stop::kFailedCheck, own},
       {cli::kImportConversion, Stop::kCrash, own},
-      {cli::kImportConversion, Stop::kOther, own},
+      {cli::kImportConversion, Stop::kOther, outside},
       {cli::kOwnCode, Stop::kFailedCheck, own},
       {cli::kOwnCode, Stop::kCrash, own},
-      {cli::kOwnCode, Stop::kOther, own},
+      {cli::kOwnCode, Stop::kOther, outside},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(cli::StopReason(c.phase, c.stop, "Sig", 7), c.reason)
         << "phase " << c.phase << ", stop " << static_cast<int>(c.stop);
+  }
+}
+
+// Only a crash or a failed check is a fault; the time limit is SIGXCPU, and
+// SIGKILL is the memory bound's only when the kernel's out-of-memory killer
+// struck.
+TEST(StopReason, EachSignalsKindOfStop) {
+  struct Case {
+    int signal;
+    bool oomKilled;
+    Stop stop;
+  };
+  const Case cases[] = {
+      {SIGXCPU, false, Stop::kTimeLimit},  {SIGABRT, false, Stop::kFailedCheck},
+      {SIGSEGV, false, Stop::kCrash},      {SIGBUS, false, Stop::kCrash},
+      {SIGFPE, false, Stop::kCrash},       {SIGILL, false, Stop::kCrash},
+      {SIGKILL, true, Stop::kOutOfMemory}, {SIGKILL, false, Stop::kOther},
+      {SIGTERM, true, Stop::kOther},       {SIGINT, false, Stop::kOther},
+      {SIGHUP, false, Stop::kOther},       {SIGPIPE, false, Stop::kOther},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cli::StopOf(c.signal, c.oomKilled), c.stop) << c.signal;
   }
 }
 
@@ -53,6 +81,12 @@ TEST(StopReason, ImportStagesMarkTheirPhase) {
   cli::NoteImportStage("converting");
   EXPECT_EQ(slot, cli::kImportConversion);
   cli::NoteImportStage("processing");
+  EXPECT_EQ(slot, cli::kImportLibrary);
+  // This project's walk over the unchecked scene, then the library freeing
+  // its scene and importer.
+  cli::NoteImportStage("pruning");
+  EXPECT_EQ(slot, cli::kImportConversion);
+  cli::NoteImportStage("releasing");
   EXPECT_EQ(slot, cli::kImportLibrary);
   cli::MarkPhase(cli::kOwnCode);
   EXPECT_EQ(slot, cli::kOwnCode);

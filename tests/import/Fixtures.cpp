@@ -283,6 +283,29 @@ std::string GltfTriangle(const TriangleValues& values) {
   return gltf.dump();
 }
 
+std::string GltfTriangleInBufferFile(const std::string& uri) {
+  using nlohmann::json;
+  json position = {{"bufferView", 0}, {"componentType", 5126}, {"count", 3}, {"type", "VEC3"}};
+  position["min"] = {0, 0, 0};
+  position["max"] = {1, 1, 0};
+  const json gltf = {
+      {"asset", {{"version", "2.0"}}},
+      {"buffers", {{{"byteLength", 36}, {"uri", uri}}}},
+      {"bufferViews", {{{"buffer", 0}, {"byteOffset", 0}, {"byteLength", 36}}}},
+      {"accessors", {position}},
+      {"meshes", {{{"primitives", {{{"attributes", {{"POSITION", 0}}}}}}}}},
+      {"nodes", {{{"name", "Tri"}, {"mesh", 0}}}},
+      {"scenes", {{{"nodes", {0}}}}},
+      {"scene", 0},
+  };
+  return gltf.dump();
+}
+
+std::string TriangleBufferFile() {
+  const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  return std::string(reinterpret_cast<const char*>(positions), sizeof positions);
+}
+
 std::string GltfGridPlacedManyTimes(int side, int placements) {
   using nlohmann::json;
   Buffer buffer;

@@ -59,6 +59,12 @@ struct TriangleValues {
 };
 std::string GltfTriangle(const TriangleValues& values);
 
+// A glTF file of one triangle in node "Tri" whose positions are the 36
+// bytes of the buffer file `uri` (as the file names it), and those bytes:
+// the triangle (0,0,0) (1,0,0) (0,1,0).
+std::string GltfTriangleInBufferFile(const std::string& uri);
+std::string TriangleBufferFile();
+
 // A glTF file of one flat grid mesh, `side` x `side` squares of two
 // triangles each, its buffer inline, placed by `placements` nodes side by
 // side: a small file whose conversion does work for every placement.

@@ -5,6 +5,7 @@
 // holds.
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -151,6 +152,39 @@ int main(int argc, char** argv) {
   Check(ReadAll(readOnly) == "kept\n", "the read-only target keeps its bytes");
   Check(Listing(dir) == "locked.ase model.ase", "nothing left beside it: " + Listing(dir));
   SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+  // The save dialog takes paths of up to 255 characters; the temporary file
+  // beside the target stays within them too, however long the folder's
+  // path is (the system's own temporary names need 14 characters more).
+  {
+    std::string folder = dir;
+    while (folder.size() < 200) {
+      folder += "\\" + std::string(std::min<size_t>(60, 200 - folder.size()), 'd');
+      CreateDirectoryA(folder.c_str(), nullptr);
+    }
+    for (const size_t pathLength : {250, 254, 255}) {
+      std::string deep = folder;
+      const size_t lastFolder = pathLength - 6 - deep.size() - 1;
+      deep += "\\" + std::string(lastFolder, 'f');
+      CreateDirectoryA(deep.c_str(), nullptr);
+      const std::string longTarget = deep + "\\a.ase";
+      const std::string what = "a target path of " + std::to_string(longTarget.size()) + " characters";
+      Check(longTarget.size() == pathLength, what + " is made");
+      Check(Export(longTarget, "long\n"), what + " is written");
+      Check(ReadAll(longTarget) == "long\r\n", what + " holds the file");
+      Check(Export(longTarget, "again\n"), what + " is replaced");
+      Check(ReadAll(longTarget) == "again\r\n", what + " holds the new file");
+      Check(Listing(deep) == "a.ase", what + " leaves no temporary file: " + Listing(deep));
+    }
+    // A name of one character beside one of each other name it could take.
+    const std::string crowded = dir + "\\crowded";
+    CreateDirectoryA(crowded.c_str(), nullptr);
+    WriteAll(crowded + "\\b", "other\n");
+    Check(Export(crowded + "\\a", "one\n") && ReadAll(crowded + "\\a") == "one\r\n",
+          "a target beside other files is written");
+    Check(ReadAll(crowded + "\\b") == "other\n", "the file beside it stays");
+    Check(Listing(crowded) == "a b", "nothing else is left: " + Listing(crowded));
+  }
 
   std::printf("%s\n", failures == 0 ? "all output file checks hold" : "checks failed");
   return failures == 0 ? 0 : 1;

@@ -1,0 +1,53 @@
+// The files an import may read: the 3D file itself and the files it refers
+// to (a glTF's buffers, an OBJ's material library, an MD3's sibling parts),
+// as long as they lie inside the read roots. A model from anywhere must not
+// read the rest of the machine into its output or into a message.
+#ifndef IMPORT_ROOTED_FILES_H
+#define IMPORT_ROOTED_FILES_H
+
+#include <assimp/IOStream.hpp>
+#include <assimp/IOSystem.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SceneImport.h"
+
+namespace sceneimport {
+
+// The import library's file access, limited to the read roots: the folder
+// of the input (resolved) and everything below it, and each folder of
+// `extraRoots`. A path is resolved, links and ".." included, before it is
+// checked, so neither leads out of the roots. Opens only regular files,
+// for reading; nothing on /proc or /sys. A refused path reads as missing,
+// and is listed once in Refused(). The input itself is always readable.
+// A path that names nothing or a folder is missing, and not listed.
+class RootedFiles final : public Assimp::IOSystem {
+ public:
+  RootedFiles(const std::string& input, const std::vector<std::string>& extraRoots);
+
+  bool Exists(const char* path) const override;
+  char getOsSeparator() const override { return '/'; }
+  Assimp::IOStream* Open(const char* path, const char* mode) override;
+  void Close(Assimp::IOStream* stream) override;
+
+  // The paths refused so far, each once, in the order first asked for.
+  const std::vector<RefusedReference>& Refused() const { return refused_; }
+
+ private:
+  enum class Verdict { kReadable, kMissing, kOutside, kNotRegular };
+  // Judges `path`, resolving it into `resolved`.
+  Verdict Judge(const char* path, std::string& resolved) const;
+  // Lists `path` as refused when `verdict` refuses it, once for each file
+  // however it is spelled.
+  void Note(const char* path, const std::string& resolved, Verdict verdict) const;
+
+  std::string input_;               // the input, resolved ("" if it cannot be)
+  std::vector<std::string> roots_;  // resolved folders, without a trailing '/'
+  mutable std::vector<RefusedReference> refused_;
+  mutable std::set<std::string> refusedPaths_;  // resolved
+};
+
+}  // namespace sceneimport
+
+#endif  // IMPORT_ROOTED_FILES_H
