@@ -125,14 +125,32 @@ TEST(ImportCommand, ATimeOutOnATerminalEndsTheProgressLineFirst) {
 }
 
 // A progress line wider than the terminal would wrap, and the rows above
-// its last would stay behind: every one is cut to the terminal's width.
+// its last would stay behind: every one is cut to the terminal's width. The
+// file is a flat grid of half a million triangles, whose import runs long
+// enough, reporting its stages, for the line to show (after half a second).
 TEST(ImportCommand, TheProgressLineFitsTheTerminal) {
   TempDir dir;
   const std::string folder = dir.File(std::string(70, 'd'));
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-  const std::string input = folder + "/rows.gltf";
-  WriteFile(input, import_fixtures::GltfGridPlacedManyTimes(128, 300));
-  const std::string text = command_test::RunCommandOnTerminal({input, "--time-limit", "1"}, 60);
+  const std::string input = folder + "/grid.obj";
+  std::string obj;
+  const int side = 500;
+  for (int i = 0; i < side; ++i) {
+    for (int j = 0; j < side; ++j)
+      obj += "v " + std::to_string(i) + " " + std::to_string(j) + " 0\n";
+  }
+  for (int i = 0; i + 1 < side; ++i) {
+    for (int j = 0; j + 1 < side; ++j) {
+      const std::string a = std::to_string(i * side + j + 1);
+      const std::string b = std::to_string(i * side + j + 2);
+      const std::string c = std::to_string((i + 1) * side + j + 1);
+      const std::string d = std::to_string((i + 1) * side + j + 2);
+      obj += "f " + a + " " + b + " " + c + "\nf " + b + " " + d + " " + c + "\n";
+    }
+  }
+  WriteFile(input, obj);
+  const std::string text =
+      command_test::RunCommandOnTerminal({input, "-o", dir.File("grid.ase")}, 60);
   const std::string clear = "\r\033[K";
   int progressLines = 0;
   for (size_t at = text.find(clear); at != std::string::npos;) {
@@ -143,7 +161,7 @@ TEST(ImportCommand, TheProgressLineFitsTheTerminal) {
       ++progressLines;
       EXPECT_LT(piece.size(), 60u) << piece;
       EXPECT_EQ(piece.rfind("ase-export: ...", 0), 0u) << piece;
-      EXPECT_NE(piece.find("/rows.gltf: "), std::string::npos) << piece;
+      EXPECT_NE(piece.find("/grid.obj: "), std::string::npos) << piece;
     }
     at = next;
   }
