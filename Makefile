@@ -20,10 +20,10 @@ check: ASE_WERROR := ON
 all: build
 
 deps:
-	@scripts/deps.sh build import collision preview
+	@scripts/deps.sh build import collision simplify preview
 
 deps-test:
-	@scripts/deps.sh build import collision preview test fuzz package
+	@scripts/deps.sh build import collision simplify preview test fuzz package
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DASE_WERROR=$(ASE_WERROR)

@@ -33,7 +33,8 @@ void WriteCollisionObject(LineWriter& out, MeshHandle mesh, const char* name) {
   out.Format<"\t\t*MESH_NUMTVERTEX 0\n">();
   out.Format<"\t\t*MESH_NUMCVERTEX 0\n">();
   out.Format<"\t\t*MESH_NORMALS {\n">();
-  WriteMeshNormals(out, mesh, 0, 0);
+  VertexNormalLines recent;
+  WriteMeshNormals(out, mesh, 0, 0, recent);
   out.Format<"\t\t}\n">();
   out.Format<"\t}\n">();
   out.Format<"\t*PROP_MOTIONBLUR 0\n">();

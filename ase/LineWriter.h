@@ -4,6 +4,7 @@
 #define ASE_LINE_WRITER_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -141,6 +142,26 @@ constexpr bool Fits() {
 
 }  // namespace format_detail
 
+// The last few lines written through BasicLineWriter::FormatRecalled with
+// one format, each kept with its arguments, bit for bit: a line whose
+// arguments are those of a line kept is copied from here instead of being
+// formatted again. For a list that names one vertex from each of several
+// neighbouring triangles. Holds no pointers; a line longer than LineBytes is
+// not kept.
+template <size_t Lines, size_t LineBytes, typename... Args>
+struct LineMemo {
+  static_assert((std::is_arithmetic_v<Args> && ...), "only numbers are compared");
+  static_assert(((sizeof(Args) <= 8) && ...), "each argument is kept in one word");
+  static constexpr size_t kKeyWords = sizeof...(Args);
+  struct Line {
+    uint64_t key[kKeyWords];  // the arguments' bits, one word each
+    size_t length;            // 0: nothing kept
+    char text[LineBytes];
+  };
+  Line lines[Lines] = {};
+  size_t next = 0;  // the line replaced next
+};
+
 template <LineEnding E>
 class BasicLineWriter {
  public:
@@ -171,6 +192,36 @@ class BasicLineWriter {
     (std::index_sequence_for<Args...>{});
   }
 
+  // Format, where a line of the same arguments kept in `memo` is copied
+  // rather than formatted; the line written is then kept in place of the
+  // oldest. The bytes are those Format writes.
+  template <FormatString F, size_t Lines, size_t LineBytes, typename... Args>
+  void FormatRecalled(LineMemo<Lines, LineBytes, Args...>& memo, const Args&... args) {
+    using Memo = LineMemo<Lines, LineBytes, Args...>;
+    const uint64_t key[Memo::kKeyWords] = {KeyWord(args)...};
+    for (const typename Memo::Line& line : memo.lines) {
+      if (line.length != 0 && SameKey<Memo::kKeyWords>(line.key, key)) {
+        // The whole slot is copied (a fixed length, and every byte of it set
+        // since the memo was made); what lies past the line is overwritten by
+        // the next one or never written out.
+        std::memcpy(Room(LineBytes), line.text, LineBytes);
+        used_ += line.length;
+        return;
+      }
+    }
+    constexpr const auto& c = format_detail::kCompiled<F, E>;
+    const size_t begin =
+        static_cast<size_t>(Room(c.longest > LineBytes ? c.longest : LineBytes) - buffer_);
+    Format<F>(args...);  // has the room it asks for: writes from `begin`
+    const size_t length = used_ - begin;
+    if (length > LineBytes) return;
+    typename Memo::Line& kept = memo.lines[memo.next];
+    memo.next = (memo.next + 1) % Lines;
+    std::memcpy(kept.key, key, sizeof key);
+    kept.length = length;
+    std::memcpy(kept.text, buffer_ + begin, length);
+  }
+
   // Writes out what is buffered. Returns true when every byte of the export
   // so far went to the sink.
   bool Flush();
@@ -183,6 +234,21 @@ class BasicLineWriter {
   int ChangedTexts() const { return changedTexts_; }
 
  private:
+  template <typename T>
+  static uint64_t KeyWord(const T& value) {
+    uint64_t word = 0;
+    std::memcpy(&word, &value, sizeof value);
+    return word;
+  }
+
+  template <size_t N>
+  static bool SameKey(const uint64_t (&a)[N], const uint64_t (&b)[N]) {
+    for (size_t i = 0; i < N; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+
   // Where the next `longest` bytes can go without a further check.
   char* Room(size_t longest) {
     if (kBufferSize - used_ < longest) Drain();

@@ -25,7 +25,8 @@ FaceNormal ComputeFaceNormal(const float p0[3], const float p1[3], const float p
   return normal;
 }
 
-void WriteMeshNormals(LineWriter& out, MeshHandle mesh, int vertexBase, int faceBase) {
+void WriteMeshNormals(LineWriter& out, MeshHandle mesh, int vertexBase, int faceBase,
+                      VertexNormalLines& recent) {
   for (int t = 0; t < msMesh_GetTriangleCount(mesh); ++t) {
     unsigned short corners[3] = {};
     msTriangle_GetVertexIndices(msMesh_GetTriangleAt(mesh, t), corners);
@@ -40,16 +41,17 @@ void WriteMeshNormals(LineWriter& out, MeshHandle mesh, int vertexBase, int face
     for (int c = 0; c < 3; ++c) {
       float normal[3] = {};
       msMesh_GetVertexNormalAt(mesh, corners[c], normal);
-      out.Format<"\t\t\t\t*MESH_VERTEXNORMAL %d\t%f\t%f\t%f\n">(
-          vertexBase + corners[c], double{normal[0]}, double{normal[1]}, double{normal[2]});
+      out.FormatRecalled<"\t\t\t\t*MESH_VERTEXNORMAL %d\t%f\t%f\t%f\n">(
+          recent, vertexBase + corners[c], double{normal[0]}, double{normal[1]}, double{normal[2]});
     }
   }
 }
 
 void WriteNormals(LineWriter& out, ModelHandle model) {
   out.Format<"\t\t*MESH_NORMALS {\n">();
+  VertexNormalLines recent;
   ForEachRenderMesh(model, WalkCounts::kVerticesAndFaces, [&](const RenderMesh& at) {
-    WriteMeshNormals(out, at.mesh, at.vertexBase, at.faceBase);
+    WriteMeshNormals(out, at.mesh, at.vertexBase, at.faceBase, recent);
   });
   out.Format<"\t\t}\n">();
 }

@@ -176,6 +176,31 @@ inline uint64_t RoundedMillionths(uint64_t bits) {
   return (product + half - 1 + ((product >> shift) & 1)) >> shift;
 }
 
+// `product` * 2^-shift rounded to an integer, a tie to the even one, for a
+// shift of 1 to 63 and a product and half of 2^shift that add up below 2^64.
+inline uint32_t RoundedShift(uint64_t product, unsigned shift) {
+  // Adding half, less one unless the quotient is odd, rounds a tie to even.
+  const uint64_t half = uint64_t{1} << (shift - 1);
+  return static_cast<uint32_t>((product + half - 1 + ((product >> shift) & 1)) >> shift);
+}
+
+// The millionths, rounded, of a positive double from 2^-22 to below 2^12
+// with `biasedExponent`: m * 2^-shift with a 53-bit m and a shift of 41 to
+// 74.
+inline uint32_t RoundedMillionthsMidRange(uint64_t magnitudeBits, uint64_t biasedExponent) {
+#ifdef __SIZEOF_INT128__
+  // m * 10^6 fits 73 bits: one 128-bit product.
+  const uint64_t m = (magnitudeBits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  const unsigned shift = static_cast<unsigned>(1075 - biasedExponent);
+  const unsigned __int128 product = static_cast<unsigned __int128>(m) * 1000000;
+  const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+  return static_cast<uint32_t>((product + half - 1 + ((product >> shift) & 1)) >> shift);
+#else
+  (void)biasedExponent;
+  return static_cast<uint32_t>(RoundedMillionths(magnitudeBits));
+#endif
+}
+
 }  // namespace detail
 
 inline char* FormatInt(char* out, int value) {
@@ -191,6 +216,34 @@ inline char* FormatFixed6(char* out, double value) {
   uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   const uint64_t magnitudeBits = bits & ~(uint64_t{1} << 63);
+  // Nearly every number of a file lies from 2^-22 to 2^12 (positions,
+  // normals, texture coordinates), where the millionths fit 32 bits.
+  constexpr uint64_t kFastLowest = 1023 - 22;
+  constexpr uint64_t kFastSpan = 22 + 12;
+  const uint64_t biasedExponent = magnitudeBits >> 52;
+  if (biasedExponent - kFastLowest < kFastSpan) {
+    *out = '-';
+    out += bits >> 63;
+    uint32_t millionths;
+    constexpr uint64_t kBelowFloat = (uint64_t{1} << 29) - 1;
+    if ((magnitudeBits & kBelowFloat) == 0) {
+      // A float's value (most numbers come from the host's floats):
+      // m * 2^-shift with a 24-bit m and a shift of 12 to 45, so m * 10^6
+      // and half of 2^shift fit one word.
+      const uint64_t m = ((magnitudeBits & ((uint64_t{1} << 52) - 1)) >> 29) | (uint64_t{1} << 23);
+      const unsigned shift = static_cast<unsigned>(1046 - biasedExponent);
+      millionths = detail::RoundedShift(m * 1000000, shift);
+    } else {
+      millionths = detail::RoundedMillionthsMidRange(magnitudeBits, biasedExponent);
+    }
+    if (millionths < 1000000) {
+      *out = '0';
+      return detail::WriteFraction(out + 1, millionths);
+    }
+    const uint32_t integer = millionths / 1000000;  // at most 4096
+    return detail::WriteFraction(detail::WriteUpToFour(out, integer),
+                                 millionths - integer * 1000000);
+  }
   constexpr uint64_t kLimitBits = uint64_t{1023 + detail::kExactLimitExponent} << 52;
   // Zero (which wraps around) and large values in one test.
   if (magnitudeBits - 1 >= kLimitBits - 1) {

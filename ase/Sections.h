@@ -39,9 +39,15 @@ void WriteColourChannel(LineWriter& out, ModelHandle model, int renderVertexTota
 // The normals block of the merged object.
 void WriteNormals(LineWriter& out, ModelHandle model);
 
+// The vertex-normal lines last written: neighbouring triangles mostly share
+// two corners, so a corner's line is often one of the last few.
+using VertexNormalLines = LineMemo<4, 64, int, double, double, double>;
+
 // Per triangle of `mesh`: its face normal numbered faceBase + t and its three
-// host vertex normals numbered vertexBase + corner index.
-void WriteMeshNormals(LineWriter& out, MeshHandle mesh, int vertexBase, int faceBase);
+// host vertex normals numbered vertexBase + corner index. `recent` is kept
+// from one mesh to the next of the same list.
+void WriteMeshNormals(LineWriter& out, MeshHandle mesh, int vertexBase, int faceBase,
+                      VertexNormalLines& recent);
 
 struct FaceNormal {
   double x, y, z;

@@ -3,21 +3,25 @@
 // fwrite (the floor), and against the Open Asset Import Library's OBJ and
 // ASCII PLY exporters on the same geometry; with --windows, also the
 // plug-in module's RunExport under Wine, a Windows fprintf writer and the
-// Windows floor on the same model; and how long building its convex
-// collision takes (ase-export --collision convex). All in one run, the
+// Windows floor on the same model; how long building its convex collision
+// takes (ase-export --collision convex); and the whole command on the model
+// written as GLB, PLY and OBJ files, its own work set against the
+// library's read of the same files. All in one run, the
 // repetitions of every piece interleaved, the figures given as ratios of
 // medians at the end.
 //
-// usage: ase-bench [--out-dir DIR] [--windows WIN32_BUILD [--plugin DLL]] [--smoke]
-//   --out-dir  where the files go when there is no memory file system
+// usage: ase-bench [--out-dir DIR] [--windows WIN32_BUILD [--plugin DLL]]
+//                  [--command ASE_EXPORT] [--smoke]
+//   --out-dir  where the files go when there is no memory file system, and
+//              those of the on-disk round
 //   --windows  the cross build holding msASEKWExporter.dll and
 //              bench/ase-bench-win.exe; Wine's settings come from the
 //              environment
 //   --plugin   another build of the module to time
+//   --command  the ase-export to time on 3D files (default: this build's)
 //   --smoke    every piece once on small models, no figures: exit 0 when
 //              every file is as it must be and no export allocated
 #include <assimp/scene.h>
-#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -34,6 +38,7 @@
 #include "CollisionCheck.h"
 #include "ExportToFile.h"
 #include "Files.h"
+#include "ImportPieces.h"
 #include "Measure.h"
 #include "ReferenceWriter.h"
 #include "Sections.h"
@@ -45,6 +50,7 @@ struct Options {
   std::string outDir = "bench-output";
   std::string windowsBuild;
   std::string plugIn;
+  std::string command = ASE_BENCH_COMMAND;
   bool smoke = false;
 };
 
@@ -53,10 +59,13 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     const std::string arg = argv[i];
     if (arg == "--smoke") {
       options.smoke = true;
-    } else if ((arg == "--out-dir" || arg == "--windows" || arg == "--plugin") && i + 1 < argc) {
+    } else if ((arg == "--out-dir" || arg == "--windows" || arg == "--plugin" ||
+                arg == "--command") &&
+               i + 1 < argc) {
       std::string& value = arg == "--out-dir"   ? options.outDir
                            : arg == "--windows" ? options.windowsBuild
-                                                : options.plugIn;
+                           : arg == "--plugin"  ? options.plugIn
+                                                : options.command;
       value = argv[++i];
     } else {
       return false;
@@ -70,20 +79,19 @@ std::string Absolute(const std::string& path) {
   return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
 }
 
-// A directory of its own on the memory file system when /dev/shm has room
-// for the largest file, else under `fallback`. `memory` says which.
-std::string ChooseDirectory(const std::string& fallback, unsigned long long room, bool& memory) {
+// The memory file system when /dev/shm has room for the largest file, else
+// `fallback`. `memory` says which.
+std::string ChooseParent(const std::string& fallback, unsigned long long room, bool& memory) {
   struct statvfs shm;
   memory = statvfs("/dev/shm", &shm) == 0 && access("/dev/shm", W_OK) == 0 &&
            static_cast<unsigned long long>(shm.f_bavail) * shm.f_frsize > room;
-  const std::string dir = memory ? "/dev/shm/ase-bench-" + std::to_string(getpid()) : fallback;
-  mkdir(dir.c_str(), 0777);
-  return Absolute(dir);
+  return memory ? "/dev/shm" : fallback;
 }
 
 struct Run {
   bool memory = false;
   std::string dir;
+  std::string diskDir;  // the on-disk round's, when `dir` is in memory
   msModel* model = nullptr;
   aiScene* scene = nullptr;
   std::string fileBytes;  // the export's file, for the floor and the checks
@@ -104,8 +112,8 @@ bool Failure(const std::string& what) {
 
 // Before each write to a disk, the dirty pages of earlier ones go out, so
 // that no write is slowed by the writeback of another.
-void Settle() {
-  if (!run.memory) sync();
+void Settle(const std::string& path) {
+  if (!run.memory || path.compare(0, run.diskDir.size() + 1, run.diskDir + "/") == 0) sync();
 }
 
 // One export of `model` into `path`; the check of the file and its removal
@@ -113,10 +121,13 @@ void Settle() {
 bool TimeExport(msModel& model, const std::string& path, bool checkText, bench::Sample& sample,
                 long long* bytes = nullptr) {
   std::remove(path.c_str());
-  Settle();
+  Settle(path);
   bench::ExportResult result;
   sample = bench::Measure([&] { result = bench::ExportToFile(&model, path.c_str()); });
-  if (!result.written) return Failure("the export failed");
+  if (!result.written) {
+    return Failure("the export to " + path + " failed" +
+                   (result.reason.empty() ? "" : ": " + result.reason));
+  }
   if (result.allocations > run.allocations) run.allocations = result.allocations;
   const bool same = !checkText || bench::FileHolds(path, run.fileBytes);
   if (bytes != nullptr) *bytes = bench::FileSize(path);
@@ -126,7 +137,7 @@ bool TimeExport(msModel& model, const std::string& path, bool checkText, bench::
 
 bool TimePrintf(const std::string& path, bench::Sample& sample) {
   std::remove(path.c_str());
-  Settle();
+  Settle(path);
   bool written = false;
   sample = bench::Measure([&] { written = bench::WriteReferenceAse(run.model, path.c_str()); });
   const bool same = written && bench::FileHolds(path, run.fileBytes);
@@ -139,7 +150,7 @@ bool TimePrintf(const std::string& path, bench::Sample& sample) {
 // as the export does before it replaces the target.
 bool TimeFloor(const std::string& path, bool sync, bench::Sample& sample) {
   std::remove(path.c_str());
-  Settle();
+  Settle(path);
   bool written = false;
   sample = bench::Measure([&] {
     std::FILE* f = std::fopen(path.c_str(), "w");
@@ -149,13 +160,14 @@ bool TimeFloor(const std::string& path, bool sync, bench::Sample& sample) {
     if (f != nullptr && std::fclose(f) != 0) written = false;
   });
   std::remove(path.c_str());
-  return written || Failure("the floor write failed");
+  return written ||
+         Failure(std::string("the floor write failed: ") + std::strerror(errno) + " " + path);
 }
 
 bool TimeAssimp(const char* format, const std::string& path, const std::string& mtlPath,
                 long long& bytes, bench::Sample& sample) {
   std::remove(path.c_str());
-  Settle();
+  Settle(path);
   std::string error;
   bool written = false;
   sample = bench::Measure(
@@ -204,7 +216,7 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: ase-bench [--out-dir DIR] [--windows WIN32_BUILD [--plugin DLL]] "
-                 "[--smoke]\n");
+                 "[--command ASE_EXPORT] [--smoke]\n");
     return 2;
   }
   const int triangles = options.smoke ? 50000 : 1000000;
@@ -214,7 +226,16 @@ int main(int argc, char** argv) {
 
   // The largest file, at the large scaling model, is some 470 bytes per
   // triangle.
-  run.dir = ChooseDirectory(options.outDir, 500ull * scalingLarge + (1ull << 30), run.memory);
+  // The run's files go to a directory of its own, removed again however
+  // the run ends.
+  bench::ScratchDirectory scratch;
+  const std::string parent =
+      ChooseParent(options.outDir, 500ull * scalingLarge + (1ull << 30), run.memory);
+  if (!scratch.Create(parent)) {
+    std::fprintf(stderr, "ase-bench: cannot make a directory in %s\n", parent.c_str());
+    return 1;
+  }
+  run.dir = scratch.Path();
   const std::string exportPath = run.dir + "/export.ase";
   const std::string scalingPath = run.dir + "/scaling.ase";
   const std::string printfPath = run.dir + "/printf.ase";
@@ -224,6 +245,17 @@ int main(int argc, char** argv) {
   const std::string plyPath = run.dir + "/assimp.ply";
   std::printf("files: %s (%s)\n", run.dir.c_str(),
               run.memory ? "memory file system" : "no memory file system with room: a disk");
+  // The on-disk round: the export and the floors again, in the build's
+  // folder, where flushing to the disk costs what it costs the user.
+  bench::ScratchDirectory diskScratch;
+  if (run.memory) {
+    if (!diskScratch.Create(options.outDir)) {
+      std::fprintf(stderr, "ase-bench: cannot make a directory in %s\n", options.outDir.c_str());
+      return 1;
+    }
+    run.diskDir = diskScratch.Path();
+    std::printf("on-disk files: %s\n", run.diskDir.c_str());
+  }
 
   run.model = bench::BuildBenchModel(bench::ShapeForTriangles(triangles));
   run.scene = bench::BuildAssimpScene(*run.model);
@@ -254,6 +286,46 @@ int main(int argc, char** argv) {
   add("assimp-ply", 3,
       [&](bench::Sample& s) { return TimeAssimp("ply", plyPath, "", run.plyBytes, s); });
   add("collision-convex", 5, [&](bench::Sample& s) { return TimeCollisionConvex(s); });
+  if (!run.diskDir.empty()) {
+    const std::string diskExport = run.diskDir + "/export.ase";
+    const std::string diskFloor = run.diskDir + "/floor.ase";
+    add("disk-export", 5,
+        [diskExport](bench::Sample& s) { return TimeExport(*run.model, diskExport, true, s); });
+    add("disk-floor", 5, [diskFloor](bench::Sample& s) { return TimeFloor(diskFloor, false, s); });
+    add("disk-floor-synced", 5,
+        [diskFloor](bench::Sample& s) { return TimeFloor(diskFloor, true, s); });
+  }
+  // The model as 3D files for the import pieces, written beforehand.
+  std::vector<bench::SceneFile> sceneFiles;
+  std::string sceneError;
+  if (!bench::WriteSceneFiles(*run.model, run.dir, sceneFiles, sceneError)) {
+    std::fprintf(stderr, "ase-bench: %s\n", sceneError.c_str());
+    return 1;
+  }
+  std::vector<std::vector<bench::Sample>> importOwn(sceneFiles.size());
+  for (size_t f = 0; f < sceneFiles.size(); ++f) {
+    const bench::SceneFile& file = sceneFiles[f];
+    std::printf("%s file: %lld bytes\n", file.format.c_str(), file.bytes);
+    add("import-" + file.format, 3, [&, f](bench::Sample& s) {
+      const bench::SceneFile& input = sceneFiles[f];
+      const std::string output = run.dir + "/import-" + input.format + ".ase";
+      bench::CommandRun command;
+      std::string error;
+      const bool ran =
+          bench::RunCommand(options.command, input.path, output, run.dir + "/stages.txt",
+                            run.dir + "/command-errors.txt", command, error);
+      std::remove(output.c_str());
+      if (!ran) return Failure(error);
+      s = command.whole;
+      importOwn[f].push_back(command.Own());
+      return true;
+    });
+    add("read-" + file.format, 3, [&, f](bench::Sample& s) {
+      std::string error;
+      return bench::TimeLibraryRead(sceneFiles[f].path, s, error) ||
+             Failure("the library cannot read " + sceneFiles[f].path + ": " + error);
+    });
+  }
   std::unique_ptr<msModel> smallModel(
       bench::BuildBenchModel(bench::ShapeForTriangles(scalingSmall)));
   std::unique_ptr<msModel> largeModel(
@@ -311,7 +383,7 @@ int main(int argc, char** argv) {
   const bool allRan =
       bench::RunInterleaved(contestants, [&](const bench::Contestant& c, const bench::Sample& s) {
         if (!options.smoke) {
-          std::printf("  %-16s %8.3f s wall %8.3f s cpu %8.3f s system\n", c.name.c_str(), s.wall,
+          std::printf("  %-18s %8.3f s wall %8.3f s cpu %8.3f s system\n", c.name.c_str(), s.wall,
                       s.cpu, s.system);
         }
         std::fflush(stdout);
@@ -331,8 +403,6 @@ int main(int argc, char** argv) {
     std::printf("win-allocations-during-export %ld (the module's heap calls)\n",
                 run.windowsAllocations);
   }
-  std::remove(scalingPath.c_str());
-  if (run.memory) rmdir(run.dir.c_str());
   delete run.scene;
   delete run.model;
   if (options.smoke || !allRan) {
@@ -341,7 +411,7 @@ int main(int argc, char** argv) {
   }
 
   std::printf("\nmedians of the interleaved repetitions, seconds\n");
-  std::printf("  %-16s %9s %9s %9s %9s\n", "piece", "wall", "cpu", "system", "MB/s");
+  std::printf("  %-18s %9s %9s %9s %9s\n", "piece", "wall", "cpu", "system", "MB/s");
   std::vector<bench::Sample> medians;
   for (const bench::Contestant& c : contestants) {
     medians.push_back(c.Medians());
@@ -349,11 +419,14 @@ int main(int argc, char** argv) {
     if (c.name == "assimp-obj") bytes = run.objBytes;
     if (c.name == "assimp-ply") bytes = run.plyBytes;
     if (c.name == "collision-convex") bytes = 0;
+    for (const bench::SceneFile& file : sceneFiles) {
+      if (c.name == "import-" + file.format || c.name == "read-" + file.format) bytes = file.bytes;
+    }
     if (c.name == "scaling-small") bytes = smallBytes;
     if (c.name == "scaling-large") bytes = largeBytes;
     if (c.name.compare(0, 4, "win-") == 0)
       bytes = static_cast<long long>(bench::WithCrLf(run.fileBytes).size());
-    std::printf("  %-16s %9.3f %9.3f %9.3f %9.1f\n", c.name.c_str(), medians.back().wall,
+    std::printf("  %-18s %9.3f %9.3f %9.3f %9.1f\n", c.name.c_str(), medians.back().wall,
                 medians.back().cpu, medians.back().system,
                 bytes > 0 ? static_cast<double>(bytes) / medians.back().wall / 1e6 : 0.0);
   }
@@ -363,6 +436,13 @@ int main(int argc, char** argv) {
     }
     return bench::Sample{};
   };
+  std::vector<bench::Sample> ownMedians;
+  for (size_t f = 0; f < sceneFiles.size(); ++f) {
+    bench::Contestant own{"import-" + sceneFiles[f].format + "-own", 0, nullptr, importOwn[f]};
+    ownMedians.push_back(own.Medians());
+    std::printf("  %-18s %9.3f %9.3f %9s %9s\n", own.name.c_str(), ownMedians.back().wall,
+                ownMedians.back().cpu, "", "");
+  }
   const double exportBytes = static_cast<double>(run.fileBytes.size());
   PrintRatio("printf/export", of("printf"), of("export"));
   PrintRatio("export/floor", of("export"), of("floor"));
@@ -370,12 +450,26 @@ int main(int argc, char** argv) {
   // floor that flushes too.
   PrintRatio("floor-synced/floor", of("floor-synced"), of("floor"));
   PrintRatio("export/floor-synced", of("export"), of("floor-synced"));
+  if (!run.diskDir.empty()) {
+    PrintRatio("on-disk floor-synced/floor", of("disk-floor-synced"), of("disk-floor"));
+    PrintRatio("on-disk export/floor-synced", of("disk-export"), of("disk-floor-synced"));
+  }
   PrintRatio("assimp-obj/export", of("assimp-obj"), of("export"),
              exportBytes / static_cast<double>(run.objBytes));
   PrintRatio("assimp-ply/export", of("assimp-ply"), of("export"),
              exportBytes / static_cast<double>(run.plyBytes));
   std::printf("(the assimp ratios per byte written)\n");
   PrintRatio("collision-convex/export", of("collision-convex"), of("export"));
+  // The import path's own work (the command less the library's read and
+  // less the export's writing, by its own stage reports) against the
+  // library's read of the same file in this process.
+  for (size_t f = 0; f < sceneFiles.size(); ++f) {
+    const std::string& format = sceneFiles[f].format;
+    PrintRatio(("import-own/read " + format).c_str(), ownMedians[f],
+               of(("read-" + format).c_str()));
+    PrintRatio(("import/read " + format).c_str(), of(("import-" + format).c_str()),
+               of(("read-" + format).c_str()));
+  }
   const double smallTriangles = static_cast<double>(bench::CountTriangles(*smallModel));
   const double largeTriangles = static_cast<double>(bench::CountTriangles(*largeModel));
   const bench::Sample small = of("scaling-small");

@@ -1,5 +1,7 @@
 #include "ExportToFile.h"
 
+#include <cstdio>
+
 #include "AllocationCounter.h"
 #include "AseExport.h"
 #include "OutputFile.h"
@@ -8,14 +10,17 @@ namespace bench {
 
 ExportResult ExportToFile(ModelHandle model, const char* path) {
   ExportResult result;
+  char reason[160] = "";
   bench_StartCountingAllocations();
   {
     ase::OutputFile file;
     result.written = file.Open(path) &&
                      ase::ExportModel(model, file).outcome == ase::ExportOutcome::kWritten &&
                      file.Commit();
+    std::snprintf(reason, sizeof reason, "%s", file.Reason());
   }
   result.allocations = bench_StopCountingAllocations();
+  if (!result.written) result.reason = reason;
   return result;
 }
 

@@ -3,6 +3,8 @@
 #ifndef BENCH_EXPORT_TO_FILE_H
 #define BENCH_EXPORT_TO_FILE_H
 
+#include <string>
+
 #include "msModelLib.h"
 
 namespace bench {
@@ -10,6 +12,7 @@ namespace bench {
 struct ExportResult {
   bool written = false;
   long allocations = 0;  // heap allocations made while the file was written
+  std::string reason;    // the system's reason when not written, if it gave one
 };
 
 // Exports `model` to `path` through the export core and an OutputFile, as

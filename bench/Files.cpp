@@ -1,8 +1,15 @@
 #include "Files.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -74,6 +81,28 @@ std::string WithCrLf(const std::string& text) {
     result += ch;
   }
   return result;
+}
+
+ScratchDirectory::~ScratchDirectory() {
+  if (path_.empty()) return;
+  std::error_code error;
+  std::filesystem::remove_all(path_, error);
+}
+
+bool ScratchDirectory::Create(const std::string& parent) {
+  std::error_code error;
+  std::filesystem::create_directories(parent, error);
+#ifdef _WIN32
+  const unsigned long id = GetCurrentProcessId();
+#else
+  const unsigned long id = static_cast<unsigned long>(getpid());
+#endif
+  const std::filesystem::path dir =
+      std::filesystem::path(parent) / ("ase-bench-" + std::to_string(id));
+  if (!std::filesystem::create_directory(dir, error)) return false;
+  const std::filesystem::path absolute = std::filesystem::absolute(dir, error);
+  path_ = (error ? dir : absolute).string();
+  return true;
 }
 
 }  // namespace bench

@@ -22,6 +22,25 @@ bool FilesIdentical(const std::string& a, const std::string& b, std::string& dif
 // `text` with a CR before every LF.
 std::string WithCrLf(const std::string& text);
 
+// A directory of the run's own, `parent`/ase-bench-PID, made by Create
+// (which makes `parent` too when it is missing) and removed with everything
+// in it when the object goes, however the run ends.
+class ScratchDirectory {
+ public:
+  ScratchDirectory() = default;
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  ~ScratchDirectory();
+
+  // False when the directory cannot be made (or is there already).
+  bool Create(const std::string& parent);
+  // Absolute; empty before Create succeeded.
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 }  // namespace bench
 
 #endif  // BENCH_FILES_H

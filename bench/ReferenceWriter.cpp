@@ -1,6 +1,7 @@
 #include "ReferenceWriter.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "Sections.h"
 
@@ -323,6 +324,14 @@ void WriteCollision(std::FILE* f, MeshHandle mesh, const char* name) {
 bool WriteReferenceAse(ModelHandle model, const char* path) {
   std::FILE* f = std::fopen(path, "w");
   if (f == nullptr) return false;
+  // A buffer as large as the export's, so that the stream's writes are as
+  // few: the C library's own is 4 KiB on Linux, and the Windows one under
+  // Wine writes every line by itself. What is timed is then the formatting.
+  std::vector<char> buffer(64 * 1024);
+  if (std::setvbuf(f, buffer.data(), _IOFBF, buffer.size()) != 0) {
+    std::fclose(f);
+    return false;
+  }
   WriteHeader(f, model);
   WriteMaterials(f, model);
   WriteMerged(f, model);

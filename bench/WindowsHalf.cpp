@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -39,6 +40,9 @@ bool WindowsHalf::ReadLine(std::string& line) {
 
 bool WindowsHalf::Start(const std::string& exe, const std::string& plugIn, const std::string& dir,
                         int triangles, std::string& error) {
+  // A child that has ended closes its end of the requests: writing to it
+  // must fail, not end this process.
+  std::signal(SIGPIPE, SIG_IGN);
   int toChild[2];
   int fromChild[2];
   if (pipe(toChild) != 0 || pipe(fromChild) != 0) {
@@ -54,6 +58,7 @@ bool WindowsHalf::Start(const std::string& exe, const std::string& plugIn, const
     return false;
   }
   if (child_ == 0) {
+    std::signal(SIGPIPE, SIG_DFL);  // an ignored signal stays ignored across exec
     dup2(toChild[0], STDIN_FILENO);
     dup2(fromChild[1], STDOUT_FILENO);
     close(toChild[0]);

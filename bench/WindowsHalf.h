@@ -25,7 +25,9 @@ class WindowsHalf {
 
   // Starts `wine EXE --serve PLUGIN DIR TRIANGLES` (Wine's settings come from
   // the environment) and waits until the child has exported the model once,
-  // into DIR/win-check.ase. False, with `error` set, when it cannot.
+  // into DIR/win-check.ase. False, with `error` set, when it cannot. From
+  // here on SIGPIPE is ignored in this process: a child that has ended makes
+  // the writes to it fail instead.
   bool Start(const std::string& exe, const std::string& plugIn, const std::string& dir,
              int triangles, std::string& error);
 

@@ -149,6 +149,7 @@ class CommandProgress final : public ImportProgress {
 }  // namespace
 
 ModelHandle ImportForCommand(const std::string& path, std::string& error,
+                             std::vector<sceneimport::EmbeddedTexture>& textures,
                              void (*onStage)(const char* stage), UpAxis up,
                              const std::vector<std::string>& readRoots) {
   ImportNotes notes;
@@ -165,6 +166,7 @@ ModelHandle ImportForCommand(const std::string& path, std::string& error,
   for (const std::string& line : model != nullptr ? notes.Summary() : notes.RefusalLines()) {
     Print(FileWarning(path, line));
   }
+  if (model != nullptr) textures = std::move(notes.embeddedTextures);
   return model;
 }
 

@@ -18,7 +18,9 @@ namespace cli {
 // the stage's name (see sceneimport::ImportProgress). `up` and `readRoots`
 // as for ImportSceneFile. A refused reference is a warning even when the
 // import fails.
+// The textures stored in the file that can be written out go to `textures`.
 ModelHandle ImportForCommand(const std::string& path, std::string& error,
+                             std::vector<sceneimport::EmbeddedTexture>& textures,
                              void (*onStage)(const char* stage) = nullptr,
                              sceneimport::UpAxis up = sceneimport::UpAxis::ByFormat,
                              const std::vector<std::string>& readRoots = {});

@@ -1,6 +1,9 @@
 #include "Conversion.h"
 
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "AseExport.h"
 #include "ChildPhase.h"
@@ -11,9 +14,15 @@
 #include "ModelDescription.h"
 #include "PathNames.h"
 #include "Paths.h"
+#include "Placement.h"
+#include "Report.h"
+#include "Simplify.h"
+#include "StageTimes.h"
+#include "TextRule.h"
 #include "TextsToFit.h"
 #ifdef ASE_WITH_IMPORT
 #include "CommandImport.h"
+#include "TextureFiles.h"
 #endif
 #ifdef ASE_WITH_PREVIEW
 #include "Preview.h"
@@ -22,6 +31,28 @@
 namespace cli {
 
 namespace {
+
+#ifdef ASE_WITH_IMPORT
+// The stage reports of the conversion running in this process.
+StageTimes* runningStages = nullptr;
+
+// As NoteImportStage, and the stage report follows the import's stages:
+// the library's reading and processing are "read", its release of the
+// scene "release", this project's pruning and conversion "prune" and
+// "convert".
+void NoteStage(const char* stage) {
+  NoteImportStage(stage);
+  if (std::strcmp(stage, "reading") == 0 || std::strcmp(stage, "processing") == 0) {
+    runningStages->Begin("read");
+  } else if (std::strcmp(stage, "pruning") == 0) {
+    runningStages->Begin("prune");
+  } else if (std::strcmp(stage, "converting") == 0) {
+    runningStages->Begin("convert");
+  } else if (std::strcmp(stage, "releasing") == 0) {
+    runningStages->Begin("release");
+  }
+}
+#endif
 
 // Writes the ASE file of `model` into `output`, which is replaced only once
 // the whole file is written. Returns 0, or 1 after its line on stderr.
@@ -51,9 +82,82 @@ int WriteAseFile(ModelHandle model, const std::string& input, const std::string&
                                         : "the file could not be written (" + reason + ")");
 }
 
-}  // namespace
+// `fraction` of the model's size as a percentage, to three digits.
+std::string Percent(double fraction) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g%%", fraction * 100.0);
+  return text;
+}
 
-int Convert(const Job& job, const PreviewOptions& previewOptions) {
+// Reduces the render meshes of `model` as `shape` asks and says so in one
+// line (a warning where the count could not be reached).
+void SimplifyForCommand(msModel& model, const ShapeRequest& shape, const std::string& input,
+                        FileReport& report) {
+  const simplify::Budget& budget = shape.budget;
+  const simplify::Outcome outcome = simplify::SimplifyRenderMeshes(model, budget);
+  report.simplified = true;
+  report.trianglesBefore = outcome.trianglesBefore;
+  report.trianglesAfter = outcome.trianglesAfter;
+  report.simplifyError = outcome.errorReached;
+  const std::string counts = common::Counted(outcome.trianglesBefore, "triangle", "triangles");
+  if (outcome.trianglesAfter == outcome.trianglesBefore && budget.maxTriangles >= 0 &&
+      outcome.trianglesBefore <= budget.maxTriangles) {
+    Print(FileMessage(
+        input, counts + ", within " + std::to_string(budget.maxTriangles) + ": not simplified"));
+    return;
+  }
+  const std::string reached = counts + " simplified to " + std::to_string(outcome.trianglesAfter) +
+                              ", error " + Percent(outcome.errorReached) + " of the model's size";
+  if (outcome.countMissed) {
+    Print(FileWarning(input, std::to_string(budget.maxTriangles) +
+                                 " triangles not reached within the error of " +
+                                 Percent(budget.maxError) +
+                                 " of the model's size (--simplify-error): " + reached));
+  } else {
+    Print(FileMessage(input, reached));
+  }
+  if (outcome.meshesEmptied > 0) {
+    Print(
+        FileWarning(input, common::Counted(outcome.meshesEmptied, "render mesh", "render meshes") +
+                               " left without a triangle and removed"));
+  }
+}
+
+#ifdef ASE_WITH_IMPORT
+// Writes the textures stored in the file into the job's folder and names
+// them in their materials. Returns false when one could not be written
+// (after its line); the others are written all the same.
+bool WriteTextures(const std::vector<sceneimport::EmbeddedTexture>& textures, const Job& job,
+                   msModel& model, FileReport& report) {
+  bool allWritten = true;
+  for (const sceneimport::EmbeddedTexture& texture : textures) {
+    std::string reason;
+    const std::string path = WriteTextureFile(job.claims, job.texturesDir, texture.materialName,
+                                              texture.image.extension, texture.image.bytes, reason);
+    if (path.empty()) {
+      Failure(job.input, "the texture of material \"" + ase::QuotedText(texture.materialName) +
+                             "\" could not be written into " + job.texturesDir + ": " + reason);
+      allWritten = false;
+      continue;
+    }
+    report.textures.push_back(path);
+    std::string name = job.texturesBeside ? common::BaseName(path) : FileKey(path);
+    if (name.size() >= MS_MAX_PATH) {
+      Print(FileWarning(
+          job.input,
+          "the path of " + path + " is longer than 255 characters: its file name alone written"));
+      name = common::BaseName(path);
+    }
+    for (const int material : texture.materials) {
+      model.materials[static_cast<size_t>(material)].diffuseTexture = name;
+    }
+  }
+  return allWritten;
+}
+#endif
+
+// The conversion of Convert, filling `report` with what it wrote.
+int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport& report) {
   const std::string& input = job.input;
   const std::string& output = job.output;
   const std::string& png = job.png;
@@ -66,8 +170,16 @@ int Convert(const Job& job, const PreviewOptions& previewOptions) {
     return Failure(png, "the preview path is the input file");
   }
 
+  StageTimes stages(input);
+#ifdef ASE_WITH_IMPORT
+  runningStages = &stages;
+#endif
+  stages.Begin("read");
   std::string error;
   ModelHandle model = nullptr;
+#ifdef ASE_WITH_IMPORT
+  std::vector<sceneimport::EmbeddedTexture> textures;
+#endif
   if (common::EndsWithIgnoringCase(input, ".json")) {
     bool notADescription = false;
     model = memhost::LoadModelDescription(input, error, &notADescription);
@@ -84,7 +196,7 @@ int Convert(const Job& job, const PreviewOptions& previewOptions) {
     MarkPhase(kImportLibrary);
     {
       ImportBounds bounds(input, job.importSeconds);
-      model = ImportForCommand(input, error, NoteImportStage, job.up, job.readRoots);
+      model = ImportForCommand(input, error, textures, NoteStage, job.up, job.readRoots);
     }
     MarkPhase(kOwnCode);
 #else
@@ -92,14 +204,33 @@ int Convert(const Job& job, const PreviewOptions& previewOptions) {
 #endif
   }
   if (model == nullptr) return Failure(input, error);
-  if (!CollisionForCommand(model, job.collision, input)) {
-    msModel_Destroy(model);
-    return 1;
-  }
+  struct Release {
+    ModelHandle model;
+    ~Release() { msModel_Destroy(model); }
+  } release{model};
+
+  stages.Begin("shape");
+  // Upright (done by the import), then scaled and moved, then reduced; the
+  // collision is built from what that leaves.
+  error = memhost::PlaceModel(*model, job.shape.scale, job.shape.origin);
+  if (!error.empty()) return Failure(input, error);
+  if (job.shape.simplify) SimplifyForCommand(*model, job.shape, input, report);
+  stages.Begin("collision");
+  if (!CollisionForCommand(model, job.collision, input)) return 1;
+  stages.Begin("export");
+  bool texturesWritten = true;
+#ifdef ASE_WITH_IMPORT
+  texturesWritten = WriteTextures(textures, job, *model, report);
+#endif
+  report.counts = CountModel(*model);
+  report.counted = true;
 
   const int written = WriteAseFile(model, input, output);
-  msModel_Destroy(model);
-  if (written != 0 || png.empty()) return written;
+  stages.End();
+  if (written != 0) return written;
+  int status = texturesWritten ? 0 : 1;
+  if (png.empty()) return status;
+  stages.Begin("preview");
 #ifdef ASE_WITH_PREVIEW
   // Checked now that the output exists, whatever path spelled it.
   if (SameFile(png, output)) return Failure(png, "the preview path is the output file");
@@ -107,10 +238,42 @@ int Convert(const Job& job, const PreviewOptions& previewOptions) {
   if (!preview::WritePreview(output, png, previewOptions, failedPath, reason)) {
     return Failure(failedPath, reason);
   }
+  report.preview = png;
 #else
   (void)previewOptions;
 #endif
-  return 0;
+  return status;
+}
+
+// Leaves `report` at `path` for the command's process. A failure here only
+// costs the report its details: the parent then reports the file by its
+// exit status.
+void LeaveReport(const FileReport& report, const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return;
+  const std::string text = FileReportJson(report);
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+}
+
+}  // namespace
+
+int Convert(const Job& job, const PreviewOptions& previewOptions) {
+  FileReport report;
+  LineRecord record;
+  record.input = job.input;
+  RecordLines(&record);
+  const int status = ConvertFile(job, previewOptions, report);
+  RecordLines(nullptr);
+  if (!job.reportEntry.empty()) {
+    report.input = job.input;
+    report.ase = job.output;
+    report.written = status == 0;
+    report.reason = record.failure;
+    report.warnings = record.warnings;
+    LeaveReport(report, job.reportEntry);
+  }
+  return status;
 }
 
 }  // namespace cli

@@ -2,10 +2,18 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
+#include <set>
 
+#include "DirectoryWalk.h"
 #include "Messages.h"
+#include "PathNames.h"
 #include "Paths.h"
+#ifdef ASE_WITH_IMPORT
+#include "SceneImport.h"
+#endif
 
 namespace cli {
 
@@ -16,8 +24,74 @@ unsigned long ImportSeconds(const std::string& input, unsigned long seconds) {
   return 60 + 10 * (static_cast<unsigned long>(status.st_size) >> 20);
 }
 
+namespace {
+
+// One file to convert: its path, and where it lies below the directory
+// input it was found in ("" for a file given itself).
+struct Found {
+  std::string path;
+  std::string relative;
+};
+
+// The file name extensions a directory is searched for, as --formats lists them.
+std::vector<std::string> ReadableExtensions() {
+#ifdef ASE_WITH_IMPORT
+  std::vector<std::string> extensions = sceneimport::ReadableExtensions();
+#else
+  std::vector<std::string> extensions;
+#endif
+  extensions.push_back("json");
+  return extensions;
+}
+
+// The directory part of a relative path ("a/b/x.obj" gives "a/b"; "x.obj" "").
+std::string FolderOf(const std::string& relative) {
+  const size_t slash = relative.find_last_of('/');
+  return slash == std::string::npos ? "" : relative.substr(0, slash);
+}
+
+// Where a file's output of `extension` goes in the directory `directory`:
+// at its path below its input directory, or named after it.
+std::string InTree(const std::string& directory, const Found& found, const std::string& extension) {
+  const std::string& name = found.relative.empty() ? common::BaseName(found.path) : found.relative;
+  return InDirectory(directory, common::WithoutExtension(name) + extension);
+}
+
+// Makes `directory` and those above it that are missing. Returns "" or why not.
+std::string MakeFolders(const std::string& directory) {
+  for (size_t at = 1; at <= directory.size(); ++at) {
+    if (at != directory.size() && directory[at] != '/') continue;
+    const std::string part = directory.substr(0, at);
+    if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return std::strerror(errno);
+  }
+  return IsDirectory(directory) ? "" : std::strerror(ENOTDIR);
+}
+
+}  // namespace
+
 int PlanJobs(const Options& options, std::vector<Job>& jobList) {
-  const bool several = options.inputs.size() > 1;
+  std::vector<Found> found;
+  bool directoryGiven = false;
+  for (const std::string& input : options.inputs) {
+    if (!IsDirectory(input)) {
+      found.push_back(Found{input, ""});
+      continue;
+    }
+    if (!options.recursive) {
+      return UsageError(input + " is a directory; add -r to convert the files in it");
+    }
+    directoryGiven = true;
+    std::vector<FoundFile> files;
+    std::vector<std::string> problems;
+    const std::string reason = FindReadableFiles(input, ReadableExtensions(), files, problems);
+    if (!reason.empty()) return UsageError(input + ": " + reason);
+    for (const std::string& problem : problems) Print(Message("warning: " + problem));
+    if (files.empty()) Print(FileWarning(input, "no file of a readable format in it"));
+    for (const FoundFile& file : files) found.push_back(Found{file.path, file.relative});
+  }
+  if (found.empty()) return UsageError("no file of a readable format to convert");
+
+  const bool several = found.size() > 1 || directoryGiven;
   const std::string& png = options.preview.pngPath;
   const bool outputIsDirectory = !options.output.empty() && IsDirectory(options.output);
   const bool pngIsDirectory = !png.empty() && IsDirectory(png);
@@ -27,22 +101,35 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList) {
   if (several && !png.empty() && !pngIsDirectory) {
     return UsageError("with several inputs, --preview must name an existing directory: " + png);
   }
-  for (const std::string& input : options.inputs) {
+  if (!options.textures.empty() && !IsDirectory(options.textures)) {
+    return UsageError("--textures must name an existing directory: " + options.textures);
+  }
+  for (const Found& file : found) {
     Job job;
-    job.input = input;
-    job.output = OutputPathOf(input, options.output, outputIsDirectory);
-    job.png = PreviewPathOf(input, png, pngIsDirectory);
-    job.importSeconds = ImportSeconds(input, options.importSeconds);
+    job.input = file.path;
+    job.output = outputIsDirectory ? InTree(options.output, file, ".ase")
+                                   : OutputPathOf(file.path, options.output, false);
+    job.png = pngIsDirectory ? InTree(png, file, ".png") : PreviewPathOf(file.path, png, false);
+    job.importSeconds = ImportSeconds(file.path, options.importSeconds);
     job.collision = options.collision;
     job.up = options.up;
     job.readRoots = options.readRoots;
+    job.shape = options.shape;
+    if (options.textures.empty()) {
+      const size_t slash = job.output.find_last_of('/');
+      job.texturesDir = slash == std::string::npos ? "." : job.output.substr(0, slash + 1);
+    } else {
+      const std::string folder = FolderOf(file.relative);
+      job.texturesDir = folder.empty() ? options.textures : InDirectory(options.textures, folder);
+      job.texturesBeside = false;
+    }
     jobList.push_back(job);
   }
-  if (!several) return -1;
 
   // Every clash, each on a line of its own, before the one pointer to the
   // help. An input given again is one clash, not also one for each file its
-  // second conversion would write.
+  // second conversion would write. A lone file's own clashes are told when
+  // it is converted; the report is checked against every file all the same.
   std::vector<std::string> clashes;
   std::map<std::string, size_t> given;  // each input by its spelling
   std::vector<bool> again(jobList.size(), false);
@@ -68,20 +155,50 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList) {
       std::string through;  // the file a link leads to, when it is one
       const std::string key = WrittenKey(*written, through);
       if (key.empty()) continue;
-      const auto found = files.emplace(key, Use{j, true});
-      if (found.second) continue;
+      const auto claimed = files.emplace(key, Use{j, true});
+      if (claimed.second || !several) continue;
       const std::string shown = *written + (through.empty() ? "" : " (a link to " + through + ")");
-      const Job& other = jobList[found.first->second.job];
-      if (found.first->second.writes) {
+      const Job& other = jobList[claimed.first->second.job];
+      if (claimed.first->second.writes) {
         clashes.push_back(other.input + " and " + jobList[j].input + " would both write " + shown);
-      } else if (found.first->second.job != j) {
+      } else if (claimed.first->second.job != j) {
         clashes.push_back(jobList[j].input + " would write " + shown + ", which is an input");
       }
     }
   }
-  if (clashes.empty()) return -1;
-  for (size_t i = 0; i + 1 < clashes.size(); ++i) Print(Message(clashes[i]));
-  return UsageError(clashes.back());
+  if (!options.report.empty() && options.report != kStandardOutput) {
+    std::string through;
+    const auto reported = files.find(WrittenKey(options.report, through));
+    if (reported != files.end()) {
+      clashes.push_back("--report " + options.report + " would write " +
+                        (reported->second.writes ? "the output of " : "") +
+                        jobList[reported->second.job].input);
+    }
+  }
+  if (options.report == kStandardOutput && options.output == kStandardOutput) {
+    clashes.push_back("--report - and -o - would both write to standard output");
+  }
+  if (!clashes.empty()) {
+    for (size_t i = 0; i + 1 < clashes.size(); ++i) Print(Message(clashes[i]));
+    return UsageError(clashes.back());
+  }
+
+  // The folders of the tree below -o, --preview and --textures.
+  std::set<std::string> folders;
+  for (const Job& job : jobList) {
+    if (options.textures.empty() && !outputIsDirectory && !pngIsDirectory) break;
+    for (const std::string* path : {&job.output, &job.png}) {
+      const size_t slash = path->find_last_of('/');
+      if (!path->empty() && slash != std::string::npos) folders.insert(path->substr(0, slash));
+    }
+    folders.insert(job.texturesDir);
+  }
+  for (const std::string& folder : folders) {
+    if (IsDirectory(folder)) continue;
+    const std::string reason = MakeFolders(folder);
+    if (!reason.empty()) return Failure(folder, "the folder could not be made (" + reason + ")");
+  }
+  return -1;
 }
 
 }  // namespace cli

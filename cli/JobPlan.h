@@ -18,6 +18,11 @@ struct Job {
   unsigned long importSeconds = 0;  // processor time allowed for its import
   CollisionRequest collision;
   UpAxis up = UpAxis::ByFormat;
+  ShapeRequest shape;
+  std::string texturesDir;     // where its embedded textures go (an existing directory)
+  bool texturesBeside = true;  // that is the ASE file's: materials name a texture by its file name
+  std::string claims;          // the run's claims file (TextureFiles.h), set before it runs
+  std::string reportEntry;     // where it leaves its report (Report.h); "" for none
   std::vector<std::string> readRoots;  // further folders its 3D file may read from
 };
 
@@ -27,10 +32,16 @@ struct Job {
 // file (a PLY file with a stray byte after its header did).
 unsigned long ImportSeconds(const std::string& input, unsigned long seconds);
 
-// What each input is converted into. Returns -1 to go on, or 2 after a
-// usage error: with several inputs, -o and --preview must name existing
-// directories, and no two inputs may write the same file, nor one write
-// another's input, since they are converted at the same time. The files
+// What each input is converted into. A directory input (with -r) gives a
+// job for each readable file below it (DirectoryWalk.h), whose outputs keep
+// its path below the directory under -o DIR, --preview DIR and --textures
+// DIR; the folders they need are made once the plan holds. Returns -1 to go
+// on, 1 when a folder cannot be made, or 2 after a usage error: a directory
+// input without -r, or none with a readable file; with several inputs (or a
+// directory), -o and --preview must name existing directories; --textures
+// must name one; and no two inputs may write the same file, nor one write
+// another's input (nor the report either), since they are converted at the
+// same time. The files
 // written are compared as the output file resolves them (WrittenKey), and
 // every clash gets a line.
 int PlanJobs(const Options& options, std::vector<Job>& jobList);

@@ -13,6 +13,7 @@
 #ifndef CLI_JOB_RUNNER_H
 #define CLI_JOB_RUNNER_H
 
+#include <string>
 #include <vector>
 
 #include "JobPlan.h"
@@ -29,7 +30,17 @@ namespace cli {
 // stop the run: the children are stopped with the same signal, their
 // temporary files go, and after one line counting the files written the
 // command ends by that signal. Returns the exit status.
-int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOptions, unsigned jobs);
+//
+// How each job ended, in plan order, goes to `ends` when given.
+struct JobEnd {
+  bool written = false;  // its child exited with 0
+  // Why it failed when its child left no line of its own: the words of the
+  // line printed for it (a signal that stopped it, a process not started).
+  std::string reason;
+  double seconds = 0.0;  // wall time from its start to its end
+};
+int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOptions, unsigned jobs,
+            std::vector<JobEnd>* ends = nullptr);
 
 // The number of processors this process may run on; at least 1.
 unsigned ProcessorCount();

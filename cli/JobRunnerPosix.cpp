@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,10 +39,9 @@ unsigned long OomKills() {
   return kills;
 }
 
-// The line for a child that a signal ended, by what it was running.
-std::string SignalLine(const Job& job, int signal, Phase phase, bool oomKilled) {
-  return FileMessage(job.input, StopReason(phase, StopOf(signal, oomKilled), strsignal(signal),
-                                           job.importSeconds));
+// Why a child that a signal ended stopped, by what it was running.
+std::string SignalReason(const Job& job, int signal, Phase phase, bool oomKilled) {
+  return StopReason(phase, StopOf(signal, oomKilled), strsignal(signal), job.importSeconds);
 }
 
 void WriteAll(int fd, const std::string& text) {
@@ -63,7 +63,10 @@ struct SharedSlot {
 
 }  // namespace
 
-int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOptions, unsigned jobs) {
+int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOptions, unsigned jobs,
+            std::vector<JobEnd>* ends) {
+  using Clock = std::chrono::steady_clock;
+  if (ends != nullptr) ends->assign(jobList.size(), JobEnd());
   const bool batch = jobList.size() > 1;
   const bool terminal = batch && isatty(STDERR_FILENO) == 1;
   const size_t sharedSize = jobList.size() * sizeof(SharedSlot);
@@ -82,6 +85,7 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
     int endFd;  // the read end of the child's pipe
     std::string err;
     unsigned long oomKills;  // the kernel's count when the child started
+    Clock::time_point start;
   };
   std::vector<Running> running;
   size_t next = 0, written = 0, failed = 0;
@@ -113,9 +117,17 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
       // A lone child stopped in its import may leave its progress line
       // unfinished on the terminal.
       if (!batch && isatty(STDERR_FILENO) == 1) child.err += kClearLine;
-      child.err += SignalLine(job, WTERMSIG(status), slot.phase, OomKills() > child.oomKills);
+      const std::string reason =
+          SignalReason(job, WTERMSIG(status), slot.phase, OomKills() > child.oomKills);
+      child.err += FileMessage(job.input, reason);
+      if (ends != nullptr) (*ends)[child.job].reason = reason;
     }
     const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (ends != nullptr) {
+      (*ends)[child.job].written = ok;
+      (*ends)[child.job].seconds =
+          std::chrono::duration<double>(Clock::now() - child.start).count();
+    }
     if (WIFEXITED(status) && WEXITSTATUS(status) > 1 && passedOn == 0) {
       passedOn = WEXITSTATUS(status);
     }
@@ -158,11 +170,12 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
         if (pipeFds[0] >= 0) close(pipeFds[0]);
         if (!running.empty()) break;
         Failure(jobList[next].input, std::strerror(errno));
+        if (ends != nullptr) (*ends)[next].reason = std::strerror(errno);
         ++failed;
         ++next;
         continue;
       }
-      running.push_back(Running{next, pid, pipeFds[0], std::string(), oomKills});
+      running.push_back(Running{next, pid, pipeFds[0], std::string(), oomKills, Clock::now()});
       ++next;
     }
     if (running.empty()) continue;

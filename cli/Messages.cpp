@@ -10,6 +10,8 @@ namespace {
 
 constexpr char kPrefix[] = "ase-export: ";
 
+LineRecord* record = nullptr;
+
 }  // namespace
 
 std::string Message(const std::string& text) { return kPrefix + common::ShownText(text) + "\n"; }
@@ -18,7 +20,10 @@ std::string FileMessage(const std::string& path, const std::string& text) {
   return kPrefix + common::ShownText(path) + ": " + common::ShownText(text) + "\n";
 }
 
+void RecordLines(LineRecord* to) { record = to; }
+
 std::string FileWarning(const std::string& path, const std::string& text) {
+  if (record != nullptr) record->warnings.push_back(text);
   return FileMessage(path, "warning: " + text);
 }
 
@@ -29,6 +34,7 @@ std::string StatusLine(const std::string& text) {
 void Print(const std::string& line) { std::fputs(line.c_str(), stderr); }
 
 int Failure(const std::string& path, const std::string& reason) {
+  if (record != nullptr) record->failure = path == record->input ? reason : path + ": " + reason;
   Print(FileMessage(path, reason));
   return 1;
 }

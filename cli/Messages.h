@@ -8,6 +8,7 @@
 #define CLI_MESSAGES_H
 
 #include <string>
+#include <vector>
 
 namespace cli {
 
@@ -37,6 +38,19 @@ void Print(const std::string& line);
 // Prints FileMessage(path, reason); returns 1, the status of a file not
 // written.
 int Failure(const std::string& path, const std::string& reason);
+
+// What a file's lines said, for the run's report.
+struct LineRecord {
+  std::string input;                  // the file converted
+  std::vector<std::string> warnings;  // each FileWarning's text
+  // The last Failure's words: its reason, after the path when that is not
+  // the input ("out.ase: the file could not be written (...)").
+  std::string failure;
+};
+
+// From now on, FileWarning and Failure also note what they say in
+// `record` (null: no longer). A child sets it for the file it converts.
+void RecordLines(LineRecord* record);
 
 // Prints Message(message) and where to look for help; returns 2, the status
 // of a usage error.

@@ -22,6 +22,9 @@ const char kUsage[] =
     "       ase-export INPUT [-o OUTPUT] --preview PNG [--preview-by KEY] [--preview-size WxH]\n"
     "       ase-export INPUT... [-o DIR] --preview DIR [--preview-by KEY] [--preview-size WxH]\n"
     "       ase-export INPUT... [-o OUTPUT|DIR] --collision KIND [--hull-vertices N]\n"
+    "       ase-export INPUT... [-o OUTPUT|DIR] [--scale F] [--origin keep|center|bottom]\n"
+    "       ase-export INPUT... [-o OUTPUT|DIR] --max-triangles N [--simplify-error E]\n"
+    "       ase-export DIR... -r [-o DIR] [--textures DIR] [--report FILE.json|-]\n"
     "       ase-export --formats | --version | --help\n"
     "\n"
     "Exports INPUT, a model description (.json) or a 3D file of any format the\n"
@@ -30,9 +33,10 @@ const char kUsage[] =
     "with its extension replaced by .ase; an existing OUTPUT is replaced only\n"
     "once the new file is completely written. Several inputs are converted N\n"
     "at a time, each in a process of its own; each ASE file goes beside its\n"
-    "input, or into DIR, named after the input. The options of the forms above\n"
-    "go together: --up, --time-limit, --read-root, -j, --preview and --collision\n"
-    "in one call.\n"
+    "input, or into DIR, named after the input. The model is turned upright,\n"
+    "scaled, moved to its origin and simplified, in this order, before its\n"
+    "collision is built. The options of the forms above go together in one\n"
+    "call.\n"
     "\n"
     "  -o, --output OUTPUT   where to write the ASE file; - for standard output;\n"
     "                        a directory (which must exist) with several inputs\n"
@@ -55,13 +59,36 @@ const char kUsage[] =
     "                        (MCDBX), convex (one MCDCX hull) or convex-each\n"
     "                        (one MCDCX hull per render mesh)\n"
     "  --hull-vertices N     the most vertices a hull keeps, 4 to 255 (default 32)\n"
+    "  --scale F             multiply every position by F, a number above 0\n"
+    "  --origin keep|center|bottom  keep the positions (the default), or move\n"
+    "                        the bounding box's center, or the center of its\n"
+    "                        bottom face (lowest z), to 0\n"
+    "  --max-triangles N     simplify the render meshes to at most N triangles\n"
+    "                        in all, 1 to 2147483647, keeping material borders,\n"
+    "                        texture seams and hard edges\n"
+    "  --simplify-error E    simplify no further than a change of E times the\n"
+    "                        model's size, E above 0 and at most 1 (default\n"
+    "                        0.01 with --max-triangles; alone, simplify as far\n"
+    "                        as that allows)\n"
+    "  --textures DIR        write the textures stored inside 3D files into DIR,\n"
+    "                        an existing directory (default: beside each ASE\n"
+    "                        file)\n"
+    "  -r, --recursive       convert every file of a readable format (see\n"
+    "                        --formats) in the directories given and below;\n"
+    "                        hidden files and folders are skipped, links to\n"
+    "                        folders not followed; -o DIR, --preview DIR and\n"
+    "                        --textures DIR get the same tree of folders\n"
+    "  --report FILE         write a JSON report of the run into FILE (- for\n"
+    "                        standard output): each input's outputs, status,\n"
+    "                        warnings, counts and time\n"
     "  --formats             list the readable file name extensions\n"
     "  --version             print the version\n"
     "  -h, --help            show this help\n"
     "\n"
     "Exit status: 0 when every file was written, 1 when any was not (bad input,\n"
-    "an empty model, a failed write; also when a preview could not be written,\n"
-    "though the ASE file was), 2 for a usage error.\n";
+    "an empty model, a failed write; also when a preview, a stored texture or\n"
+    "the report could not be written, though the ASE file was), 2 for a usage\n"
+    "error.\n";
 
 }  // namespace
 
@@ -143,6 +170,18 @@ int ParseArguments(int argc, char** argv, Options& options) {
     } else if (arg == "--preview" || arg == "--preview-by" || arg == "--preview-size") {
       return UsageError(arg + ": this ase-export is built without the preview");
 #endif
+    } else if (arg == "-r" || arg == "--recursive") {
+      options.recursive = true;
+    } else if (arg == "--textures" || arg == "--report") {
+      std::string& value = arg == "--textures" ? options.textures : options.report;
+      if (i + 1 >= argc) return UsageError(arg + " needs a path");
+      if (!value.empty()) return UsageError("more than one " + arg);
+      value = argv[++i];
+      if (value.empty()) return UsageError("the path after " + arg + " is empty");
+    } else if (IsShapeOption(arg)) {
+      if (i + 1 >= argc) return UsageError(arg + " needs a value");
+      const std::string problem = TakeShapeOption(arg, argv[++i], options.shape);
+      if (!problem.empty()) return UsageError(problem);
     } else if (IsCollisionOption(arg)) {
       if (i + 1 >= argc) return UsageError(arg + " needs a value");
       const std::string problem = TakeCollisionOption(arg, argv[++i], options.collision);

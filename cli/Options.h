@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CommandCollision.h"
+#include "ShapeArguments.h"
 #ifdef ASE_WITH_IMPORT
 #include "SceneImport.h"
 #endif
@@ -43,6 +44,10 @@ struct Options {
   unsigned long importSeconds = 0;  // 0: by each file's size
   unsigned jobs = 0;                // 0: one per processor
   UpAxis up = UpAxis::ByFormat;
+  ShapeRequest shape;                  // scale, origin and triangle budget
+  bool recursive = false;              // -r: directory inputs are searched
+  std::string textures;                // where embedded textures go; "" beside each ASE file
+  std::string report;                  // the JSON report's path, "-" for stdout, "" for none
   std::vector<std::string> readRoots;  // further folders a 3D file may read from
 };
 

@@ -6,11 +6,17 @@
 // The options (Options.h) give the plan of jobs (JobPlan.h), which the job
 // runner (JobRunner.h) runs, each file converted (Conversion.h) in a process
 // of its own.
+#include <string>
 #include <vector>
 
 #include "JobPlan.h"
 #include "JobRunner.h"
+#include "Messages.h"
 #include "Options.h"
+#include "RunReport.h"
+#ifdef ASE_WITH_IMPORT
+#include "TextureFiles.h"
+#endif
 
 int main(int argc, char** argv) {
   cli::Options options;
@@ -19,6 +25,34 @@ int main(int argc, char** argv) {
   std::vector<cli::Job> jobList;
   const int planned = cli::PlanJobs(options, jobList);
   if (planned >= 0) return planned;
+  std::string reason;
+#ifdef ASE_WITH_IMPORT
+  // Every file the run reads or writes, claimed before it starts, so that no
+  // texture a child writes lands on one of them.
+  std::vector<std::string> paths;
+  for (const cli::Job& job : jobList) {
+    for (const std::string* path : {&job.input, &job.output, &job.png}) {
+      if (!path->empty()) paths.push_back(*path);
+    }
+  }
+  if (!options.report.empty() && options.report != "-") paths.push_back(options.report);
+  cli::OutputClaims claims;
+  if (!claims.Create(paths, reason)) {
+    cli::Print(cli::Message("the run's list of files could not be made (" + reason + ")"));
+    return 1;
+  }
+  for (cli::Job& job : jobList) job.claims = claims.path();
+#endif
+  cli::ReportEntries entries;
+  if (!options.report.empty() && !entries.Create(jobList, reason)) {
+    cli::Print(cli::Message("the report's folder could not be made (" + reason + ")"));
+    return 1;
+  }
+
   const unsigned jobs = options.jobs != 0 ? options.jobs : cli::ProcessorCount();
-  return cli::RunJobs(jobList, options.preview.options, jobs);
+  std::vector<cli::JobEnd> ends;
+  const int status = cli::RunJobs(jobList, options.preview.options, jobs, &ends);
+  if (options.report.empty()) return status;
+  const int reported = cli::WriteRunReport(options.report, jobList, ends);
+  return status != 0 ? status : reported;
 }

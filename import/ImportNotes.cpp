@@ -36,9 +36,9 @@ std::vector<std::string> ImportNotes::Summary() const {
     if (droppedLines > 0) what += common::Counted(droppedLines, "line", "lines");
     lines.push_back("dropped " + what + ": only triangles are exported");
   }
-  for (const std::string& material : embeddedTextureMaterials) {
-    lines.push_back("material \"" + ase::QuotedText(material) +
-                    "\": its diffuse texture is embedded in the file; no texture name written");
+  for (const RefusedTexture& refused : refusedTextures) {
+    lines.push_back("material \"" + ase::QuotedText(refused.materialName) +
+                    "\": its embedded texture is not written: " + refused.reason);
   }
   if (emptyMeshes > 0) {
     lines.push_back("dropped " + common::Counted(emptyMeshes, "empty mesh", "empty meshes") +

@@ -26,7 +26,8 @@ void CopyColour(const aiMaterial& material, const char* key, unsigned type, unsi
 
 }  // namespace
 
-msMaterial ConvertMaterial(const aiScene& scene, const aiMaterial& from, ImportNotes& notes) {
+msMaterial ConvertMaterial(const aiScene& scene, const aiMaterial& from, int hostIndex,
+                           EmbeddedTextureCollector& embedded, ImportNotes& notes) {
   msMaterial to;
   aiString name;
   if (from.Get(AI_MATKEY_NAME, name) == AI_SUCCESS) to.name = name.C_Str();
@@ -49,8 +50,8 @@ msMaterial ConvertMaterial(const aiScene& scene, const aiMaterial& from, ImportN
   }
   aiString texture;
   if (from.GetTexture(aiTextureType_DIFFUSE, 0, &texture) == AI_SUCCESS && texture.length > 0) {
-    if (scene.GetEmbeddedTexture(texture.C_Str()) != nullptr) {
-      notes.embeddedTextureMaterials.push_back(to.name);
+    if (const aiTexture* stored = scene.GetEmbeddedTexture(texture.C_Str())) {
+      embedded.Add(*stored, hostIndex, to.name, notes.embeddedTextures, notes.refusedTextures);
     } else {
       to.diffuseTexture = texture.C_Str();
       CutToFit(to.diffuseTexture, MS_MAX_PATH, notes.cutTexts.texturePaths);

@@ -12,6 +12,7 @@
 #include <assimp/ProgressHandler.hpp>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -122,8 +123,9 @@ std::string LowerCase(std::string text) {
 // when it could not read the file): drops what the export does not use,
 // post-processes and checks the rest, and converts it.
 ModelHandle ConvertScene(Assimp::Importer& importer, const aiScene* scene,
-                         const std::string& fileName, const std::string& format, UpAxis up,
-                         ImportNotes& notes, std::string& error, ImportProgress* progress) {
+                         const std::string& fileName, uint64_t fileSize, const std::string& format,
+                         UpAxis up, ImportNotes& notes, std::string& error,
+                         ImportProgress* progress) {
   notes = ImportNotes();
   if (scene == nullptr) {
     error = LibraryError(importer);
@@ -159,10 +161,12 @@ ModelHandle ConvertScene(Assimp::Importer& importer, const aiScene* scene,
   auto model = std::make_unique<msModel>();
   model->fileName = common::BaseName(fileName);
   if (common::CutToFit(model->fileName, MS_MAX_PATH)) ++notes.cutTexts.fileNames;
+  EmbeddedTextureCollector embedded(fileSize);
   for (unsigned m = 0; m < scene->mNumMaterials; ++m) {
     if (hostMaterialOf[m] < 0) continue;
     hostMaterialOf[m] = static_cast<int>(model->materials.size());
-    model->materials.push_back(ConvertMaterial(*scene, *scene->mMaterials[m], notes));
+    model->materials.push_back(
+        ConvertMaterial(*scene, *scene->mMaterials[m], hostMaterialOf[m], embedded, notes));
   }
 
   BoneNumbers boneNumbers;
@@ -252,7 +256,13 @@ ModelHandle ImportSceneFile(const std::string& path, ImportNotes& notes, std::st
     if (progress != nullptr) importer.SetProgressHandler(new ProgressRelay(*progress));
     const aiScene* scene = importer.ReadFile(path, 0);
     refused = files->Refused();
-    model = ConvertScene(importer, scene, path, extension.substr(1), up, notes, error, progress);
+    // What a texture stored in the file may claim is bounded by its size.
+    struct stat status;
+    const uint64_t fileSize = stat(path.c_str(), &status) == 0 && status.st_size > 0
+                                  ? static_cast<uint64_t>(status.st_size)
+                                  : 0;
+    model = ConvertScene(importer, scene, path, fileSize, extension.substr(1), up, notes, error,
+                         progress);
   } catch (const std::bad_alloc&) {
     error = "out of memory";
   } catch (const std::exception& e) {
@@ -276,14 +286,28 @@ ModelHandle ImportSceneBuffer(const void* data, size_t size, const char* formatH
     importer.SetIOHandler(new NoFiles);
     const aiScene* scene =
         importer.ReadFileFromMemory(data, size, 0, formatHint != nullptr ? formatHint : "");
-    return ConvertScene(importer, scene, "", formatHint != nullptr ? formatHint : "", up, notes,
-                        error, nullptr);
+    return ConvertScene(importer, scene, "", size, formatHint != nullptr ? formatHint : "", up,
+                        notes, error, nullptr);
   } catch (const std::bad_alloc&) {
     error = "out of memory";
   } catch (const std::exception& e) {
     error = OneLine(e.what());
   }
   return nullptr;
+}
+
+struct LibraryOnlyRead::Library {
+  Assimp::Importer importer;
+};
+
+LibraryOnlyRead::LibraryOnlyRead() : library_(new Library) { Configure(library_->importer); }
+
+LibraryOnlyRead::~LibraryOnlyRead() { delete library_; }
+
+bool LibraryOnlyRead::Read(const std::string& path, std::string& error) {
+  if (library_->importer.ReadFile(path, kPostProcessing) != nullptr) return true;
+  error = LibraryError(library_->importer);
+  return false;
 }
 
 std::vector<std::string> ReadableExtensions() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "EmbeddedTextures.h"
 #include "TextFit.h"
 #include "msModelLib.h"
 
@@ -25,9 +26,12 @@ struct ImportNotes {
   long long droppedPoints = 0;  // point primitives: the host holds triangles only
   long long droppedLines = 0;   // line primitives
   int emptyMeshes = 0;          // meshes without faces or without vertices
-  // Materials whose diffuse texture is stored inside the file: the host can
-  // only name a texture file, so these get an empty texture name.
-  std::vector<std::string> embeddedTextureMaterials;
+  // Diffuse textures stored inside the file: the host can only name a
+  // texture file, so these materials get an empty texture name until the
+  // caller writes each image out and names it.
+  std::vector<EmbeddedTexture> embeddedTextures;
+  // Stored textures that cannot be written (see ImageOfTexture).
+  std::vector<RefusedTexture> refusedTextures;
   // Names and texture paths longer than the host's buffers, cut to fit on a
   // character boundary before they reach the model.
   common::CutTexts cutTexts;
@@ -91,6 +95,24 @@ ModelHandle ImportSceneFile(const std::string& path, ImportNotes& notes, std::st
 // outside it) reads without them.
 ModelHandle ImportSceneBuffer(const void* data, size_t size, const char* formatHint,
                               ImportNotes& notes, std::string& error, UpAxis up = UpAxis::ByFormat);
+
+// The library's part of ImportSceneFile alone, for the benchmark to set
+// against the whole import: an importer with ImportSceneFile's settings.
+class LibraryOnlyRead {
+ public:
+  LibraryOnlyRead();
+  ~LibraryOnlyRead();  // frees the scene read
+  LibraryOnlyRead(const LibraryOnlyRead&) = delete;
+  LibraryOnlyRead& operator=(const LibraryOnlyRead&) = delete;
+
+  // Reads `path` with ImportSceneFile's post-processing, in one ReadFile
+  // call. False, with the library's message in `error`, when it cannot.
+  bool Read(const std::string& path, std::string& error);
+
+ private:
+  struct Library;
+  Library* library_;
+};
 
 // The file name extensions the library reads, lower case, without dots,
 // sorted.

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <numeric>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -22,47 +21,40 @@ uint32_t KeyBits(float value) {
   return bits;
 }
 
-struct Key4 {
-  uint32_t a, b, c, d;
-  bool operator==(const Key4& other) const {
-    return a == other.a && b == other.b && c == other.c && d == other.d;
+struct Key3 {
+  uint32_t a, b, c;
+  bool operator==(const Key3& other) const { return a == other.a && b == other.b && c == other.c; }
+  bool operator<(const Key3& other) const {
+    if (a != other.a) return a < other.a;
+    if (b != other.b) return b < other.b;
+    return c < other.c;
   }
 };
 
-struct Key4Hash {
-  size_t operator()(const Key4& key) const {
-    uint64_t h = 1469598103934665603ull;
-    for (uint32_t part : {key.a, key.b, key.c, key.d}) {
-      h ^= part;
-      h *= 1099511628211ull;
-      h ^= h >> 29;
-    }
-    return static_cast<size_t>(h);
-  }
-};
+Key3 KeyOf(const float (&v)[3]) { return Key3{KeyBits(v[0]), KeyBits(v[1]), KeyBits(v[2])}; }
 
 // Union-find over triangle numbers. Each set's root is its smallest member,
 // so patches come out numbered in the order of their first triangles.
 class DisjointSets {
  public:
-  explicit DisjointSets(size_t count) : parent_(count) {
-    std::iota(parent_.begin(), parent_.end(), size_t{0});
+  explicit DisjointSets(uint32_t count) : parent_(count) {
+    std::iota(parent_.begin(), parent_.end(), uint32_t{0});
   }
-  size_t Find(size_t x) {
+  uint32_t Find(uint32_t x) {
     while (parent_[x] != x) {
       parent_[x] = parent_[parent_[x]];
       x = parent_[x];
     }
     return x;
   }
-  void Join(size_t a, size_t b) {
+  void Join(uint32_t a, uint32_t b) {
     a = Find(a);
     b = Find(b);
     if (a != b) parent_[std::max(a, b)] = std::min(a, b);
   }
 
  private:
-  std::vector<size_t> parent_;
+  std::vector<uint32_t> parent_;
 };
 
 // The meshes seen as one: their vertices in a row, and each triangle's
@@ -74,6 +66,14 @@ struct MergedMeshes {
 
 MergedMeshes Merge(const std::vector<msMesh*>& meshes) {
   MergedMeshes merged;
+  size_t vertexCount = 0;
+  size_t triangleCount = 0;
+  for (const msMesh* mesh : meshes) {
+    vertexCount += mesh->vertices.size();
+    triangleCount += mesh->triangles.size();
+  }
+  merged.vertices.reserve(vertexCount);
+  merged.triangles.reserve(triangleCount);
   for (const msMesh* mesh : meshes) {
     const uint32_t base = static_cast<uint32_t>(merged.vertices.size());
     for (const msVertex& vertex : mesh->vertices) merged.vertices.push_back(&vertex);
@@ -87,16 +87,69 @@ MergedMeshes Merge(const std::vector<msMesh*>& meshes) {
 
 // Numbers the distinct vertex positions: vertices at the same place get the
 // same number, whatever else tells them apart (mesh, texture coordinates,
-// normals).
-std::vector<uint32_t> NumberPositions(const MergedMeshes& mesh) {
-  std::unordered_map<Key4, uint32_t, Key4Hash> ids;
+// normals). An open-addressing table of the position bits, in one block.
+std::vector<uint32_t> NumberPositions(const MergedMeshes& mesh, uint32_t& positionCount) {
+  struct Slot {
+    Key3 key;
+    uint32_t id;  // kEmpty when unused
+  };
+  constexpr uint32_t kEmpty = UINT32_MAX;
+  size_t capacity = 16;
+  while (capacity < 2 * mesh.vertices.size()) capacity *= 2;
+  std::vector<Slot> slots(capacity, Slot{{0, 0, 0}, kEmpty});
+  const size_t mask = capacity - 1;
+  const auto home = [&](const Key3& key) {
+    uint64_t h = (uint64_t{key.a} * 0x9e3779b97f4a7c15ull) ^
+                 (uint64_t{key.b} * 0xc2b2ae3d27d4eb4full) ^
+                 (uint64_t{key.c} * 0x165667b19e3779f9ull);
+    h ^= h >> 32;
+    h *= 0xd6e8feb86659fd93ull;
+    h ^= h >> 32;
+    return static_cast<size_t>(h) & mask;
+  };
+  // The table is larger than the caches: each vertex's slot is asked for a
+  // few vertices ahead, so that the wait for memory overlaps the work.
+  constexpr size_t kAhead = 8;
   std::vector<uint32_t> positionIds(mesh.vertices.size());
+  positionCount = 0;
   for (size_t v = 0; v < mesh.vertices.size(); ++v) {
-    const float* p = mesh.vertices[v]->position;
-    const Key4 key{KeyBits(p[0]), KeyBits(p[1]), KeyBits(p[2]), 0};
-    positionIds[v] = ids.emplace(key, static_cast<uint32_t>(ids.size())).first->second;
+    if (v + kAhead < mesh.vertices.size()) {
+      __builtin_prefetch(&slots[home(KeyOf(mesh.vertices[v + kAhead]->position))]);
+    }
+    const Key3 key = KeyOf(mesh.vertices[v]->position);
+    size_t i = home(key);
+    while (slots[i].id != kEmpty && !(slots[i].key == key)) i = (i + 1) & mask;
+    if (slots[i].id == kEmpty) slots[i] = Slot{key, positionCount++};
+    positionIds[v] = slots[i].id;
   }
   return positionIds;
+}
+
+// The corners of all triangles grouped by position: the corners (3 t + k for
+// corner k of triangle t) at position p are corners[offsets[p]] up to
+// corners[offsets[p + 1]], in triangle order. A counting sort, linear in the
+// corners.
+struct CornersByPosition {
+  std::vector<uint32_t> offsets;
+  std::vector<uint32_t> corners;
+};
+
+CornersByPosition GroupCorners(const MergedMeshes& mesh, const std::vector<uint32_t>& positionIds,
+                               uint32_t positionCount) {
+  CornersByPosition grouped;
+  grouped.offsets.assign(size_t{positionCount} + 1, 0);
+  for (const auto& triangle : mesh.triangles) {
+    for (uint32_t k : triangle) ++grouped.offsets[positionIds[k] + 1];
+  }
+  std::partial_sum(grouped.offsets.begin(), grouped.offsets.end(), grouped.offsets.begin());
+  grouped.corners.resize(mesh.triangles.size() * 3);
+  std::vector<uint32_t> next(grouped.offsets.begin(), grouped.offsets.end() - 1);
+  for (size_t t = 0; t < mesh.triangles.size(); ++t) {
+    for (uint32_t k = 0; k < 3; ++k) {
+      grouped.corners[next[positionIds[mesh.triangles[t][k]]]++] = static_cast<uint32_t>(3 * t + k);
+    }
+  }
+  return grouped;
 }
 
 // Normals closer than half a degree count as equal. Rounding alone moves a
@@ -108,41 +161,71 @@ std::vector<uint32_t> NumberPositions(const MergedMeshes& mesh) {
 // degrees wide: the two sides of a real edge are never taken for one.
 const double kSameNormalDegrees = 0.5;
 
-struct UnitNormal {
-  double x, y, z;
-  size_t triangle;
+// The normal of one corner at a position: its bits, its direction (when it
+// has one) and whose it is.
+struct CornerNormal {
+  Key3 bits;
+  double x, y, z;  // unit length when `direction`
+  bool direction;
+  uint32_t triangle;
 };
 
-// One corner of a triangle: where it is, its normal's bits, and whose it is.
-struct CornerUse {
-  uint32_t position;
-  Key4 normal;  // a, b, c: the normal's bits
-  size_t triangle;
-  const float* n;
-  bool operator<(const CornerUse& o) const {
-    if (position != o.position) return position < o.position;
-    if (normal.a != o.normal.a) return normal.a < o.normal.a;
-    if (normal.b != o.normal.b) return normal.b < o.normal.b;
-    if (normal.c != o.normal.c) return normal.c < o.normal.c;
-    return triangle < o.triangle;
+// Two normals of distinct bits that both have a direction count as one when
+// their x differ by at most the chord of kSameNormalDegrees (which any two
+// that close must) and their cosine is at least that angle's.
+struct NearTest {
+  double minCosine;
+  double chord;
+  bool operator()(const CornerNormal& a, const CornerNormal& b) const {
+    return std::fabs(b.x - a.x) <= chord && a.x * b.x + a.y * b.y + a.z * b.z >= minCosine;
   }
 };
 
-// Joins the triangles of normals at one position that are within
-// kSameNormalDegrees of each other. Sorted by x, only normals whose x differ
-// by less than the chord of that angle can be that close, so each is
-// compared with the few after it.
-void JoinNearNormals(std::vector<UnitNormal>& normals, DisjointSets& sets) {
-  static const double pi = std::acos(-1.0);
-  static const double minCosine = std::cos(kSameNormalDegrees * pi / 180.0);
-  static const double chord = 2.0 * std::sin(kSameNormalDegrees * pi / 360.0);
+// Joins the triangles of the normals at one position that are the same or
+// near (see NearTest). A few normals are each compared with the distinct
+// ones before them; a crowded corner is sorted, by bits to join equal ones,
+// then by x, so that each direction is compared only with the few after it
+// that can be near.
+void JoinNormalsAtPosition(std::vector<CornerNormal>& normals, const NearTest& near,
+                           DisjointSets& sets) {
+  const size_t n = normals.size();
+  if (n <= 16) {
+    size_t distinct = 0;  // normals[0 .. distinct): one of each bits seen so far
+    for (size_t i = 0; i < n; ++i) {
+      const CornerNormal normal = normals[i];
+      size_t d = 0;
+      while (d < distinct && !(normals[d].bits == normal.bits)) ++d;
+      if (d < distinct) {
+        sets.Join(normals[d].triangle, normal.triangle);  // the very same normal
+        continue;
+      }
+      if (normal.direction) {
+        for (d = 0; d < distinct; ++d) {
+          if (normals[d].direction && near(normals[d], normal)) {
+            sets.Join(normals[d].triangle, normal.triangle);
+          }
+        }
+      }
+      normals[distinct++] = normal;
+    }
+    return;
+  }
   std::sort(normals.begin(), normals.end(),
-            [](const UnitNormal& a, const UnitNormal& b) { return a.x < b.x; });
+            [](const CornerNormal& a, const CornerNormal& b) { return a.bits < b.bits; });
+  size_t distinct = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0 && normals[i].bits == normals[i - 1].bits) {
+      sets.Join(normals[i - 1].triangle, normals[i].triangle);  // the very same normal
+      continue;
+    }
+    if (normals[i].direction) normals[distinct++] = normals[i];
+  }
+  normals.resize(distinct);
+  std::sort(normals.begin(), normals.end(),
+            [](const CornerNormal& a, const CornerNormal& b) { return a.x < b.x; });
   for (size_t i = 0; i < normals.size(); ++i) {
-    for (size_t j = i + 1; j < normals.size() && normals[j].x - normals[i].x <= chord; ++j) {
-      const UnitNormal& a = normals[i];
-      const UnitNormal& b = normals[j];
-      if (a.x * b.x + a.y * b.y + a.z * b.z >= minCosine) sets.Join(a.triangle, b.triangle);
+    for (size_t j = i + 1; j < normals.size() && normals[j].x - normals[i].x <= near.chord; ++j) {
+      if (near(normals[i], normals[j])) sets.Join(normals[i].triangle, normals[j].triangle);
     }
   }
 }
@@ -151,44 +234,42 @@ void JoinNearNormals(std::vector<UnitNormal>& normals, DisjointSets& sets) {
 // the same position with the same normal, or one within kSameNormalDegrees.
 // Returns each triangle's patch, numbered from 0; `patchCount` receives the
 // number of patches.
-std::vector<uint32_t> FindPatches(const MergedMeshes& mesh,
-                                  const std::vector<uint32_t>& positionIds, uint32_t& patchCount) {
-  const size_t triangleCount = mesh.triangles.size();
+std::vector<uint32_t> FindPatches(const MergedMeshes& mesh, const CornersByPosition& grouped,
+                                  uint32_t& patchCount) {
+  static const double pi = std::acos(-1.0);
+  const NearTest near{std::cos(kSameNormalDegrees * pi / 180.0),
+                      2.0 * std::sin(kSameNormalDegrees * pi / 360.0)};
+  const uint32_t triangleCount = static_cast<uint32_t>(mesh.triangles.size());
   DisjointSets sets(triangleCount);
-  std::vector<CornerUse> corners;
-  corners.reserve(triangleCount * 3);
-  for (size_t t = 0; t < triangleCount; ++t) {
-    for (uint32_t k : mesh.triangles[t]) {
-      const float* n = mesh.vertices[k]->normal;
-      corners.push_back(
-          CornerUse{positionIds[k], Key4{KeyBits(n[0]), KeyBits(n[1]), KeyBits(n[2]), 0}, t, n});
-    }
-  }
-  std::sort(corners.begin(), corners.end());
-  std::vector<UnitNormal> distinct;
-  for (size_t first = 0; first < corners.size();) {
-    size_t end = first;
-    distinct.clear();
-    for (; end < corners.size() && corners[end].position == corners[first].position; ++end) {
-      const CornerUse& corner = corners[end];
-      if (end > first && corner.normal == corners[end - 1].normal) {
-        sets.Join(corners[end - 1].triangle, corner.triangle);  // the very same normal
+  std::vector<CornerNormal> normals;
+  for (size_t p = 0; p + 1 < grouped.offsets.size(); ++p) {
+    normals.clear();
+    for (uint32_t i = grouped.offsets[p]; i < grouped.offsets[p + 1]; ++i) {
+      const uint32_t corner = grouped.corners[i];
+      const uint32_t t = corner / 3;
+      const float(&n)[3] = mesh.vertices[mesh.triangles[t][corner % 3]]->normal;
+      const Key3 bits = KeyOf(n);
+      if (!normals.empty() && normals.back().bits == bits) {
+        // Mostly the corners at a position share their normal: its direction
+        // is worked out once.
+        CornerNormal same = normals.back();
+        same.triangle = t;
+        normals.push_back(same);
         continue;
       }
-      const double x = corner.n[0], y = corner.n[1], z = corner.n[2];
+      const double x = n[0], y = n[1], z = n[2];
       const double length = std::sqrt(x * x + y * y + z * z);
       // Without a direction a normal is only equal to itself.
-      if (length > 0.0 && std::isfinite(length)) {
-        distinct.push_back(UnitNormal{x / length, y / length, z / length, corner.triangle});
-      }
+      const bool direction = length > 0.0 && std::isfinite(length);
+      normals.push_back(direction ? CornerNormal{bits, x / length, y / length, z / length, true, t}
+                                  : CornerNormal{bits, 0.0, 0.0, 0.0, false, t});
     }
-    JoinNearNormals(distinct, sets);
-    first = end;
+    JoinNormalsAtPosition(normals, near, sets);
   }
   std::vector<uint32_t> patchOf(triangleCount);
   patchCount = 0;
-  for (size_t t = 0; t < triangleCount; ++t) {
-    const size_t root = sets.Find(t);
+  for (uint32_t t = 0; t < triangleCount; ++t) {
+    const uint32_t root = sets.Find(t);
     patchOf[t] = root == t ? patchCount++ : patchOf[root];
   }
   return patchOf;
@@ -196,64 +277,74 @@ std::vector<uint32_t> FindPatches(const MergedMeshes& mesh,
 
 // Pairs of patches that touch: that have a corner at the same position (the
 // engine averages the normals of a group's faces at every shared corner, not
-// only along edges). Both ways round, as adjacency lists: the neighbours of
-// patch p are neighbours[offsets[p]] up to neighbours[offsets[p + 1]].
-void FindNeighbours(const MergedMeshes& mesh, const std::vector<uint32_t>& positionIds,
-                    const std::vector<uint32_t>& patchOf, uint32_t patchCount,
-                    std::vector<size_t>& offsets, std::vector<uint32_t>& neighbours) {
-  std::vector<std::pair<uint32_t, uint32_t>> uses;  // position, patch
-  uses.reserve(mesh.triangles.size() * 3);
-  for (size_t t = 0; t < mesh.triangles.size(); ++t) {
-    for (uint32_t k : mesh.triangles[t]) uses.emplace_back(positionIds[k], patchOf[t]);
+// only along edges). Each pair once or more under the later patch of the two,
+// the only one the colouring asks about it: the earlier patches that touch
+// patch p are earlier[offsets[p]] up to earlier[offsets[p + 1]].
+void FindEarlierNeighbours(const CornersByPosition& grouped, const std::vector<uint32_t>& patchOf,
+                           uint32_t patchCount, std::vector<size_t>& offsets,
+                           std::vector<uint32_t>& earlier) {
+  // The distinct patches at each position, ascending.
+  std::vector<uint32_t> usesOffsets(grouped.offsets.size(), 0);
+  std::vector<uint32_t> uses;
+  uses.reserve(grouped.corners.size());
+  for (size_t p = 0; p + 1 < grouped.offsets.size(); ++p) {
+    const size_t first = uses.size();
+    for (uint32_t i = grouped.offsets[p]; i < grouped.offsets[p + 1]; ++i) {
+      uses.push_back(patchOf[grouped.corners[i] / 3]);
+    }
+    std::sort(uses.begin() + static_cast<std::ptrdiff_t>(first), uses.end());
+    uses.erase(std::unique(uses.begin() + static_cast<std::ptrdiff_t>(first), uses.end()),
+               uses.end());
+    usesOffsets[p + 1] = static_cast<uint32_t>(uses.size());
   }
-  std::sort(uses.begin(), uses.end());
-  uses.erase(std::unique(uses.begin(), uses.end()), uses.end());
 
-  std::vector<std::pair<uint32_t, uint32_t>> pairs;
-  for (size_t first = 0; first < uses.size();) {
-    size_t end = first;
-    while (end < uses.size() && uses[end].first == uses[first].first) ++end;
-    // Patches at one position all need groups of their own; past 33 of them
-    // no choice of 32 groups can do that, so each is linked only to the
-    // next 32, which keeps a crowded corner from costing quadratic time.
-    for (size_t i = first; i < end; ++i) {
-      const size_t last = std::min(end, i + 1 + kSmoothingGroupCount);
-      for (size_t j = i + 1; j < last; ++j) {
-        pairs.emplace_back(uses[i].second, uses[j].second);
-        pairs.emplace_back(uses[j].second, uses[i].second);
+  // Patches at one position all need groups of their own; past 33 of them
+  // no choice of 32 groups can do that, so each is linked only to the next
+  // 32, which keeps a crowded corner from costing quadratic time.
+  const auto forEachPair = [&](auto&& pair) {
+    for (size_t p = 0; p + 1 < usesOffsets.size(); ++p) {
+      const size_t end = usesOffsets[p + 1];
+      for (size_t i = usesOffsets[p]; i < end; ++i) {
+        const size_t last = std::min(end, i + 1 + kSmoothingGroupCount);
+        for (size_t j = i + 1; j < last; ++j) pair(uses[j], uses[i]);
       }
     }
-    first = end;
-  }
-  std::sort(pairs.begin(), pairs.end());
-  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-
-  offsets.assign(patchCount + 1, 0);
-  for (const auto& pair : pairs) ++offsets[pair.first + 1];
-  for (uint32_t p = 0; p < patchCount; ++p) offsets[p + 1] += offsets[p];
-  neighbours.resize(pairs.size());
-  for (size_t i = 0; i < pairs.size(); ++i) neighbours[i] = pairs[i].second;
+  };
+  offsets.assign(size_t{patchCount} + 1, 0);
+  forEachPair([&](uint32_t later, uint32_t) { ++offsets[later + 1]; });
+  std::partial_sum(offsets.begin(), offsets.end(), offsets.begin());
+  earlier.resize(offsets.back());
+  std::vector<size_t> next(offsets.begin(), offsets.end() - 1);
+  forEachPair([&](uint32_t later, uint32_t first) { earlier[next[later]++] = first; });
 }
 
 }  // namespace
 
 int AssignSmoothingGroups(const std::vector<msMesh*>& meshes) {
   const MergedMeshes mesh = Merge(meshes);
-  const std::vector<uint32_t> positionIds = NumberPositions(mesh);
+  uint32_t positionCount = 0;
+  const std::vector<uint32_t> positionIds = NumberPositions(mesh, positionCount);
+  const CornersByPosition grouped = GroupCorners(mesh, positionIds, positionCount);
   uint32_t patchCount = 0;
-  const std::vector<uint32_t> patchOf = FindPatches(mesh, positionIds, patchCount);
+  const std::vector<uint32_t> patchOf = FindPatches(mesh, grouped, patchCount);
   std::vector<size_t> offsets;
-  std::vector<uint32_t> neighbours;
-  FindNeighbours(mesh, positionIds, patchOf, patchCount, offsets, neighbours);
+  std::vector<uint32_t> earlier;
+  FindEarlierNeighbours(grouped, patchOf, patchCount, offsets, earlier);
 
   // Greedy colouring in patch order: each patch takes the lowest group that
   // none of its coloured neighbours has; when all 32 are taken, the group
-  // fewest of them have.
+  // fewest of them have. A neighbour listed more than once counts once.
   std::vector<unsigned char> groupOf(patchCount, 0);
+  std::vector<uint32_t> countedFor(patchCount, UINT32_MAX);
   int sharedGroups = 0;
   for (uint32_t p = 0; p < patchCount; ++p) {
     int neighboursWith[kSmoothingGroupCount + 1] = {};
-    for (size_t i = offsets[p]; i < offsets[p + 1]; ++i) ++neighboursWith[groupOf[neighbours[i]]];
+    for (size_t i = offsets[p]; i < offsets[p + 1]; ++i) {
+      const uint32_t q = earlier[i];
+      if (countedFor[q] == p) continue;
+      countedFor[q] = p;
+      ++neighboursWith[groupOf[q]];
+    }
     int best = 1;
     for (int g = 1; g <= kSmoothingGroupCount; ++g) {
       if (neighboursWith[g] < neighboursWith[best]) best = g;

@@ -29,9 +29,14 @@ void CopyText(const std::string* text, char* buffer, int capacity) {
   CopyText(text != nullptr ? *text : empty, buffer, capacity);
 }
 
+// Copies `count` floats, or zeros where there is nothing to copy from.
 void CopyFloats(const float* from, float* to, int count) {
   if (to == nullptr) return;
-  for (int i = 0; i < count; ++i) to[i] = from != nullptr ? from[i] : 0.0f;
+  if (from == nullptr) {
+    for (int i = 0; i < count; ++i) to[i] = 0.0f;
+    return;
+  }
+  std::memcpy(to, from, sizeof(float) * static_cast<size_t>(count));
 }
 
 }  // namespace

@@ -13,8 +13,9 @@ packages_for() {
     lint) echo "lintian" ;;
     dll) echo "g++-mingw-w64-i686 binutils-mingw-w64-i686" ;;
     wine) echo "wine wine32:i386 xvfb xdotool" ;;
-    import) echo "libassimp-dev" ;;
+    import) echo "libassimp-dev zlib1g-dev" ;;
     collision) echo "libqhull-dev" ;;
+    simplify) echo "libmeshoptimizer-dev" ;;
     fuzz) echo "clang libclang-rt-dev" ;;
     preview) echo "libcairo2-dev" ;;
     *) echo "deps.sh: unknown group $1" >&2; exit 2 ;;

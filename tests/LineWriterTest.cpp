@@ -158,6 +158,50 @@ void CrossBufferEnds() {
 TEST(LineWriter, TextCrossesTheBufferEndAtEveryOffset) { CrossBufferEnds<LfWriter>(); }
 TEST(LineWriter, TextCrossesTheBufferEndAtEveryOffsetInCrLf) { CrossBufferEnds<CrLfWriter>(); }
 
+// FormatRecalled writes what Format writes, whether the line is copied from
+// the memo or formatted: lines repeated from a small pool (so that most are
+// copies), among them ones too long to keep, arguments alike in value but
+// not in bits (-0.0 and 0.0), and lines of other lengths between them, so
+// that copies meet the buffer's end at many offsets.
+template <typename Writer>
+void RecalledLinesMatchFormattedOnes() {
+  RecordingSink recalledSink;
+  RecordingSink formattedSink;
+  {
+    Writer recalled(recalledSink);
+    Writer formatted(formattedSink);
+    ase::LineMemo<4, 64, int, double, double, double> memo;
+    const double pool[][3] = {{0.5, -0.25, 1.0},     {0.0, 1.0, 0.0},      {-0.0, 1.0, 0.0},
+                              {1e30, 2.5, -3.0},     {0.333333, 0.1, 0.2}, {-1.0 / 128, 0.0, 7.0},
+                              {4095.9999, -1.5, 2.0}};
+    for (int i = 0; i < 200000; ++i) {
+      // Three vertices at a time, each three times; every 4 lines they
+      // get other normals, while still kept.
+      const int vertex = i % 3 + 3 * ((i / 9) % 4);
+      const double* n = pool[(vertex + i / 4) % 7];
+      recalled.template FormatRecalled<"\t\t\t\t*MESH_VERTEXNORMAL %d\t%f\t%f\t%f\n">(
+          memo, vertex, n[0], n[1], n[2]);
+      formatted.template Format<"\t\t\t\t*MESH_VERTEXNORMAL %d\t%f\t%f\t%f\n">(vertex, n[0], n[1],
+                                                                               n[2]);
+      if (i % 13 == 0) {
+        recalled.template Format<"x%d\n">(i);
+        formatted.template Format<"x%d\n">(i);
+      }
+    }
+    ASSERT_TRUE(recalled.Flush());
+    ASSERT_TRUE(formatted.Flush());
+  }
+  const std::string expected = formattedSink.Text();
+  ASSERT_GT(expected.size(), 20 * Writer::kBufferSize);
+  EXPECT_TRUE(recalledSink.Text() == expected);
+  for (const std::string& chunk : recalledSink.chunks) EXPECT_LE(chunk.size(), Writer::kBufferSize);
+}
+
+TEST(LineWriter, RecalledLinesMatchFormattedOnes) { RecalledLinesMatchFormattedOnes<LfWriter>(); }
+TEST(LineWriter, RecalledLinesMatchFormattedOnesInCrLf) {
+  RecalledLinesMatchFormattedOnes<CrLfWriter>();
+}
+
 // Texts longer than the whole buffer, with a line feed at every place
 // relative to the buffer's end.
 TEST(LineWriter, TextsLongerThanTheBuffer) {

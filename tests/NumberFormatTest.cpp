@@ -55,6 +55,33 @@ const FixedCase kFixedCases[] = {
     {-std::numeric_limits<double>::quiet_NaN(), "-nan"},
 };
 
+// The edges of the way most numbers take (from 2^-22 to below 2^12, a
+// float's value or a double's), worked out from the exact binary values.
+const FixedCase kMidRangeCases[] = {
+    {0x1p-23, "0.000000"},                     // below the range
+    {0x1p-22, "0.000000"},                     // its lowest value, 0.000000238...
+    {-0x1p-22, "-0.000000"},                   // negative, rounds to zero
+    {0x1.fffffffffffffp-22, "0.000000"},       // 0.000000476..., below half a millionth
+    {0x1p-20, "0.000001"},                     // 0.000000953...
+    {double{5e-7f}, "0.000000"},               // the float 0.0000004999999987
+    {double{0x1.0c6f7cp-21f}, "0.000001"},     // the next float up, 0.0000005000000558
+    {4095.0 + 1.0 / 128, "4095.007812"},       // a tie, to the even 2
+    {-(4095.0 + 3.0 / 128), "-4095.023438"},   // a tie, to the even 8
+    {double{0x1.fffffep+11f}, "4095.999756"},  // the float 4095.999755859375
+    {0x1.fffffffffffffp+11, "4096.000000"},    // the largest double below 2^12, carried
+    {4096.0, "4096.000000"},                   // above the range
+    {4096.0 + 1.0 / 128, "4096.007812"},
+    {1.0 - 0x1p-53, "1.000000"},  // a double of 53 bits, carried
+    {0.1 + 0x1p-56, "0.100000"},
+    {0.9999994999999999, "0.999999"},  // just below its tie
+};
+
+TEST(NumberFormat, MidRangeEdgesTable) {
+  for (const FixedCase& c : kMidRangeCases) {
+    EXPECT_EQ(Fixed(c.value), c.text) << "value " << c.value;
+  }
+}
+
 TEST(NumberFormat, FixedSixDecimalsTable) {
   for (const FixedCase& c : kFixedCases) {
     EXPECT_EQ(Fixed(c.value), c.text) << "value " << c.value;

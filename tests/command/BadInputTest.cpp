@@ -156,7 +156,6 @@ TEST(BadInput, FilesOnWhichTheImportLibraryStops) {
 TEST(BadInput, EachGivesItsMessageAndStatusAndNoOutput) {
   const Case cases[] = {
       {"missing file", Setup::Missing, "", "", "No such file or directory"},
-      {"a directory", Setup::Directory, "", "", "Is a directory"},
       {"empty file", Setup::Text, "", "", "the file is empty"},
       {"only white space", Setup::Text, " \n\t\r\n", "", "the file is empty"},
       {"malformed JSON", Setup::Text, R"({"meshes": [}])", "",

@@ -158,6 +158,7 @@ TEST(Command, HelpShowsEveryOptionInItsFormsWithItsRange) {
       {"-j", "1 to 256", "1", "256", "0", "257", {}, false},
       {"--time-limit", "1 to 1000000", "1", "1000000", "0", "1000001", {}, false},
       {"--hull-vertices", "4 to 255", "4", "255", "3", "256", {"--collision", "convex"}, false},
+      {"--max-triangles", "1 to 2147483647", "1", "2147483647", "0", "2147483648", {}, false},
       {"--preview-size",
        "each side 200 to 8192",
        "200x8192",

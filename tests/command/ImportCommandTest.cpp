@@ -45,6 +45,44 @@ TEST(ImportCommand, ExportsAnObjAndSaysWhatItDropped) {
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"shop.ase", "shop.mtl", "shop.obj"}));
 }
 
+// The stage lines that ASE_EXPORT_STAGE_TIMES asks for: one per stage, in
+// order, with two numbers each; the command's output and file as without.
+TEST(ImportCommand, StageTimesOnlyWhenAskedFor) {
+  TempDir dir;
+  TempDir scratch;
+  WriteFile(dir.File("shop.obj"), import_fixtures::kShopObj);
+  WriteFile(dir.File("shop.mtl"), import_fixtures::kShopMtl);
+  const Outcome plain = RunCommand({dir.File("shop.obj")}, scratch.path());
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const std::string plainFile = ReadFileOrEmpty(dir.File("shop.ase"));
+
+  const std::string stagesPath = scratch.File("stages");
+  setenv("ASE_EXPORT_STAGE_TIMES", stagesPath.c_str(), 1);
+  const Outcome timed = RunCommand({dir.File("shop.obj")}, scratch.path());
+  unsetenv("ASE_EXPORT_STAGE_TIMES");
+  ASSERT_EQ(timed.status, 0) << timed.err;
+  EXPECT_EQ(timed.out, plain.out);
+  EXPECT_EQ(timed.err, plain.err);
+  EXPECT_TRUE(ReadFileOrEmpty(dir.File("shop.ase")) == plainFile);
+
+  std::istringstream lines(ReadFileOrEmpty(stagesPath));
+  std::vector<std::string> stages;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string input, stage;
+    double cpu = -1.0, wall = -1.0;
+    ASSERT_TRUE(std::getline(fields, input, '\t') && std::getline(fields, stage, '\t') &&
+                fields >> cpu >> wall)
+        << line;
+    EXPECT_EQ(input, dir.File("shop.obj"));
+    EXPECT_GE(cpu, 0.0) << line;
+    EXPECT_GE(wall, 0.0) << line;
+    stages.push_back(stage);
+  }
+  EXPECT_EQ(stages, (std::vector<std::string>{"read", "prune", "read", "convert", "release",
+                                              "shape", "collision", "export"}));
+}
+
 TEST(ImportCommand, ListsTheReadableFormats) {
   TempDir scratch;
   const Outcome outcome = RunCommand({"--formats"}, scratch.path());

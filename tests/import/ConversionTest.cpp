@@ -196,10 +196,13 @@ TEST(Conversion, GltfNodesArePlacedAndSkinned) {
   EXPECT_EQ(paint.diffuseTexture, "paint.png");
   EXPECT_EQ(model->materials[1].name, "Decal");
   EXPECT_EQ(model->materials[1].diffuseTexture, "");  // embedded
-  EXPECT_EQ(notes.embeddedTextureMaterials, std::vector<std::string>{"Decal"});
-  EXPECT_EQ(notes.Summary(), std::vector<std::string>{
-                                 "material \"Decal\": its diffuse texture is embedded in the file; "
-                                 "no texture name written"});
+  // The stored image is a PNG signature and nothing more.
+  EXPECT_TRUE(notes.embeddedTextures.empty());
+  ASSERT_EQ(notes.refusedTextures.size(), 1u);
+  EXPECT_EQ(notes.refusedTextures[0].materialName, "Decal");
+  EXPECT_EQ(notes.Summary(),
+            std::vector<std::string>{"material \"Decal\": its embedded texture is not written: the "
+                                     "texture's PNG stream is cut short or damaged"});
 }
 
 TEST(Conversion, SmoothingGroupsKeepHardEdgesAndSmoothSurfaces) {
@@ -309,10 +312,10 @@ TEST(Conversion, NamesTheHostCannotKeepAreReported) {
 // break in it cannot split the line.
 TEST(Conversion, NamesInTheLinesAreShownAsTheFileWritesThem) {
   ImportNotes notes;
-  notes.embeddedTextureMaterials = {"Two\nlines \"quoted\""};
-  EXPECT_EQ(notes.Summary(), std::vector<std::string>{
-                                 "material \"Two lines 'quoted'\": its diffuse texture is embedded "
-                                 "in the file; no texture name written"});
+  notes.refusedTextures = {{"Two\nlines \"quoted\"", "why"}};
+  EXPECT_EQ(notes.Summary(),
+            std::vector<std::string>{
+                "material \"Two lines 'quoted'\": its embedded texture is not written: why"});
 
   import_fixtures::TriangleValues values;
   values.positions[4] = std::numeric_limits<float>::infinity();

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <set>
 #include <vector>
 
 #include "SmoothingGroups.h"
+#include "SmoothingGroupsReference.h"
 
 namespace {
 
@@ -214,6 +218,70 @@ TEST(SmoothingGroups, DegenerateAndEmptyMeshes) {
   msMesh point = MeshOf({{{1, 1, 1, 0, 0, 0}, {1, 1, 1, 0, 0, 0}, {1, 1, 1, 0, 0, 0}}});
   EXPECT_EQ(AssignSmoothingGroups({&empty, &point}), 0);
   EXPECT_EQ(Groups({&point}), std::vector<int>{1});
+}
+
+TEST(SmoothingGroups, SameGroupsAsTheSortingReference) {
+  // Random meshes on a small grid of positions, so that corners crowd
+  // (past the 16 compared pair by pair and past the 33 patches of a
+  // corner), with normals from a palette of equal, near (0.3 degrees),
+  // barely apart (0.7 degrees), far, zero, signed-zero, scaled and
+  // not-a-number ones, or one normal per triangle; split into up to three
+  // meshes, vertices shared within a mesh or not.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float c3 = static_cast<float>(std::cos(0.3 * std::acos(-1.0) / 180));
+  const float s3 = static_cast<float>(std::sin(0.3 * std::acos(-1.0) / 180));
+  const float c7 = static_cast<float>(std::cos(0.7 * std::acos(-1.0) / 180));
+  const float s7 = static_cast<float>(std::sin(0.7 * std::acos(-1.0) / 180));
+  const float palette[][3] = {{0, 0, 1},   {-0.0f, 0, 1}, {s3, 0, c3},     {s7, 0, c7}, {0, s3, c3},
+                              {0, 0, 2},   {1, 0, 0},     {0.6f, 0.8f, 0}, {0, -1, 0},  {0, 0, 0},
+                              {nan, 0, 1}, {-s3, 0, c3},  {0, 0, -1},      {s3, s3, c3}};
+  std::mt19937 random(21);
+  for (int round = 0; round < 300; ++round) {
+    const int grid = 2 + static_cast<int>(random() % 8);
+    const int triangleCount = 1 + static_cast<int>(random() % (round < 200 ? 60 : 2000));
+    const int paletteSize =
+        2 + static_cast<int>(random() % (sizeof palette / sizeof palette[0] - 1));
+    const bool shareVertices = random() % 2 == 0;
+    const bool ownNormals = round % 10 == 9;
+    std::vector<msMesh> meshes(1 + random() % 3);
+    for (int t = 0; t < triangleCount; ++t) {
+      msMesh& mesh = meshes[random() % meshes.size()];
+      msTriangle triangle;
+      for (int k = 0; k < 3; ++k) {
+        msVertex vertex;
+        for (float& coordinate : vertex.position) {
+          coordinate = static_cast<float>(random() % static_cast<unsigned>(grid));
+        }
+        const float* normal = palette[random() % static_cast<unsigned>(paletteSize)];
+        for (int i = 0; i < 3; ++i) vertex.normal[i] = normal[i];
+        if (ownNormals) {
+          // Mostly each triangle a patch of its own: crowded corners run out
+          // of groups.
+          for (float& n : vertex.normal) n = static_cast<float>(random() % 2001) - 1000.0f;
+        }
+        size_t index = mesh.vertices.size();
+        if (shareVertices) {
+          for (size_t v = 0; v < mesh.vertices.size(); ++v) {
+            const msVertex& other = mesh.vertices[v];
+            if (std::memcmp(other.position, vertex.position, sizeof vertex.position) == 0 &&
+                std::memcmp(other.normal, vertex.normal, sizeof vertex.normal) == 0) {
+              index = v;
+            }
+          }
+        }
+        if (index == mesh.vertices.size()) mesh.vertices.push_back(vertex);
+        triangle.corners[k] = static_cast<unsigned short>(index);
+      }
+      mesh.triangles.push_back(triangle);
+    }
+    std::vector<msMesh*> pointers;
+    for (msMesh& mesh : meshes) pointers.push_back(&mesh);
+    const int shared = AssignSmoothingGroups(pointers);
+    const std::vector<int> groups = Groups(pointers);
+    const int expectedShared = reference::AssignSmoothingGroups(pointers);
+    ASSERT_EQ(shared, expectedShared) << "round " << round;
+    ASSERT_EQ(groups, Groups(pointers)) << "round " << round;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,187 @@
+#include "ImportPieces.h"
+
+#include <assimp/material.h>
+#include <assimp/scene.h>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "AssimpScene.h"
+#include "CollisionName.h"
+#include "SceneImport.h"
+
+namespace bench {
+namespace {
+
+double Seconds(const timeval& time) {
+  return static_cast<double>(time.tv_sec) + 1e-6 * static_cast<double>(time.tv_usec);
+}
+
+// Adds up the stage lines of `path`: "INPUT\tSTAGE\tCPU\tWALL".
+bool ReadStages(const std::string& path, CommandRun& run) {
+  std::ifstream in(path);
+  std::string line;
+  bool read = false;
+  bool exported = false;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string input, stage;
+    Sample time;
+    if (!std::getline(fields, input, '\t') || !std::getline(fields, stage, '\t') ||
+        !(fields >> time.cpu >> time.wall)) {
+      return false;
+    }
+    Sample* into = stage == "read" ? &run.read : stage == "export" ? &run.exported : nullptr;
+    if (into == nullptr) continue;
+    into->cpu += time.cpu;
+    into->wall += time.wall;
+    (stage == "read" ? read : exported) = true;
+  }
+  return read && exported;
+}
+
+// The render meshes of `model` as one mesh (a PLY file holds one) of
+// positions, normals, texture coordinates and triangles, with one material.
+std::unique_ptr<aiScene> MergedScene(const msModel& model) {
+  auto scene = std::make_unique<aiScene>();
+  scene->mNumMaterials = 1;
+  scene->mMaterials = new aiMaterial* [1] { new aiMaterial };
+  unsigned vertexCount = 0;
+  unsigned faceCount = 0;
+  std::vector<const msMesh*> meshes;
+  for (const msMesh& mesh : model.meshes) {
+    if (ase::IsCollisionMeshName(mesh.name.c_str())) continue;
+    meshes.push_back(&mesh);
+    vertexCount += static_cast<unsigned>(mesh.vertices.size());
+    faceCount += static_cast<unsigned>(mesh.triangles.size());
+  }
+  aiMesh* mesh = new aiMesh;
+  mesh->mName = aiString("terrain");
+  mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
+  mesh->mNumVertices = vertexCount;
+  mesh->mVertices = new aiVector3D[vertexCount];
+  mesh->mNormals = new aiVector3D[vertexCount];
+  mesh->mTextureCoords[0] = new aiVector3D[vertexCount];
+  mesh->mNumUVComponents[0] = 2;
+  mesh->mNumFaces = faceCount;
+  mesh->mFaces = new aiFace[faceCount];
+  unsigned vertexBase = 0;
+  unsigned face = 0;
+  for (const msMesh* source : meshes) {
+    for (size_t j = 0; j < source->vertices.size(); ++j) {
+      const msVertex& v = source->vertices[j];
+      mesh->mVertices[vertexBase + j] = aiVector3D(v.position[0], v.position[1], v.position[2]);
+      mesh->mNormals[vertexBase + j] = aiVector3D(v.normal[0], v.normal[1], v.normal[2]);
+      mesh->mTextureCoords[0][vertexBase + j] = aiVector3D(v.texCoords[0], v.texCoords[1], 0.0f);
+    }
+    for (const msTriangle& triangle : source->triangles) {
+      aiFace& to = mesh->mFaces[face++];
+      to.mNumIndices = 3;
+      to.mIndices = new unsigned[3];
+      for (int c = 0; c < 3; ++c) to.mIndices[c] = vertexBase + triangle.corners[c];
+    }
+    vertexBase += static_cast<unsigned>(source->vertices.size());
+  }
+  scene->mNumMeshes = 1;
+  scene->mMeshes = new aiMesh* [1] { mesh };
+  scene->mRootNode = new aiNode("root");
+  scene->mRootNode->mNumMeshes = 1;
+  scene->mRootNode->mMeshes = new unsigned[1]{0};
+  return scene;
+}
+
+}  // namespace
+
+bool WriteSceneFiles(const msModel& model, const std::string& dir, std::vector<SceneFile>& files,
+                     std::string& error) {
+  const std::unique_ptr<aiScene> merged = MergedScene(model);
+  const aiScene& scene = *merged;
+  struct Kind {
+    const char* format;
+    const char* exporter;
+  };
+  for (const Kind kind : {Kind{"glb", "glb2"}, Kind{"ply", "plyb"}, Kind{"obj", "obj"}}) {
+    SceneFile file;
+    file.format = kind.format;
+    file.path = dir + "/bench." + kind.format;
+    if (!ExportWithAssimp(scene, kind.exporter, file.path.c_str(), error)) return false;
+    std::FILE* f = std::fopen(file.path.c_str(), "rb");
+    if (f != nullptr && std::fseek(f, 0, SEEK_END) == 0) file.bytes = std::ftell(f);
+    if (f != nullptr) std::fclose(f);
+    files.push_back(file);
+  }
+  return true;
+}
+
+Sample CommandRun::Own() const {
+  Sample own;
+  own.cpu = whole.cpu - read.cpu - exported.cpu;
+  own.wall = whole.wall - read.wall - exported.wall;
+  own.system = 0.0;  // not told apart by stage
+  return own;
+}
+
+bool RunCommand(const std::string& command, const std::string& input, const std::string& output,
+                const std::string& stagesPath, const std::string& stderrPath, CommandRun& run,
+                std::string& error) {
+  std::remove(stagesPath.c_str());
+  run = CommandRun();
+  const Sample before = ReadClocks();
+  const pid_t child = fork();
+  if (child < 0) {
+    error = "cannot start the command";
+    return false;
+  }
+  if (child == 0) {
+    std::FILE* errors = std::freopen(stderrPath.c_str(), "w", stderr);
+    std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
+    (void)errors;
+    (void)quiet;
+    setenv("ASE_EXPORT_STAGE_TIMES", stagesPath.c_str(), 1);
+    execl(command.c_str(), command.c_str(), input.c_str(), "-o", output.c_str(),
+          static_cast<char*>(nullptr));
+    std::fprintf(stderr, "cannot run %s: %s\n", command.c_str(), std::strerror(errno));
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  pid_t waited;
+  do {
+    waited = wait4(child, &status, 0, &usage);
+  } while (waited < 0 && errno == EINTR);
+  run.whole.wall = ReadClocks().wall - before.wall;
+  run.whole.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+  run.whole.system = Seconds(usage.ru_stime);
+  const bool stages = ReadStages(stagesPath, run);
+  std::remove(stagesPath.c_str());
+  if (waited != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::ifstream in(stderrPath);
+    std::string line;
+    std::getline(in, line);
+    error = "the command failed on " + input + (line.empty() ? "" : ": " + line);
+    return false;
+  }
+  if (!stages) {
+    error = "the command reported no read and export stages for " + input;
+    return false;
+  }
+  return true;
+}
+
+bool TimeLibraryRead(const std::string& path, Sample& sample, std::string& error) {
+  sceneimport::LibraryOnlyRead library;
+  bool read = false;
+  sample = Measure([&] { read = library.Read(path, error); });
+  return read;
+}
+
+}  // namespace bench

@@ -1,0 +1,53 @@
+// The benchmark's import pieces: the whole command on a generated 3D file,
+// its time split by the command's own stage reports, and the import
+// library's read of the same file alone.
+#ifndef BENCH_IMPORT_PIECES_H
+#define BENCH_IMPORT_PIECES_H
+
+#include <string>
+#include <vector>
+
+#include "Measure.h"
+#include "MemModel.h"
+
+namespace bench {
+
+// A 3D file written for the import pieces.
+struct SceneFile {
+  std::string format;  // "glb", "ply", "obj": the pieces' names
+  std::string path;
+  long long bytes = 0;
+};
+
+// Writes the render meshes of `model`, merged into one mesh of positions,
+// normals, texture coordinates and triangles, into `dir` as bench.glb
+// (binary glTF), bench.ply (binary) and bench.obj, through the library's
+// exporters. False, with `error` set, when one cannot be written.
+bool WriteSceneFiles(const msModel& model, const std::string& dir, std::vector<SceneFile>& files,
+                     std::string& error);
+
+// One run of the command: its process's times (its children's included) and
+// what its stage lines say of the library's read and of the export.
+struct CommandRun {
+  Sample whole;
+  Sample read;      // the "read" stage
+  Sample exported;  // the "export" stage
+  // The import path's own work: the whole less the read and the export.
+  Sample Own() const;
+};
+
+// Runs `command INPUT -o OUTPUT` with ASE_EXPORT_STAGE_TIMES set to
+// `stagesPath` (removed before and after) and its standard error into
+// `stderrPath`. False, with `error` set, when the command fails or does not
+// report a read and an export.
+bool RunCommand(const std::string& command, const std::string& input, const std::string& output,
+                const std::string& stagesPath, const std::string& stderrPath, CommandRun& run,
+                std::string& error);
+
+// The library reading `path` as the import has it read (the same settings
+// and post-processing), timed in this process; the scene's release is not.
+bool TimeLibraryRead(const std::string& path, Sample& sample, std::string& error);
+
+}  // namespace bench
+
+#endif  // BENCH_IMPORT_PIECES_H

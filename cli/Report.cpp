@@ -1,0 +1,117 @@
+#include "Report.h"
+
+#include <exception>
+#include <nlohmann/json.hpp>
+
+#include "CollisionName.h"
+
+namespace cli {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+std::string Dumped(const json& value, int indent) {
+  return value.dump(indent, ' ', false, json::error_handler_t::replace);
+}
+
+json FileObject(const FileReport& report) {
+  json file = json::object();
+  file["input"] = report.input;
+  file["status"] = report.written ? "written" : "failed";
+  if (!report.written) file["reason"] = report.reason;
+  file["outputs"] = {{"ase", report.ase},
+                     {"preview", report.preview.empty() ? json(nullptr) : json(report.preview)},
+                     {"textures", report.textures}};
+  file["warnings"] = report.warnings;
+  if (report.counted) {
+    const ModelCounts& c = report.counts;
+    file["counts"] = {{"meshes", c.meshes},
+                      {"vertices", c.vertices},
+                      {"triangles", c.triangles},
+                      {"materials", c.materials},
+                      {"collisionObjects", c.collisionObjects}};
+  } else {
+    file["counts"] = nullptr;
+  }
+  if (report.simplified) {
+    file["simplification"] = {{"trianglesBefore", report.trianglesBefore},
+                              {"trianglesAfter", report.trianglesAfter},
+                              {"error", report.simplifyError}};
+  } else {
+    file["simplification"] = nullptr;
+  }
+  file["seconds"] = report.seconds;
+  return file;
+}
+
+}  // namespace
+
+ModelCounts CountModel(const msModel& model) {
+  ModelCounts counts;
+  counts.materials = static_cast<long long>(model.materials.size());
+  for (const msMesh& mesh : model.meshes) {
+    if (ase::IsCollisionMeshName(mesh.name.c_str())) {
+      ++counts.collisionObjects;
+      continue;
+    }
+    ++counts.meshes;
+    counts.vertices += static_cast<long long>(mesh.vertices.size());
+    counts.triangles += static_cast<long long>(mesh.triangles.size());
+  }
+  return counts;
+}
+
+std::string FileReportJson(const FileReport& report) { return Dumped(FileObject(report), -1); }
+
+bool ParseFileReport(const std::string& text, FileReport& report) {
+  try {
+    const json file = json::parse(text);
+    FileReport r;
+    r.input = file.at("input").get<std::string>();
+    r.written = file.at("status").get<std::string>() == "written";
+    if (!r.written) r.reason = file.at("reason").get<std::string>();
+    const json& outputs = file.at("outputs");
+    r.ase = outputs.at("ase").get<std::string>();
+    if (!outputs.at("preview").is_null()) r.preview = outputs.at("preview").get<std::string>();
+    r.textures = outputs.at("textures").get<std::vector<std::string>>();
+    r.warnings = file.at("warnings").get<std::vector<std::string>>();
+    const json& counts = file.at("counts");
+    r.counted = !counts.is_null();
+    if (r.counted) {
+      r.counts.meshes = counts.at("meshes").get<long long>();
+      r.counts.vertices = counts.at("vertices").get<long long>();
+      r.counts.triangles = counts.at("triangles").get<long long>();
+      r.counts.materials = counts.at("materials").get<long long>();
+      r.counts.collisionObjects = counts.at("collisionObjects").get<long long>();
+    }
+    const json& simplification = file.at("simplification");
+    r.simplified = !simplification.is_null();
+    if (r.simplified) {
+      r.trianglesBefore = simplification.at("trianglesBefore").get<long long>();
+      r.trianglesAfter = simplification.at("trianglesAfter").get<long long>();
+      r.simplifyError = simplification.at("error").get<double>();
+    }
+    r.seconds = file.at("seconds").get<double>();
+    report = std::move(r);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::string RunReportJson(const std::vector<FileReport>& files) {
+  json document = json::object();
+  document["version"] = kReportVersion;
+  long long written = 0;
+  json list = json::array();
+  for (const FileReport& file : files) {
+    if (file.written) ++written;
+    list.push_back(FileObject(file));
+  }
+  document["written"] = written;
+  document["failed"] = static_cast<long long>(files.size()) - written;
+  document["files"] = std::move(list);
+  return Dumped(document, 2) + "\n";
+}
+
+}  // namespace cli

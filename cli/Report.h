@@ -1,0 +1,66 @@
+// The run's report for --report: one JSON document with the outcome of each
+// input. Its fields are kept stable; a change to them raises kReportVersion.
+#ifndef CLI_REPORT_H
+#define CLI_REPORT_H
+
+#include <string>
+#include <vector>
+
+#include "MemModel.h"
+
+namespace cli {
+
+constexpr int kReportVersion = 1;
+
+// What the written file holds.
+struct ModelCounts {
+  long long meshes = 0;  // render meshes
+  long long vertices = 0;
+  long long triangles = 0;
+  long long materials = 0;
+  long long collisionObjects = 0;
+};
+
+struct FileReport {
+  std::string input;
+  std::string ase;                    // the ASE file's path
+  std::string preview;                // the picture's path, "" for none
+  std::vector<std::string> textures;  // the texture files written
+  bool written = false;
+  std::string reason;                 // why not, in the words of its line, when not written
+  std::vector<std::string> warnings;  // the warning lines' words, without the prefix
+  bool counted = false;               // counts holds the exported model's
+  ModelCounts counts;
+  bool simplified = false;  // the simplifier ran
+  long long trianglesBefore = 0;
+  long long trianglesAfter = 0;
+  double simplifyError = 0.0;  // reached, as a fraction of the model's size
+  double seconds = 0.0;        // wall time of the file's conversion
+};
+
+// The counts of `model` as the export writes it: render meshes and their
+// vertices and triangles, the materials, the collision meshes.
+ModelCounts CountModel(const msModel& model);
+
+// One file's report as a JSON object, on one line: what a child process
+// hands to the command's process. Texts that are not UTF-8 are kept
+// readable, their bad bytes replaced by U+FFFD.
+std::string FileReportJson(const FileReport& report);
+
+// Reads back what FileReportJson wrote. Returns false on anything else.
+bool ParseFileReport(const std::string& json, FileReport& report);
+
+// The whole document for `files`, in their order, indented, with a closing
+// newline:
+//   {"version": 1, "written": N, "failed": N, "files": [ ...each file... ]}
+// Each file: "input", "status" ("written" or "failed"), "reason" (failed
+// only), "outputs" {"ase", "preview" (or null), "textures" [...]},
+// "warnings" [...], "counts" {"meshes", "vertices", "triangles",
+// "materials", "collisionObjects"} (or null when the file was not read),
+// "simplification" {"trianglesBefore", "trianglesAfter", "error"} (or null
+// when it did not run) and "seconds".
+std::string RunReportJson(const std::vector<FileReport>& files);
+
+}  // namespace cli
+
+#endif  // CLI_REPORT_H

@@ -1,0 +1,56 @@
+// The triangle budget: the render meshes of an in-memory model reduced with
+// meshoptimizer's simplifier, to at most a number of triangles or until a
+// bound on the change of shape would be passed, whichever comes first.
+#ifndef SIMPLIFY_SIMPLIFY_H
+#define SIMPLIFY_SIMPLIFY_H
+
+#include "MemModel.h"
+
+namespace simplify {
+
+// The bound on the change of shape when only a triangle count is asked for:
+// one hundredth of the model's size.
+constexpr double kDefaultMaxError = 0.01;
+
+struct Budget {
+  long long maxTriangles = -1;  // over all render meshes; -1 for no bound on the count
+  // How far a surface may move, as a fraction of the model's size (the
+  // largest side of the box around its render vertices), in (0, 1].
+  double maxError = kDefaultMaxError;
+};
+
+struct Outcome {
+  long long trianglesBefore = 0;  // of the render meshes
+  long long trianglesAfter = 0;
+  double errorReached = 0.0;  // as a fraction of the model's size
+  int meshesEmptied = 0;      // render meshes left without a triangle, and removed
+  // maxTriangles was given and trianglesAfter is above it: the error bound,
+  // or the borders and seams kept, stopped the simplifier first.
+  bool countMissed = false;
+};
+
+// Reduces the render meshes of `model` within `budget`. Collision meshes
+// (the export's own name test) are never touched. All render meshes are
+// simplified together, as one surface, so the error is alike everywhere and
+// the budget goes where the shape needs it least.
+//
+// What keeps its shape: the border between two meshes (a material border)
+// and every other place where one position has several vertices, which is
+// where texture coordinates or normals split (a UV seam, a hard edge): the
+// simplifier moves such vertices only along their seam, on both sides
+// alike, so seams stay closed. Triangles of different smoothing groups never
+// share a vertex in what is simplified, so a smoothing-group border is such
+// a seam too. Open borders stay open.
+//
+// No vertex is made or moved: the meshes keep a subset of their own vertices
+// (with their texture coordinates, normals and bones) and triangles between
+// them, each with the smoothing group of the triangle it came from; where
+// vertices of one group share a position and texture coordinates, the
+// first of them stands for all. Unused vertices are dropped; a render mesh
+// left without a triangle is removed.
+// A mesh whose corners index outside its vertices is left as it is.
+Outcome SimplifyRenderMeshes(msModel& model, const Budget& budget);
+
+}  // namespace simplify
+
+#endif  // SIMPLIFY_SIMPLIFY_H

@@ -1,0 +1,105 @@
+// The run's report: the document a JSON parser reads for one written and one
+// failed file, and one file's report handed over and read back.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "Report.h"
+
+namespace {
+
+cli::FileReport WrittenFile() {
+  cli::FileReport file;
+  file.input = "props/crate.glb";
+  file.ase = "out/props/crate.ase";
+  file.preview = "pictures/crate.png";
+  file.textures = {"out/props/Wood.png"};
+  file.written = true;
+  file.warnings = {
+      "1 mesh name is longer than 31 characters and cut to 31 (collision prefixes stay)"};
+  file.counted = true;
+  file.counts = {2, 120, 80, 1, 1};
+  file.simplified = true;
+  file.trianglesBefore = 5000;
+  file.trianglesAfter = 80;
+  file.simplifyError = 0.0125;
+  file.seconds = 0.5;
+  return file;
+}
+
+cli::FileReport FailedFile() {
+  cli::FileReport file;
+  file.input = "props/broken.obj";
+  file.ase = "out/props/broken.ase";
+  file.reason = "the file holds no triangles";
+  file.seconds = 0.25;
+  return file;
+}
+
+TEST(Report, IsOneJsonDocumentWithEachFilesOutcome) {
+  const std::string text = cli::RunReportJson({WrittenFile(), FailedFile()});
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+  const nlohmann::json expected = nlohmann::json::parse(R"json({
+    "version": 1, "written": 1, "failed": 1,
+    "files": [
+      {"input": "props/crate.glb", "status": "written",
+       "outputs": {"ase": "out/props/crate.ase", "preview": "pictures/crate.png",
+                   "textures": ["out/props/Wood.png"]},
+       "warnings": ["1 mesh name is longer than 31 characters and cut to 31 (collision prefixes stay)"],
+       "counts": {"meshes": 2, "vertices": 120, "triangles": 80, "materials": 1,
+                  "collisionObjects": 1},
+       "simplification": {"trianglesBefore": 5000, "trianglesAfter": 80, "error": 0.0125},
+       "seconds": 0.5},
+      {"input": "props/broken.obj", "status": "failed", "reason": "the file holds no triangles",
+       "outputs": {"ase": "out/props/broken.ase", "preview": null, "textures": []},
+       "warnings": [], "counts": null, "simplification": null, "seconds": 0.25}
+    ]})json");
+  EXPECT_EQ(nlohmann::json::parse(text), expected) << text;
+  EXPECT_EQ(text.find("\"version\""), text.find('"')) << "the version comes first";
+}
+
+TEST(Report, HandsOneFileOverAndReadsItBack) {
+  for (const cli::FileReport& file : {WrittenFile(), FailedFile()}) {
+    const std::string line = cli::FileReportJson(file);
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    cli::FileReport back;
+    ASSERT_TRUE(cli::ParseFileReport(line, back)) << line;
+    EXPECT_EQ(cli::FileReportJson(back), line);
+  }
+  cli::FileReport back;
+  EXPECT_FALSE(cli::ParseFileReport("", back));
+  EXPECT_FALSE(cli::ParseFileReport("{\"input\": \"a\"}", back));
+  EXPECT_FALSE(cli::ParseFileReport("[1, 2]", back));
+}
+
+TEST(Report, KeepsAPathThatIsNotUtf8Readable) {
+  cli::FileReport file = FailedFile();
+  file.input = "caf\xe9.obj";  // Latin-1
+  const std::string text = cli::RunReportJson({file});
+  const nlohmann::json document = nlohmann::json::parse(text);
+  EXPECT_EQ(document["files"][0]["input"], "caf\xef\xbf\xbd.obj");
+}
+
+TEST(Report, CountsWhatTheExportWrites) {
+  msModel model;
+  model.materials.resize(3);
+  model.meshes.resize(3);
+  model.meshes[0].name = "Hull";
+  model.meshes[0].vertices.resize(4);
+  model.meshes[0].triangles.resize(2);
+  model.meshes[1].name = "MCDBX_Hull";
+  model.meshes[1].vertices.resize(8);
+  model.meshes[1].triangles.resize(12);
+  model.meshes[2].name = "Turret";
+  model.meshes[2].vertices.resize(3);
+  model.meshes[2].triangles.resize(1);
+  const cli::ModelCounts counts = cli::CountModel(model);
+  EXPECT_EQ(counts.meshes, 2);
+  EXPECT_EQ(counts.vertices, 7);
+  EXPECT_EQ(counts.triangles, 3);
+  EXPECT_EQ(counts.materials, 3);
+  EXPECT_EQ(counts.collisionObjects, 1);
+}
+
+}  // namespace
