@@ -62,15 +62,15 @@ deps-package:
 # tests and those of the Windows command run under Wine; where the cross
 # compilers or Wine cannot be installed they report themselves skipped (but
 # not for want of a module or program built here), and so do the tests of
-# the plug-in's zip. The packages are made first,
-# since their tests check them.
+# the plug-in's zip. The packages are made first, since their tests check
+# them (and fail, not skip, without them).
 check: deps-test build deps-windows deps-lint
 	@if command -v i686-w64-mingw32-g++ >/dev/null 2>&1; then \
 	  $(MAKE) --no-print-directory win32 ASE_WERROR=$(ASE_WERROR); fi
 	@if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then \
 	  $(MAKE) --no-print-directory win-command ASE_WERROR=$(ASE_WERROR); fi
 	$(MAKE) --no-print-directory package-files
-	$(if $(shell command -v i686-w64-mingw32-g++),ASE_REQUIRE_MODULE=1) \
+	$(if $(shell command -v i686-w64-mingw32-g++),ASE_REQUIRE_MODULE=1) ASE_REQUIRE_PACKAGES=1 \
 	$(if $(shell command -v x86_64-w64-mingw32-g++-posix),ASE_REQUIRE_WIN64=1) \
 	  ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory sanitize ASE_WERROR=$(ASE_WERROR)
@@ -80,6 +80,7 @@ sanitize-build: deps-test
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  "-DCMAKE_C_FLAGS=$(SANITIZE_FLAGS)" \
 	  "-DCMAKE_CXX_FLAGS=$(SANITIZE_FLAGS) -fsanitize=fuzzer-no-link" -DASE_FUZZERS=ON \
+	  -DASE_DEBIAN_BUILD_FLAGS=OFF \
 	  -DASE_WERROR=$(ASE_WERROR)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 

@@ -15,10 +15,22 @@ char Replacement(char c, bool quoted) {
 
 bool Rewrite(char* text, bool quoted) {
   bool changed = false;
-  for (char* p = text; *p != '\0'; ++p) {
+  // Where the run of backslashes that ends the text so far begins.
+  char* trailingBackslashes = nullptr;
+  char* p = text;
+  for (; *p != '\0'; ++p) {
     const char replacement = Replacement(*p, quoted);
     changed |= replacement != *p;
     *p = replacement;
+    if (replacement != '\\') {
+      trailingBackslashes = nullptr;
+    } else if (trailingBackslashes == nullptr) {
+      trailingBackslashes = p;
+    }
+  }
+  if (quoted && trailingBackslashes != nullptr) {
+    for (char* q = trailingBackslashes; q != p; ++q) *q = '/';
+    changed = true;
   }
   return changed;
 }

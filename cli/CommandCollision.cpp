@@ -1,6 +1,5 @@
 #include "CommandCollision.h"
 
-#include "AseExport.h"
 #include "CollisionCheck.h"
 #include "Messages.h"
 
@@ -15,7 +14,7 @@ bool CollisionForCommand(ModelHandle model, const CollisionRequest& request,
       collision::BuildCollision(*model, request.kind, request.hullVertices);
   for (const std::string& line : outcome.warnings) warn(line);
   if (outcome.noRenderVertex) {
-    Failure(input, ase::kEmptyModelWarning);
+    Failure(input, kEmptyModelLine);
     return false;
   }
   return true;

@@ -11,6 +11,8 @@
 #include "Messages.h"
 #include "QuietLibrary.h"
 #include "SceneImport.h"
+#include "ShownText.h"
+#include "TextFit.h"
 
 namespace cli {
 namespace {
@@ -54,12 +56,21 @@ class CommandProgress final : public ImportProgress {
     if (shown_ && now - lastShown_ < std::chrono::milliseconds(100)) return;
     lastShown_ = now;
     shown_ = true;
+    std::string tail = std::string(": ") + stage;
     if (fraction >= 0.0f) {
-      const int percent = static_cast<int>(std::min(fraction, 1.0f) * 100.0f);
-      quiet_.Write(StatusLine(path_ + ": " + stage + " " + std::to_string(percent) + "%"));
-    } else {
-      quiet_.Write(StatusLine(path_ + ": " + stage));
+      // Appended piece by piece: GCC 12's mingw-w64 build warns falsely
+      // (restrict) on " " + ....
+      tail += ' ';
+      tail += std::to_string(static_cast<int>(std::min(fraction, 1.0f) * 100.0f));
+      tail += '%';
     }
+    // Narrower than the terminal, so that it never wraps: a wrapped line
+    // would leave rows behind that the next one does not clear. The
+    // command's name before the text takes its columns too.
+    const size_t prefix = Message("").size() - 1;
+    const size_t columns = quiet_.Columns();
+    quiet_.Write(StatusLine(common::FitToColumns("", common::ShownText(path_), tail,
+                                                 columns > prefix ? columns - prefix : 1)));
   }
 
   // Takes the line away again, if one was shown.

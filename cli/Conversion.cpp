@@ -20,6 +20,7 @@
 #include "Simplify.h"
 #include "StageTimes.h"
 #include "TextRule.h"
+#include "TextsToFit.h"
 #ifdef ASE_WITH_IMPORT
 #include "CommandImport.h"
 #include "TextureFiles.h"
@@ -64,15 +65,15 @@ int WriteAseFile(ModelHandle model, const std::string& input, const std::string&
       case ase::ExportOutcome::kWritten:
         if (!file.Commit()) break;
         if (report.changedTexts > 0) {
-          Print(
-              FileWarning(input, common::Counted(report.changedTexts, "text holds", "texts hold") +
-                                     " quotation marks, control characters or (in the file "
-                                     "name) braces, written as ', blanks, ( and )"));
+          Print(FileWarning(
+              input, common::Counted(report.changedTexts, "text holds", "texts hold") +
+                         " quotation marks, control characters, backslashes at their end or (in "
+                         "the file name) braces, written as ', blanks, /, ( and )"));
         }
         return 0;
       case ase::ExportOutcome::kNoModel:
       case ase::ExportOutcome::kNoMeshes:
-        return Failure(input, "the model has no meshes");
+        return Failure(input, kEmptyModelLine);
       case ase::ExportOutcome::kWriteFailed:
         break;
     }
@@ -181,7 +182,16 @@ int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport
   std::vector<sceneimport::EmbeddedTexture> textures;
 #endif
   if (common::EndsWithIgnoringCase(input, ".json")) {
-    model = memhost::LoadModelDescription(input, error);
+    bool notADescription = false;
+    model = memhost::LoadModelDescription(input, error, &notADescription);
+    if (notADescription) error = "not a model description: " + error;
+    // Texts the host could not hold whole are cut on a character boundary
+    // here, as the import cuts those of 3D files.
+    if (model != nullptr) {
+      for (const std::string& line : common::CutTextLines(memhost::CutTextsToFit(*model))) {
+        Print(FileWarning(input, line));
+      }
+    }
   } else {
 #ifdef ASE_WITH_IMPORT
     MarkPhase(kImportLibrary);

@@ -15,6 +15,10 @@ namespace cli {
 // Moves a terminal's cursor to the start of its line and clears the line.
 inline constexpr char kClearLine[] = "\r\033[K";
 
+// The one line, on every path, for a model with nothing in it to export (no
+// mesh or, with collision asked for, no render vertex).
+inline constexpr char kEmptyModelLine[] = "the model is empty: it has no vertex";
+
 // "ase-export: TEXT\n".
 std::string Message(const std::string& text);
 

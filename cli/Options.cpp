@@ -15,14 +15,17 @@ namespace cli {
 namespace {
 
 const char kUsage[] =
-    "usage: ase-export INPUT [-o OUTPUT]\n"
-    "       ase-export INPUT... [-o DIR] [-j N]\n"
+    "usage: ase-export INPUT [-o OUTPUT|-] [--up AXIS] [--time-limit SECONDS] [--read-root "
+    "DIR]...\n"
+    "       ase-export INPUT... [-o DIR] [-j N] [--up AXIS] [--time-limit SECONDS] [--read-root "
+    "DIR]...\n"
     "       ase-export INPUT [-o OUTPUT] --preview PNG [--preview-by KEY] [--preview-size WxH]\n"
     "       ase-export INPUT... [-o DIR] --preview DIR [--preview-by KEY] [--preview-size WxH]\n"
     "       ase-export INPUT... [-o OUTPUT|DIR] --collision KIND [--hull-vertices N]\n"
     "       ase-export INPUT... [-o OUTPUT|DIR] [--scale F] [--origin keep|center|bottom]\n"
     "       ase-export INPUT... [-o OUTPUT|DIR] --max-triangles N [--simplify-error E]\n"
     "       ase-export DIR... -r [-o DIR] [--textures DIR] [--report FILE.json|-]\n"
+    "       ase-export --formats | --version | --help\n"
     "\n"
     "Exports INPUT, a model description (.json) or a 3D file of any format the\n"
     "Open Asset Import Library reads (OBJ, glTF, FBX, COLLADA, 3DS, ...), as an\n"
@@ -32,24 +35,26 @@ const char kUsage[] =
     "at a time, each in a process of its own; each ASE file goes beside its\n"
     "input, or into DIR, named after the input. The model is turned upright,\n"
     "scaled, moved to its origin and simplified, in this order, before its\n"
-    "collision is built.\n"
+    "collision is built. The options of the forms above go together in one\n"
+    "call.\n"
     "\n"
     "  -o, --output OUTPUT   where to write the ASE file; - for standard output;\n"
     "                        a directory (which must exist) with several inputs\n"
-    "  -j, --jobs N          convert N files at a time (default: the number of\n"
-    "                        processors)\n"
-    "  --formats             list the readable file name extensions\n"
-    "  --up y|z              the up axis of the 3D files (default: each format's\n"
-    "                        own; a z-up file is turned upright)\n"
-    "  --time-limit SECONDS  processor time allowed for reading each 3D file\n"
-    "                        (default: 60, plus 10 per MiB of the file)\n"
+    "  -j, --jobs N          convert N files at a time, 1 to 256 (default: the\n"
+    "                        number of processors)\n"
+    "  --up AXIS             the way up points in the 3D files: x, y, z, -x, -y\n"
+    "                        or -z (default: each format's own); the file is\n"
+    "                        turned so that it stands upright\n"
+    "  --time-limit SECONDS  processor time allowed for reading each 3D file, 1\n"
+    "                        to 1000000 (default: 60, plus 10 per MiB of the file)\n"
     "  --read-root DIR       a 3D file may also read the files it refers to from\n"
     "                        DIR and below (default: its own directory and below)\n"
     "  --preview PNG         also draw the written file into PNG: front, side,\n"
     "                        top and perspective, in the file's axes (z up); a\n"
     "                        directory for one picture per input with several\n"
     "  --preview-by KEY      tint faces by smoothing (the default) or material\n"
-    "  --preview-size WxH    the picture's size in pixels (default 1200x900)\n"
+    "  --preview-size WxH    the picture's size in pixels, each side 200 to 8192\n"
+    "                        (default 1200x900)\n"
     "  --collision KIND      add collision built from the render meshes: box\n"
     "                        (MCDBX), convex (one MCDCX hull) or convex-each\n"
     "                        (one MCDCX hull per render mesh)\n"
@@ -59,11 +64,12 @@ const char kUsage[] =
     "                        the bounding box's center, or the center of its\n"
     "                        bottom face (lowest z), to 0\n"
     "  --max-triangles N     simplify the render meshes to at most N triangles\n"
-    "                        in all, keeping material borders, texture seams and\n"
-    "                        hard edges\n"
+    "                        in all, 1 to 2147483647, keeping material borders,\n"
+    "                        texture seams and hard edges\n"
     "  --simplify-error E    simplify no further than a change of E times the\n"
-    "                        model's size (default 0.01 with --max-triangles;\n"
-    "                        alone, simplify as far as that allows)\n"
+    "                        model's size, E above 0 and at most 1 (default\n"
+    "                        0.01 with --max-triangles; alone, simplify as far\n"
+    "                        as that allows)\n"
     "  --textures DIR        write the textures stored inside 3D files into DIR,\n"
     "                        an existing directory (default: beside each ASE\n"
     "                        file)\n"
@@ -75,6 +81,7 @@ const char kUsage[] =
     "  --report FILE         write a JSON report of the run into FILE (- for\n"
     "                        standard output): each input's outputs, status,\n"
     "                        warnings, counts and time\n"
+    "  --formats             list the readable file name extensions\n"
     "  --version             print the version\n"
     "  -h, --help            show this help\n"
     "\n"
@@ -122,13 +129,15 @@ int ParseArguments(int argc, char** argv, Options& options) {
       unsigned long jobs = 0;
       if (!ParseWholeNumber<unsigned long>(value, 1, kMaxJobs, jobs)) {
         return UsageError("-j takes a number of files at a time from 1 to " +
-                          std::to_string(kMaxJobs));
+                          std::to_string(kMaxJobs) + ", not '" + value + "'");
       }
       options.jobs = static_cast<unsigned>(jobs);
     } else if (arg == "--time-limit") {
       if (i + 1 >= argc) return UsageError("--time-limit needs a number of seconds");
-      if (!ParseWholeNumber<unsigned long>(argv[++i], 1, 1000000, options.importSeconds)) {
-        return UsageError("--time-limit takes a whole number of seconds from 1 to 1000000");
+      const std::string value = argv[++i];
+      if (!ParseWholeNumber<unsigned long>(value, 1, 1000000, options.importSeconds)) {
+        return UsageError("--time-limit takes a whole number of seconds from 1 to 1000000, not '" +
+                          value + "'");
       }
     } else if (arg == "--read-root") {
       if (i + 1 >= argc) return UsageError("--read-root needs a directory");
@@ -138,9 +147,20 @@ int ParseArguments(int argc, char** argv, Options& options) {
       }
       options.readRoots.push_back(root);
     } else if (arg == "--up") {
-      const std::string value = i + 1 < argc ? argv[++i] : "";
-      if (value != "y" && value != "z") return UsageError("--up takes y or z");
-      options.up = value == "y" ? UpAxis::Y : UpAxis::Z;
+      if (i + 1 >= argc) return UsageError("--up needs an axis");
+      const std::string value = argv[++i];
+      const struct {
+        const char* name;
+        UpAxis axis;
+      } axes[] = {{"x", UpAxis::X},       {"y", UpAxis::Y},       {"z", UpAxis::Z},
+                  {"-x", UpAxis::MinusX}, {"-y", UpAxis::MinusY}, {"-z", UpAxis::MinusZ}};
+      options.up = UpAxis::ByFormat;
+      for (const auto& axis : axes) {
+        if (value == axis.name) options.up = axis.axis;
+      }
+      if (options.up == UpAxis::ByFormat) {
+        return UsageError("--up takes x, y, z, -x, -y or -z, not '" + value + "'");
+      }
 #ifdef ASE_WITH_PREVIEW
     } else if (IsPreviewOption(arg)) {
       if (i + 1 >= argc) return UsageError(arg + " needs a value");

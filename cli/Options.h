@@ -20,7 +20,7 @@ namespace cli {
 using UpAxis = sceneimport::UpAxis;
 #else
 // Built without the import library: --up is taken, and has no 3D file to turn.
-enum class UpAxis { ByFormat, Y, Z };
+enum class UpAxis { ByFormat, X, Y, Z, MinusX, MinusY, MinusZ };
 #endif
 
 #ifndef ASE_WITH_PREVIEW

@@ -7,6 +7,7 @@
 #ifndef CLI_QUIET_LIBRARY_H
 #define CLI_QUIET_LIBRARY_H
 
+#include <cstddef>
 #include <string>
 
 namespace cli {
@@ -23,6 +24,9 @@ class QuietLibrary {
 
   // Writes the command's own `text` where stderr went, quiet or not.
   void Write(const std::string& text) const;
+
+  // The width of the terminal there, 80 where it says none.
+  size_t Columns() const;
 
  private:
   int saved_ = -1;  // a copy of stderr's descriptor

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,6 +38,14 @@ void QuietLibrary::Write(const std::string& text) const {
     if (n <= 0) return;
     done += static_cast<size_t>(n);
   }
+}
+
+size_t QuietLibrary::Columns() const {
+  winsize size{};
+  if (ioctl(saved_ >= 0 ? saved_ : STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+    return size.ws_col;
+  }
+  return 80;
 }
 
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }

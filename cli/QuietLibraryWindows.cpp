@@ -1,6 +1,8 @@
 // The C runtime's descriptors on Windows: stderr's descriptor 2 pointed at
 // the null device while the library runs (the runtime sets the process's
 // standard error handle with it).
+#include <windows.h>
+// After windows.h.
 #include <fcntl.h>
 #include <io.h>
 
@@ -37,6 +39,15 @@ void QuietLibrary::Write(const std::string& text) const {
     if (n <= 0) return;
     done += static_cast<size_t>(n);
   }
+}
+
+size_t QuietLibrary::Columns() const {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(saved_ >= 0 ? saved_ : 2));
+  if (GetConsoleScreenBufferInfo(console, &info) && info.srWindow.Right > info.srWindow.Left) {
+    return static_cast<size_t>(info.srWindow.Right - info.srWindow.Left + 1);
+  }
+  return 80;
 }
 
 bool StderrIsTerminal() { return _isatty(2) != 0; }

@@ -2,11 +2,14 @@
 
 #include <array>
 #include <cmath>
+#include <map>
+#include <set>
 
 #include "CollisionName.h"
 #include "Hull.h"
 #include "MeshGeometry.h"
 #include "Sections.h"
+#include "TextFit.h"
 #include "TextRule.h"
 #include "Vector.h"
 
@@ -108,19 +111,66 @@ msMesh MakeBox(const std::string& name, const std::vector<std::array<float, 3>>&
   return MakeMesh(name, corners, triangles);
 }
 
-// The hull of `points` (whose spread is solid) as a mesh, or false when
-// Qhull could not make one.
-bool MakeHull(const std::string& name, const std::vector<std::array<float, 3>>& points,
-              int maxVertices, msMesh& mesh) {
+// A coordinate as the file holds it: six decimals.
+double AsWritten(float value) { return std::round(double{value} * 1e6) / 1e6; }
+
+enum class HullResult { kMade, kQhullFailed, kTooThin };
+
+// The hull of `points` (whose spread is solid) as a mesh. Not made when
+// Qhull cannot make it, nor when, with the positions as the file writes
+// them, it would enclose no volume by the rule that the checks of collision
+// meshes apply (a near-flat part: a hull of few vertices can be thinner
+// than the part's own spread).
+HullResult MakeHull(const std::string& name, const std::vector<std::array<float, 3>>& points,
+                    int maxVertices, msMesh& mesh) {
   std::vector<Point> cloud;
   cloud.reserve(points.size());
   for (const auto& p : points) cloud.push_back({p[0], p[1], p[2]});
   HullMesh hull;
-  if (!BuildHull(cloud, maxVertices, hull)) return false;
+  if (!BuildHull(cloud, maxVertices, hull)) return HullResult::kQhullFailed;
   std::vector<std::array<float, 3>> corners;
-  for (size_t index : hull.vertices) corners.push_back(points[index]);
+  std::vector<Point> written;
+  for (size_t index : hull.vertices) {
+    const std::array<float, 3>& p = points[index];
+    corners.push_back(p);
+    written.push_back({AsWritten(p[0]), AsWritten(p[1]), AsWritten(p[2])});
+  }
+  if (!EnclosesVolume(MeasureSurface(written, hull.triangles), written)) {
+    return HullResult::kTooThin;
+  }
   mesh = MakeMesh(name, corners, hull.triangles);
-  return true;
+  return HullResult::kMade;
+}
+
+// The warning line for a hull not made of the vertices of the render mesh
+// shown as `shown`, or of all render vertices when `shown` is "".
+std::string NoHullWarning(const std::string& shown, Spread spread, HullResult result) {
+  const std::string what = shown.empty() ? "the render vertices" : "the vertices of " + shown;
+  const std::string outcome = shown.empty() ? "no collision added" : "no collision made for it";
+  if (spread == Spread::kNone)
+    return shown + " has no vertex: " + outcome + ", as it would enclose no volume";
+  if (spread != Spread::kSolid) {
+    return what + " " + SpreadText(spread) + ": " + outcome + ", as it would enclose no volume";
+  }
+  if (result == HullResult::kQhullFailed)
+    return "Qhull could not make a hull of " + what + ": " + outcome;
+  return "the hull of " + what +
+         " would be too thin to enclose a volume (they lie so near one plane): " + outcome;
+}
+
+// `name`, or when another generated mesh has it already, `name` with _2,
+// _3, ... (the first free one), `name` cut on a character boundary so that
+// the whole fits the host's name buffer.
+std::string UniqueName(const std::string& name, std::set<std::string>& taken) {
+  std::string unique = name;
+  for (int n = 2; !taken.insert(unique).second; ++n) {
+    // Built in two steps: GCC 12's mingw-w64 build warns falsely (restrict) on "_" + ....
+    std::string suffix = "_";
+    suffix += std::to_string(n);
+    unique = name.substr(0, common::Utf8CutPoint(name, MS_MAX_NAME - 1 - suffix.size()));
+    unique += suffix;
+  }
+  return unique;
 }
 
 Spread SpreadOf(const std::vector<std::array<float, 3>>& points) {
@@ -133,13 +183,8 @@ Spread SpreadOf(const std::vector<std::array<float, 3>>& points) {
 }  // namespace
 
 std::string CollisionMeshName(const char* prefix, const std::string& name) {
-  std::string whole = std::string(prefix) + name;
-  if (whole.size() < MS_MAX_NAME) return whole;
-  size_t cut = MS_MAX_NAME - 1;
-  // Back to the first byte of a character: UTF-8 continuation bytes are
-  // 10xxxxxx.
-  while (cut > 0 && (static_cast<unsigned char>(whole[cut]) & 0xC0) == 0x80) --cut;
-  return whole.substr(0, cut);
+  const std::string whole = std::string(prefix) + name;
+  return whole.substr(0, common::Utf8CutPoint(whole, MS_MAX_NAME - 1));
 }
 
 BuildOutcome BuildCollision(msModel& model, CollisionKind kind, int maxHullVertices) {
@@ -163,31 +208,46 @@ BuildOutcome BuildCollision(msModel& model, CollisionKind kind, int maxHullVerti
     return outcome;
   }
   std::vector<msMesh> added;
+  std::set<std::string> taken;
   if (kind == CollisionKind::kConvexEach) {
+    // A render mesh whose name another one has too is told by its place.
+    std::map<std::string, int> meshesNamed;
+    for (const RenderPoints& mesh : renderMeshes) ++meshesNamed[mesh.name];
+    int place = 0;
     for (const RenderPoints& mesh : renderMeshes) {
+      ++place;
+      const std::string shown =
+          ase::QuotedText(mesh.name) +
+          (meshesNamed[mesh.name] > 1 ? " (render mesh " + std::to_string(place) + ")" : "");
       const Spread spread = SpreadOf(mesh.positions);
+      HullResult result = HullResult::kQhullFailed;
       msMesh hull;
-      if (spread != Spread::kSolid || !MakeHull(GeneratedName(ase::kConvexPrefix, mesh.name),
-                                                mesh.positions, maxHullVertices, hull)) {
-        outcome.warnings.push_back((spread == Spread::kNone ? "" : "the vertices of ") +
-                                   ase::QuotedText(mesh.name) + " " + SpreadText(spread) +
-                                   ": no collision made for it, as it would enclose no volume");
+      if (spread == Spread::kSolid) {
+        result = MakeHull(GeneratedName(ase::kConvexPrefix, mesh.name), mesh.positions,
+                          maxHullVertices, hull);
+      }
+      if (result != HullResult::kMade) {
+        outcome.warnings.push_back(NoHullWarning(shown, spread, result));
         continue;
       }
+      hull.name = UniqueName(hull.name, taken);
       added.push_back(std::move(hull));
     }
   } else {
     const Spread spread = SpreadOf(all);
     const std::string& first = renderMeshes[0].name;
     msMesh mesh;
-    const bool made =
-        spread == Spread::kSolid &&
-        (kind == CollisionKind::kBox
-             ? (mesh = MakeBox(GeneratedName(ase::kBoxPrefix, first), all), true)
-             : MakeHull(GeneratedName(ase::kConvexPrefix, first), all, maxHullVertices, mesh));
-    if (!made) {
-      outcome.warnings.push_back(std::string("the render vertices ") + SpreadText(spread) +
-                                 ": no collision added, as it would enclose no volume");
+    HullResult result = HullResult::kQhullFailed;
+    if (spread == Spread::kSolid) {
+      if (kind == CollisionKind::kBox) {
+        mesh = MakeBox(GeneratedName(ase::kBoxPrefix, first), all);
+        result = HullResult::kMade;
+      } else {
+        result = MakeHull(GeneratedName(ase::kConvexPrefix, first), all, maxHullVertices, mesh);
+      }
+    }
+    if (result != HullResult::kMade) {
+      outcome.warnings.push_back(NoHullWarning("", spread, result));
     } else {
       added.push_back(std::move(mesh));
     }

@@ -35,11 +35,15 @@ struct BuildOutcome {
 
 // Adds the collision of `kind` to `model`, after its meshes. A model that
 // already has a collision mesh gets none (with a warning), and so does one
-// whose render vertices enclose no volume; with kConvexEach, so does each
-// such render mesh. `maxHullVertices` is in kMinHullVertices..
-// kMaxHullVertices. A generated mesh's name is its prefix and the first
-// render mesh's name (kConvexEach: its own mesh's), cut to fit the host's
-// 32-byte name buffer; its triangles face outwards by the face-normal rule
+// whose render vertices enclose no volume, or whose hull Qhull cannot make
+// or would enclose no volume by the rule the checks of collision meshes
+// apply (EnclosesVolume, with the positions as the file writes them); with
+// kConvexEach, so does each such render mesh. `maxHullVertices` is in
+// kMinHullVertices..kMaxHullVertices. A generated mesh's name is its prefix
+// and the first render mesh's name (kConvexEach: its own mesh's), cut to
+// fit the host's 32-byte name buffer; with kConvexEach, a name that an
+// earlier hull has already gets _2, _3, ... (in render-mesh order, within
+// the buffer). Its triangles face outwards by the face-normal rule
 // (P1 - P0) x (P2 - P1); its vertices have texture coordinates 0, bone -1
 // and as normal the mean of the normals of the faces around them; its
 // triangles smoothing group 1; the mesh no material (-1).

@@ -20,10 +20,6 @@ namespace {
 // A thousandth of the mesh's size: how far a vertex may lie inside its hull,
 // and a box's corners off their places, before the shape counts as wrong.
 constexpr double kShapeTolerance = 1e-3;
-// A closed mesh whose volume is below this fraction of its area times its
-// size is flat (rounding alone leaves a flat mesh's volume near 1e-7 of
-// that).
-constexpr double kFlatTolerance = 1e-5;
 
 // Vertices closer than this fraction of the mesh's size are one corner: a
 // sphere's pole, made with a single-precision pi, is a ring of copies a few
@@ -125,25 +121,14 @@ std::string SurfaceFault(const CollisionMesh& mesh, const Corners& corners) {
            " to only one triangle";
   }
 
-  // The enclosed volume by the face-normal rule, from the corners' centre
-  // so that rounding stays small.
-  Point centre{0, 0, 0};
-  for (const Point& p : corners.points) centre = Plus(centre, p);
-  const double n = static_cast<double>(corners.points.size());
-  centre = {centre.x / n, centre.y / n, centre.z / n};
-  double volume = 0.0;
-  double area = 0.0;
+  std::vector<std::array<int, 3>> triangles;
+  triangles.reserve(faces.size());
   for (const Face& f : faces) {
-    const Point p0 = Minus(corners.points[f.a], centre);
-    const Point p1 = Minus(corners.points[f.b], centre);
-    const Point p2 = Minus(corners.points[f.c], centre);
-    volume += Dot(p0, Cross(p1, p2)) / 6.0;
-    area += Length(Cross(Minus(p1, p0), Minus(p2, p1))) / 2.0;
+    triangles.push_back({static_cast<int>(f.a), static_cast<int>(f.b), static_cast<int>(f.c)});
   }
-  if (!(std::fabs(volume) > kFlatTolerance * area * BoxDiagonal(corners.points))) {
-    return "encloses no volume";
-  }
-  if (volume < 0) return "is inside out: its faces point inwards";
+  const SurfaceMeasure measure = MeasureSurface(corners.points, triangles);
+  if (!EnclosesVolume(measure, corners.points)) return "encloses no volume";
+  if (measure.volume < 0) return "is inside out: its faces point inwards";
   return "";
 }
 

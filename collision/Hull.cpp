@@ -64,6 +64,28 @@ Point PointOf(const std::vector<coordT>& coordinates, int id) {
 
 }  // namespace
 
+SurfaceMeasure MeasureSurface(const std::vector<Point>& points,
+                              const std::vector<std::array<int, 3>>& triangles) {
+  Point centre{0, 0, 0};
+  for (const Point& p : points) centre = {centre.x + p.x, centre.y + p.y, centre.z + p.z};
+  const double n = static_cast<double>(points.size());
+  if (n > 0) centre = {centre.x / n, centre.y / n, centre.z / n};
+  SurfaceMeasure measure;
+  for (const auto& t : triangles) {
+    const Point p0 = Minus(points[t[0]], centre);
+    const Point p1 = Minus(points[t[1]], centre);
+    const Point p2 = Minus(points[t[2]], centre);
+    measure.volume += Dot(p0, Cross(p1, p2)) / 6.0;
+    measure.area += Length(Cross(Minus(p1, p0), Minus(p2, p1))) / 2.0;
+  }
+  return measure;
+}
+
+bool EnclosesVolume(const SurfaceMeasure& measure, const std::vector<Point>& points) {
+  constexpr double kFlatTolerance = 1e-5;
+  return std::fabs(measure.volume) > kFlatTolerance * measure.area * BoxDiagonal(points);
+}
+
 double BoxDiagonal(const std::vector<Point>& points) {
   Point low{HUGE_VAL, HUGE_VAL, HUGE_VAL};
   Point high{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};

@@ -24,6 +24,26 @@ Spread MeasureSpread(const std::vector<Point>& points);
 // none), the size that the tolerances are taken relative to.
 double BoxDiagonal(const std::vector<Point>& points);
 
+// What a closed triangle surface over some points encloses, by the
+// face-normal rule (P1 - P0) x (P2 - P1): its volume (negative when its
+// faces point inwards) and its area.
+struct SurfaceMeasure {
+  double volume = 0.0;
+  double area = 0.0;
+};
+
+// The measure of the surface of `triangles` (indices into `points`), worked
+// out from the points' centre, so that rounding stays small.
+SurfaceMeasure MeasureSurface(const std::vector<Point>& points,
+                              const std::vector<std::array<int, 3>>& triangles);
+
+// The one rule of what encloses a volume, for the checks of a model's
+// collision meshes and for the hulls built alike: a volume above a
+// hundred-thousandth of the area times the size (BoxDiagonal) of `points`.
+// Rounding alone leaves a flat surface's volume near 1e-7 of that; less
+// counts as flat.
+bool EnclosesVolume(const SurfaceMeasure& measure, const std::vector<Point>& points);
+
 // A hull as a triangle mesh over some of the input points.
 struct HullMesh {
   // The indices, in the input, of the hull's vertices.

@@ -6,12 +6,13 @@
 #include "Counted.h"
 #include "SceneImport.h"
 #include "ShownText.h"
+#include "TextFit.h"
 #include "TextRule.h"
 
 namespace sceneimport {
 
-void NoteLength(const std::string& text, size_t capacity, int& longCount) {
-  if (text.size() >= capacity) ++longCount;
+void CutToFit(std::string& text, size_t capacity, int& cutCount) {
+  if (common::CutToFit(text, capacity)) ++cutCount;
 }
 
 std::vector<std::string> ImportNotes::RefusalLines() const {
@@ -43,18 +44,7 @@ std::vector<std::string> ImportNotes::Summary() const {
     lines.push_back("dropped " + common::Counted(emptyMeshes, "empty mesh", "empty meshes") +
                     " (no faces or no vertices)");
   }
-  if (longMeshNames > 0) {
-    lines.push_back(common::Counted(longMeshNames, "mesh name is", "mesh names are") +
-                    " longer than 31 characters and cut to 31 (collision prefixes stay)");
-  }
-  if (longMaterialNames > 0) {
-    lines.push_back(common::Counted(longMaterialNames, "material name is", "material names are") +
-                    " longer than 31 characters and cut to 31");
-  }
-  if (longTexturePaths > 0) {
-    lines.push_back(common::Counted(longTexturePaths, "texture path is", "texture paths are") +
-                    " longer than 255 characters and cut to 255");
-  }
+  for (const std::string& line : common::CutTextLines(cutTexts)) lines.push_back(line);
   if (nonFiniteNormals > 0) {
     lines.push_back(
         nonFiniteNormals == 1

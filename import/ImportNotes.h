@@ -9,11 +9,11 @@
 
 namespace sceneimport {
 
-// The host keeps a name of up to 31 characters and cuts longer ones when the
-// export reads them. The collision prefixes are five characters long, so a
-// cut never changes whether a mesh is a collision mesh. Counts `text` in
-// `longCount` when it does not fit a host buffer of `capacity` bytes.
-void NoteLength(const std::string& text, size_t capacity, int& longCount);
+// Cuts `text`, on a character boundary, to fit a host buffer of `capacity`
+// bytes, counting it in `cutCount` when it was cut. The collision prefixes
+// are five bytes long, so a cut never changes whether a mesh is a collision
+// mesh.
+void CutToFit(std::string& text, size_t capacity, int& cutCount);
 
 }  // namespace sceneimport
 

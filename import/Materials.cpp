@@ -31,7 +31,7 @@ msMaterial ConvertMaterial(const aiScene& scene, const aiMaterial& from, int hos
   msMaterial to;
   aiString name;
   if (from.Get(AI_MATKEY_NAME, name) == AI_SUCCESS) to.name = name.C_Str();
-  NoteLength(to.name, MS_MAX_NAME, notes.longMaterialNames);
+  CutToFit(to.name, MS_MAX_NAME, notes.cutTexts.materialNames);
   CopyColour(from, AI_MATKEY_COLOR_AMBIENT, to.ambient, notes);
   CopyColour(from, AI_MATKEY_COLOR_DIFFUSE, to.diffuse, notes);
   CopyColour(from, AI_MATKEY_COLOR_SPECULAR, to.specular, notes);
@@ -54,7 +54,7 @@ msMaterial ConvertMaterial(const aiScene& scene, const aiMaterial& from, int hos
       embedded.Add(*stored, hostIndex, to.name, notes.embeddedTextures, notes.refusedTextures);
     } else {
       to.diffuseTexture = texture.C_Str();
-      NoteLength(to.diffuseTexture, MS_MAX_PATH, notes.longTexturePaths);
+      CutToFit(to.diffuseTexture, MS_MAX_PATH, notes.cutTexts.texturePaths);
     }
   }
   return to;

@@ -58,7 +58,8 @@ bool HasTriangles(const aiMesh& mesh) {
 }
 
 std::string ConvertInstance(const MeshInstance& instance, const std::vector<int>& hostMaterialOf,
-                            bool zUp, BoneNumbers& boneNumbers, msMesh& to, ImportNotes& notes) {
+                            const UprightTurn& turn, BoneNumbers& boneNumbers, msMesh& to,
+                            ImportNotes& notes) {
   const aiMesh& from = *instance.mesh;
 
   // The node's name is what the user called the object, and what marks a
@@ -66,7 +67,7 @@ std::string ConvertInstance(const MeshInstance& instance, const std::vector<int>
   const bool nodeNamed = !IsMadeUpNodeName(instance.node->mName) || from.mName.length == 0;
   const aiString& name = nodeNamed ? instance.node->mName : from.mName;
   to.name = name.C_Str();
-  NoteLength(to.name, MS_MAX_NAME, notes.longMeshNames);
+  CutToFit(to.name, MS_MAX_NAME, notes.cutTexts.meshNames);
   to.materialIndex =
       from.mMaterialIndex < hostMaterialOf.size() ? hostMaterialOf[from.mMaterialIndex] : -1;
 
@@ -86,7 +87,7 @@ std::string ConvertInstance(const MeshInstance& instance, const std::vector<int>
                   ? ": the position is beyond single precision once placed by its node"
                   : ": the position is not a finite number");
     }
-    StoreUpright(position, zUp, vertex.position);
+    StoreUpright(position, turn, vertex.position);
     if (from.mNormals != nullptr) {
       aiVector3D normal = normalTransform * from.mNormals[v];
       const float length = normal.Length();
@@ -99,7 +100,7 @@ std::string ConvertInstance(const MeshInstance& instance, const std::vector<int>
         brokenNormals[v] = true;
         ++notes.nonFiniteNormals;
       }
-      StoreUpright(normal, zUp, vertex.normal);
+      StoreUpright(normal, turn, vertex.normal);
     }
     if (from.mTextureCoords[0] != nullptr) {
       float u = from.mTextureCoords[0][v].x;

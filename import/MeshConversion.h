@@ -10,6 +10,7 @@
 
 #include "MemModel.h"
 #include "SceneImport.h"
+#include "UpAxis.h"
 
 namespace sceneimport {
 
@@ -33,16 +34,16 @@ bool HasTriangles(const aiMesh& mesh);
 // Bone numbers across the whole scene: one per distinct bone name.
 using BoneNumbers = std::unordered_map<std::string, int>;
 
-// Converts one mesh instance into a host mesh `to`, turned upright when
-// `zUp`: its name (the node's, or the mesh's own where the node has none),
-// its material (`hostMaterialOf` maps the scene's material numbers to the
-// host's, -1 for none), its vertices placed by the node, each with the bone
-// that weighs most on it (numbered in `boneNumbers` across the scene), and
-// its triangles. Returns "" or, when a vertex position is not a finite
-// number once placed, the one line that says which. What was cut, dropped
-// or replaced is counted in `notes`.
+// Converts one mesh instance into a host mesh `to`, turned upright by
+// `turn`: its name (the node's, or the mesh's own where the node has none;
+// cut on a character boundary to fit the host's buffer), its material (`hostMaterialOf` maps the
+// scene's material numbers to the host's, -1 for none), its vertices placed by the node, each with
+// the bone that weighs most on it (numbered in `boneNumbers` across the scene), and its triangles.
+// Returns "" or, when a vertex position is not a finite number once placed, the one line that says
+// which. What was cut, dropped or replaced is counted in `notes`.
 std::string ConvertInstance(const MeshInstance& instance, const std::vector<int>& hostMaterialOf,
-                            bool zUp, BoneNumbers& boneNumbers, msMesh& to, ImportNotes& notes);
+                            const UprightTurn& turn, BoneNumbers& boneNumbers, msMesh& to,
+                            ImportNotes& notes);
 
 }  // namespace sceneimport
 

@@ -28,6 +28,7 @@
 #include "ScenePruning.h"
 #include "ShownText.h"
 #include "SmoothingGroups.h"
+#include "TextFit.h"
 #include "UpAxis.h"
 
 namespace sceneimport {
@@ -147,7 +148,7 @@ ModelHandle ConvertScene(Assimp::Importer& importer, const aiScene* scene,
   }
   if (progress != nullptr) progress->Report("converting", 0.0f);
   const std::vector<MeshInstance> instances = CollectInstances(*scene);
-  const bool zUp = SceneIsZUp(*scene, LowerCase(format), up);
+  const UprightTurn turn = UprightTurnFor(*scene, LowerCase(format), up);
 
   // One host material per material that a converted mesh uses, in the
   // scene's order.
@@ -159,6 +160,7 @@ ModelHandle ConvertScene(Assimp::Importer& importer, const aiScene* scene,
   }
   auto model = std::make_unique<msModel>();
   model->fileName = common::BaseName(fileName);
+  if (common::CutToFit(model->fileName, MS_MAX_PATH)) ++notes.cutTexts.fileNames;
   EmbeddedTextureCollector embedded(fileSize);
   for (unsigned m = 0; m < scene->mNumMaterials; ++m) {
     if (hostMaterialOf[m] < 0) continue;
@@ -182,7 +184,7 @@ ModelHandle ConvertScene(Assimp::Importer& importer, const aiScene* scene,
       return nullptr;
     }
     model->meshes.emplace_back();
-    error = ConvertInstance(instances[i], hostMaterialOf, zUp, boneNumbers, model->meshes.back(),
+    error = ConvertInstance(instances[i], hostMaterialOf, turn, boneNumbers, model->meshes.back(),
                             notes);
     if (!error.empty()) return nullptr;
   }

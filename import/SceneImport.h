@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EmbeddedTextures.h"
+#include "TextFit.h"
 #include "msModelLib.h"
 
 namespace sceneimport {
@@ -31,9 +32,9 @@ struct ImportNotes {
   std::vector<EmbeddedTexture> embeddedTextures;
   // Stored textures that cannot be written (see ImageOfTexture).
   std::vector<RefusedTexture> refusedTextures;
-  int longMeshNames = 0;          // longer than the host's 31 characters
-  int longMaterialNames = 0;      // likewise
-  int longTexturePaths = 0;       // longer than the host's 255 characters
+  // Names and texture paths longer than the host's buffers, cut to fit on a
+  // character boundary before they reach the model.
+  common::CutTexts cutTexts;
   int sharedSmoothingGroups = 0;  // patches that share a group with a neighbour
   // Vertex normals that were not finite numbers (in the file, or once
   // placed), replaced by the smoothed normals of the faces around them.
@@ -68,10 +69,11 @@ class ImportProgress {
   ~ImportProgress() = default;
 };
 
-// Which axis points up in the source. The host, like the library's scenes,
-// is y-up; a z-up source is turned upright. ByFormat takes each format's own
-// convention (see the README's table).
-enum class UpAxis { ByFormat, Y, Z };
+// Which way up points in the source, a signed axis. The host, like the
+// library's scenes, is y-up; any other source is turned upright by a
+// rotation. ByFormat takes each format's own convention (see the README's
+// table), and for FBX what the file says.
+enum class UpAxis { ByFormat, X, Y, Z, MinusX, MinusY, MinusZ };
 
 // Reads the file at `path`, a regular file. On success returns a new model
 // (the caller releases it with msModel_Destroy) and fills `notes`. On

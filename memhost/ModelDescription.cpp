@@ -32,11 +32,16 @@ constexpr int kMaxDepth = 16;
 constexpr long long kMaxFileSize = 64LL << 20;
 
 struct Fault : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  Fault(const std::string& text, bool otherJson)
+      : std::runtime_error(text), notADescription(otherJson) {}
+  // The text is JSON of some other kind: not an object at the top, or a key
+  // there that a description does not have.
+  bool notADescription;
 };
 
-[[noreturn]] void Fail(const std::string& where, const std::string& what) {
-  throw Fault(where.empty() ? what : where + ": " + what);
+[[noreturn]] void Fail(const std::string& where, const std::string& what,
+                       bool notADescription = false) {
+  throw Fault(where.empty() ? what : where + ": " + what, notADescription);
 }
 
 std::string Key(const std::string& where, const char* key) {
@@ -73,7 +78,7 @@ void CheckKeys(const json& object, const std::string& where, const char* const* 
   for (auto it = object.begin(); it != object.end(); ++it) {
     bool found = false;
     for (const char* const* k = known; *k != nullptr; ++k) found = found || it.key() == *k;
-    if (!found) Fail(Key(where, it.key().c_str()), "unknown key");
+    if (!found) Fail(Key(where, it.key().c_str()), "unknown key", where.empty());
   }
 }
 
@@ -273,7 +278,9 @@ msMesh ReadMesh(const json& object, const std::string& where, size_t materialCou
 void ReadModel(const json& root, msModel& model) {
   static const char* const kKeys[] = {"comment",   "fileName", "totalFrames", "boneCount",
                                       "materials", "meshes",   nullptr};
-  Expect(root.is_object(), root, "", "an object at the top");
+  if (!root.is_object()) {
+    Fail("", std::string("expected an object at the top, got ") + TypeName(root), true);
+  }
   CheckKeys(root, "", kKeys);
   model.comment = ReadString(root, "comment", "");
   model.fileName = ReadString(root, "fileName", "");
@@ -333,8 +340,10 @@ std::string Plain(const char* message) {
 
 }  // namespace
 
-ModelHandle ParseModelDescription(const std::string& text, std::string& error) {
+ModelHandle ParseModelDescription(const std::string& text, std::string& error,
+                                  bool* notADescription) {
   error.clear();
+  if (notADescription != nullptr) *notADescription = false;
   try {
     if (NestingDepth(text) > kMaxDepth) {
       Fail("", "nested deeper than " + std::to_string(kMaxDepth) + " levels");
@@ -345,6 +354,7 @@ ModelHandle ParseModelDescription(const std::string& text, std::string& error) {
     return model.release();
   } catch (const Fault& fault) {
     error = fault.what();
+    if (notADescription != nullptr) *notADescription = fault.notADescription;
   } catch (const json::exception& e) {
     error = "malformed JSON: " + Plain(e.what());
   } catch (const std::bad_alloc&) {
@@ -353,7 +363,9 @@ ModelHandle ParseModelDescription(const std::string& text, std::string& error) {
   return nullptr;
 }
 
-ModelHandle LoadModelDescription(const std::string& path, std::string& error) {
+ModelHandle LoadModelDescription(const std::string& path, std::string& error,
+                                 bool* notADescription) {
+  if (notADescription != nullptr) *notADescription = false;
   std::FILE* file = common::OpenFile(path, "rb");
   if (file == nullptr) {
     error = std::strerror(errno);
@@ -396,7 +408,7 @@ ModelHandle LoadModelDescription(const std::string& path, std::string& error) {
     error = "the file is empty";
     return nullptr;
   }
-  return ParseModelDescription(text, error);
+  return ParseModelDescription(text, error, notADescription);
 }
 
 }  // namespace memhost

@@ -25,11 +25,16 @@ namespace memhost {
 // caller releases it with msModel_Destroy). On failure returns null and sets
 // `error` to the JSON path of the fault and what is wrong there, e.g.
 // "meshes[1].triangles[4].corners[2]: 7 is not below the mesh's 6 vertices".
-ModelHandle ParseModelDescription(const std::string& text, std::string& error);
+// `notADescription`, when given, is set when the text is JSON of another
+// kind (not an object at the top, or a key there that a description does
+// not have), e.g. "inherits: unknown key".
+ModelHandle ParseModelDescription(const std::string& text, std::string& error,
+                                  bool* notADescription = nullptr);
 
 // Reads and parses the file at `path`; `error` as above, or why the file
 // could not be read.
-ModelHandle LoadModelDescription(const std::string& path, std::string& error);
+ModelHandle LoadModelDescription(const std::string& path, std::string& error,
+                                 bool* notADescription = nullptr);
 
 }  // namespace memhost
 

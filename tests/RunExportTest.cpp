@@ -306,6 +306,29 @@ TEST(ExportModel, CountsTheTextsTheTextRuleChanged) {
   msModel_Destroy(model);
 }
 
+// A reader that takes `\"` for an escaped quote would run a name ending in
+// a backslash on into the next line's text; such names end in '/' instead.
+TEST(ExportModel, WritesTheBackslashesThatEndAMaterialOrTextureAsSlashes) {
+  msModel* model = NewModelWithMeshes(1);
+  msMaterial first;
+  first.name = "Mat\\";
+  first.diffuseTexture = "textures\\dir\\";
+  msMaterial second;
+  second.name = "Next";
+  second.diffuseTexture = "textures\\stone.png";
+  model->materials = {first, second};
+  LimitedSink sink(SIZE_MAX);
+  const ase::ExportReport report = ase::ExportModel(model, sink);
+  EXPECT_EQ(report.outcome, ase::ExportOutcome::kWritten);
+  EXPECT_EQ(report.changedTexts, 2);
+  for (const char* line :
+       {"\t\t\t*MATERIAL_NAME \"Mat/\"\n", "\t\t\t\t*BITMAP \"textures\\dir/\"\n",
+        "\t\t\t*MATERIAL_NAME \"Next\"\n", "\t\t\t\t*BITMAP \"textures\\stone.png\"\n"}) {
+    EXPECT_NE(sink.text.find(line), std::string::npos) << line;
+  }
+  msModel_Destroy(model);
+}
+
 TEST(ExportModel, WritesTheBytesAndMakesTheHostCallsOfRunExport) {
   TempDir dir;
   ScriptedUi ui(dir.File("out.ase"));

@@ -19,17 +19,17 @@ using testing_support::WriteFile;
 TEST(TargetPath, EachKindOfTarget) {
   TempDir dir;
   WriteFile(dir.File("old.ase"), "old\n");
-  symlink("old.ase", dir.File("link.ase").c_str());
-  symlink("missing/../new.ase", dir.File("dangling.ase").c_str());
-  symlink("dangling.ase", dir.File("chain.ase").c_str());
-  symlink("loop-b", dir.File("loop-a").c_str());
-  symlink("loop-a", dir.File("loop-b").c_str());
+  ASSERT_EQ(symlink("old.ase", dir.File("link.ase").c_str()), 0);
+  ASSERT_EQ(symlink("missing/../new.ase", dir.File("dangling.ase").c_str()), 0);
+  ASSERT_EQ(symlink("dangling.ase", dir.File("chain.ase").c_str()), 0);
+  ASSERT_EQ(symlink("loop-b", dir.File("loop-a").c_str()), 0);
+  ASSERT_EQ(symlink("loop-a", dir.File("loop-b").c_str()), 0);
   mkfifo(dir.File("fifo").c_str(), 0644);
-  symlink("/dev/stdout", dir.File("to-stdout").c_str());
+  ASSERT_EQ(symlink("/dev/stdout", dir.File("to-stdout").c_str()), 0);
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
   const std::string pipeName = "/dev/fd/" + std::to_string(pipeFds[1]);
-  symlink(pipeName.c_str(), dir.File("to-pipe").c_str());
+  ASSERT_EQ(symlink(pipeName.c_str(), dir.File("to-pipe").c_str()), 0);
 
   struct Case {
     std::string path;

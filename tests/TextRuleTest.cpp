@@ -39,6 +39,37 @@ TEST(TextRule, ReplacesQuotesControlBytesAndInTheFileNameBraces) {
   }
 }
 
+// Some readers take a backslash before the closing quote for an escaped
+// quote; the run of backslashes that ends a quoted text becomes slashes, and
+// only that run. The unquoted file name has no closing quote to escape.
+TEST(TextRule, WritesTheBackslashesThatEndAQuotedTextAsSlashes) {
+  struct Case {
+    std::string text, quoted, unquoted;
+  };
+  const Case cases[] = {
+      {"Mat\\", "Mat/", "Mat\\"},
+      {"textures\\dir\\", "textures\\dir/", "textures\\dir\\"},
+      {"a\\\\\\", "a///", "a\\\\\\"},
+      {"\\", "/", "\\"},
+      {"\\x\\\\", "\\x//", "\\x\\\\"},
+      // A replaced byte after the run ends it: the blank now ends the text.
+      {"dir\\\n", "dir\\ ", "dir\\ "},
+      {"dir\\\"", "dir\\'", "dir\\'"},
+      // A control byte inside the run splits it.
+      {"a\\\t\\", "a\\ /", "a\\ \\"},
+  };
+  for (const Case& c : cases) {
+    bool changed = false;
+    EXPECT_EQ(Quoted(c.text, &changed), c.quoted) << c.text;
+    EXPECT_TRUE(changed) << c.text;
+    EXPECT_EQ(Unquoted(c.text, &changed), c.unquoted) << c.text;
+    EXPECT_EQ(changed, c.unquoted != c.text) << c.text;
+  }
+  bool changed = true;
+  EXPECT_EQ(Quoted("a\\b \\ c", &changed), "a\\b \\ c");
+  EXPECT_FALSE(changed);
+}
+
 TEST(TextRule, LeavesEveryOtherByteAsItIs) {
   std::string others;
   for (int byte = 0x20; byte <= 0xff; ++byte) {

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "CollisionBuild.h"
+#include "CollisionCheck.h"
 #include "Shapes.h"
 
 namespace {
@@ -123,6 +124,83 @@ TEST(BuildCollision, NamesAreCutToTheHostsNameBuffer) {
     ASSERT_EQ(model.meshes.size(), 2u);
     EXPECT_EQ(model.meshes[1].name, c.expected);
   }
+}
+
+// Every generated mesh has a name of its own: a clash gets _2, _3, ... in
+// render-mesh order, the name cut on a character boundary to make room.
+TEST(BuildCollision, ConvexEachNamesEveryHullApart) {
+  const std::string long30 = std::string(22, 'a') + "\xC3\xA9";  // MCDCX_ + 24 bytes: 30
+  struct Case {
+    std::vector<std::string> meshNames;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {{"default", "default", "default"}, {"MCDCX_default", "MCDCX_default_2", "MCDCX_default_3"}},
+      {{"", ""}, {"MCDCX_", "MCDCX__2"}},
+      // "a_2" is taken by the second "a" before its own turn comes.
+      {{"a", "a", "a_2"}, {"MCDCX_a", "MCDCX_a_2", "MCDCX_a_2_2"}},
+      {{"Wall", "Floor", "Wall"}, {"MCDCX_Wall", "MCDCX_Floor", "MCDCX_Wall_2"}},
+      // 31 bytes each: the suffix takes the place of the name's last bytes,
+      // and of the whole character that would be split.
+      {{std::string(25, 'b'), std::string(25, 'b')},
+       {"MCDCX_" + std::string(25, 'b'), "MCDCX_" + std::string(23, 'b') + "_2"}},
+      {{long30, long30, long30},
+       {"MCDCX_" + long30, "MCDCX_" + std::string(22, 'a') + "_2",
+        "MCDCX_" + std::string(22, 'a') + "_3"}},
+      {{std::string(21, 'a') + "\xC3\xA9zz", std::string(21, 'a') + "\xC3\xA9zz"},
+       {"MCDCX_" + std::string(21, 'a') + "\xC3\xA9zz",
+        "MCDCX_" + std::string(21, 'a') + "\xC3\xA9_2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.meshNames[0]);
+    msModel model;
+    float x = 0;
+    for (const std::string& name : c.meshNames) {
+      model.meshes.push_back(BoxMesh(name, {x, 0, 0}, {x + 1, 1, 1}));
+      x += 2;
+    }
+    const BuildOutcome outcome = BuildCollision(model, CollisionKind::kConvexEach, 32);
+    EXPECT_TRUE(outcome.warnings.empty());
+    std::vector<std::string> names;
+    for (size_t i = c.meshNames.size(); i < model.meshes.size(); ++i) {
+      names.push_back(model.meshes[i].name);
+      EXPECT_LT(model.meshes[i].name.size(), 32u);
+    }
+    EXPECT_EQ(names, c.expected);
+  }
+}
+
+// A slab whose hull a checked file would call flat gets none, with one
+// warning naming the part; one a little thicker gets its hull, which the
+// checks accept: the builder and the checks apply one rule.
+TEST(BuildCollision, ConvexEachMakesNoHullThatTheChecksCallFlat) {
+  msModel model;
+  model.meshes.push_back(BoxMesh("Sheet", {0, 0, 0}, {10, 10, 0.0001f}));
+  model.meshes.push_back(BoxMesh("Plate", {0, 0, 2}, {10, 10, 2.01f}));
+  model.meshes.push_back(BoxMesh("Sheet", {0, 0, 4}, {10, 10, 4.0001f}));
+  const BuildOutcome outcome = BuildCollision(model, CollisionKind::kConvexEach, 32);
+  EXPECT_EQ(outcome.warnings,
+            (std::vector<std::string>{
+                "the hull of the vertices of Sheet (render mesh 1) would be too thin to enclose a "
+                "volume (they lie so near one plane): no collision made for it",
+                "the hull of the vertices of Sheet (render mesh 3) would be too thin to enclose a "
+                "volume (they lie so near one plane): no collision made for it"}));
+  ASSERT_EQ(model.meshes.size(), 4u);
+  EXPECT_EQ(model.meshes[3].name, "MCDCX_Plate");
+  EXPECT_EQ(collision::CheckCollisionMeshes(model), std::vector<std::string>{});
+  // The sheets' own hulls, as the checks see them in a model.
+  msModel sheets;
+  sheets.meshes.push_back(BoxMesh("MCDCX_Sheet", {0, 0, 0}, {10, 10, 0.0001f}));
+  EXPECT_EQ(collision::CheckCollisionMeshes(sheets),
+            std::vector<std::string>{"MCDCX_Sheet encloses no volume"});
+
+  msModel one;
+  one.meshes.push_back(BoxMesh("Sheet", {0, 0, 0}, {10, 10, 0.0001f}));
+  EXPECT_EQ(BuildCollision(one, CollisionKind::kConvex, 32).warnings,
+            std::vector<std::string>{
+                "the hull of the render vertices would be too thin to enclose a volume (they lie "
+                "so near one plane): no collision added"});
+  EXPECT_EQ(one.meshes.size(), 1u);
 }
 
 struct RefusalCase {

@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {shapes::MeshOf("Nothing", {}, {})},
                     {"--collision", "convex", "--hull-vertices", "8"},
                     1,
-                    "The model is empty!  Nothing exported!\n",
+                    "the model is empty: it has no vertex\n",
                     false},
         // Checked without --collision too, and written as it is.
         CommandCase{"faulty_own_collision",

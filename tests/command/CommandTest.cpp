@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,7 @@ TEST(Command, UsageErrorsHelpAndVersion) {
   const Outcome help = RunCommand({"--help"}, dir);
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  EXPECT_EQ(help.out.rfind("usage: ase-export INPUT [-o OUTPUT]\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("usage: ase-export INPUT [-o OUTPUT|-] ", 0), 0u);
   EXPECT_NE(help.out.find("\n  -j, --jobs N "), std::string::npos);
 
   const Outcome version = RunCommand({"a.json", "--version"}, dir);
@@ -97,8 +98,14 @@ TEST(Command, UsageErrorsHelpAndVersion) {
       {{"a.json", "-o"}, "-o needs an output path"},
       {{"a.json", "--frobnicate"}, "unknown option --frobnicate"},
       {{"a.json", "-j"}, "-j needs a number of files"},
-      {{"a.json", "-j", "0"}, "-j takes a number of files at a time from 1 to 256"},
-      {{"a.json", "-jx"}, "-j takes a number of files at a time from 1 to 256"},
+      {{"a.json", "-j", "0"}, "-j takes a number of files at a time from 1 to 256, not '0'"},
+      {{"a.json", "-jx"}, "-j takes a number of files at a time from 1 to 256, not 'x'"},
+      {{"a.json", "--jobs", "-3"}, "-j takes a number of files at a time from 1 to 256, not '-3'"},
+      {{"a.json", "--time-limit", "0"},
+       "--time-limit takes a whole number of seconds from 1 to 1000000, not '0'"},
+      {{"a.json", "--time-limit", "1e3"},
+       "--time-limit takes a whole number of seconds from 1 to 1000000, not '1e3'"},
+      {{"a.json", "--up", "up"}, "--up takes x, y, z, -x, -y or -z, not 'up'"},
       {{dir.File("a.json"), dir.File("b.json"), "-o", dir.File("a.json")},
        "with several inputs, -o must name an existing directory: " + dir.File("a.json")},
       {{dir.File("a.json"), dir.File("b.json"), "--preview", dir.File("p.png")},
@@ -117,6 +124,90 @@ TEST(Command, UsageErrorsHelpAndVersion) {
   }
 }
 
+// The help's text of each option: its line and the lines that continue it,
+// blanks run together.
+std::string HelpEntry(const std::string& help, const std::string& option) {
+  const size_t start = help.find("\n  " + option);
+  if (start == std::string::npos) return "";
+  size_t end = start + 1;
+  do {
+    end = help.find('\n', end + 1);
+  } while (end != std::string::npos && help.compare(end, 5, "\n    ") == 0);
+  std::string entry;
+  for (char c : help.substr(start + 1, end - start - 1)) {
+    if (c == '\n') c = ' ';
+    if (c != ' ' || (!entry.empty() && entry.back() != ' ')) entry.push_back(c);
+  }
+  return entry;
+}
+
+// Every option of the help stands in one of its usage lines, and each range
+// the help gives is the one the command holds to.
+TEST(Command, HelpShowsEveryOptionInItsFormsWithItsRange) {
+  TempDir dir;
+  const std::string help = RunCommand({"--help"}, dir).out;
+  const std::string usage = help.substr(0, help.find("\n\n") + 1);
+  ASSERT_FALSE(usage.empty());
+  int optionLines = 0;
+  for (size_t line = help.find("\n  -"); line != std::string::npos;
+       line = help.find("\n  -", line + 1)) {
+    ++optionLines;
+    // "  -j, --jobs N   convert ...": the names before the description.
+    const std::string names = help.substr(line + 3, help.find("  ", line + 3) - line - 3);
+    bool inUsage = false;
+    size_t at = 0;
+    while (at < names.size()) {
+      size_t end = names.find_first_of(" ,", at);
+      if (end == std::string::npos) end = names.size();
+      const std::string name = names.substr(at, end - at);
+      if (name.rfind("-", 0) == 0) {
+        for (const char* after : {" ", "]", "\n"}) {
+          inUsage |= usage.find(" " + name + after) != std::string::npos ||
+                     usage.find("[" + name + after) != std::string::npos;
+        }
+      }
+      at = names.find_first_not_of(" ,", end);
+      if (at == std::string::npos) break;
+    }
+    EXPECT_TRUE(inUsage) << names << " is in no usage line:\n" << usage;
+  }
+  EXPECT_GE(optionLines, 12);
+
+  WriteFile(dir.File("a.json"), kOneTriangle);
+  struct Range {
+    std::string option, help, lowest, highest, belowLowest, aboveHighest;
+    std::vector<std::string> also;
+    bool needsPreview;
+  };
+  const Range ranges[] = {
+      {"-j", "1 to 256", "1", "256", "0", "257", {}, false},
+      {"--time-limit", "1 to 1000000", "1", "1000000", "0", "1000001", {}, false},
+      {"--hull-vertices", "4 to 255", "4", "255", "3", "256", {"--collision", "convex"}, false},
+      {"--max-triangles", "1 to 2147483647", "1", "2147483647", "0", "2147483648", {}, false},
+      {"--preview-size",
+       "each side 200 to 8192",
+       "200x8192",
+       "8192x200",
+       "199x200",
+       "200x8193",
+       {"--preview", dir.File("a.png")},
+       true},
+  };
+  for (const Range& r : ranges) {
+    EXPECT_NE(HelpEntry(help, r.option).find(r.help), std::string::npos)
+        << HelpEntry(help, r.option);
+    if (r.needsPreview && !testing_support::kCommandDrawsPreviews) continue;
+    for (const std::string* value : {&r.lowest, &r.highest, &r.belowLowest, &r.aboveHighest}) {
+      std::vector<std::string> args = {dir.File("a.json"), r.option, *value};
+      args.insert(args.end(), r.also.begin(), r.also.end());
+      const Outcome outcome = RunCommand(args, dir);
+      const bool inRange = value == &r.lowest || value == &r.highest;
+      EXPECT_EQ(outcome.status, inRange ? 0 : 2)
+          << r.option << " " << *value << ": " << outcome.err;
+    }
+  }
+}
+
 TEST(Command, FailuresPrintOneLineAndWriteNothing) {
   TempDir dir;
   WriteFile(dir.File("empty-model.json"), "{\"comment\": \"nothing here\"}");
@@ -132,7 +223,8 @@ TEST(Command, FailuresPrintOneLineAndWriteNothing) {
       {{dir.File("bad.json")},
        dir.File("bad.json") +
            ": meshes[0].triangles[0].corners[0]: 0 is not below the mesh's 0 vertices"},
-      {{dir.File("empty-model.json")}, dir.File("empty-model.json") + ": the model has no meshes"},
+      {{dir.File("empty-model.json")},
+       dir.File("empty-model.json") + ": the model is empty: it has no vertex"},
       {{dir.File("good.json"), "-o", missingDir},
        missingDir + ": the file could not be written (No such file or directory)"},
       {{dir.File("good.json"), "-o", dir.File("good.json")},
@@ -156,16 +248,82 @@ TEST(Command, SaysInOneLineThatTextsWereChanged) {
   TempDir dir;
   WriteFile(dir.File("in.json"),
             R"({"comment": "Tank \"A\"\t2", "fileName": "odd {1}.model",
+                "materials": [{"name": "Mat\\", "diffuseTexture": "maps\\stone.png"}],
                 "meshes": [{"name": "Hull", "vertices": [{}, {}, {}],
                             "triangles": [{"corners": [0, 1, 2]}]}]})");
   const Outcome outcome = RunCommand({dir.File("in.json")}, dir);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err, "ase-export: " + dir.File("in.json") +
-                             ": warning: 2 texts hold quotation marks, control characters or (in "
-                             "the file name) braces, written as ', blanks, ( and )\n");
+                             ": warning: 3 texts hold quotation marks, control characters, "
+                             "backslashes at their end or (in the file name) braces, written as "
+                             "', blanks, /, ( and )\n");
   const std::string written = command_test::ReadAse(dir.File("in.ase"));
   EXPECT_NE(written.find("\n*COMMENT \"Tank 'A' 2\"\n"), std::string::npos);
   EXPECT_NE(written.find("\n\t*SCENE_FILENAME odd (1).model\n"), std::string::npos);
+  EXPECT_NE(written.find("\t\t\t*MATERIAL_NAME \"Mat/\"\n"), std::string::npos);
+  EXPECT_NE(written.find("\t\t\t\t*BITMAP \"maps\\stone.png\"\n"), std::string::npos);
+}
+
+// Texts the host's buffers cannot hold whole are cut on a character
+// boundary, with one warning line for each kind of text.
+TEST(Command, CutsLongTextsOfADescriptionOnACharacterBoundary) {
+  TempDir dir;
+  const std::string umlauts = std::string(30, 'a') + "\xC3\x84\xC3\x84";  // byte 31 is inside
+  const nlohmann::json description = {
+      {"comment", std::string(300, 'c')},
+      {"materials",
+       {{{"name", umlauts}, {"diffuseTexture", std::string(254, 't') + "\xC3\xA9"}},
+        {{"name", umlauts}}}},
+      {"meshes",
+       {{{"name", "Box_" + umlauts},
+         {"vertices",
+          {nlohmann::json::object(), {{"position", {1, 0, 0}}}, {{"position", {0, 1, 0}}}}},
+         {"triangles", {{{"corners", {0, 1, 2}}}}}},
+        {{"name", umlauts},
+         {"vertices",
+          {nlohmann::json::object(), {{"position", {1, 0, 0}}}, {{"position", {0, 1, 0}}}}},
+         {"triangles", {{{"corners", {0, 1, 2}}}}}}}}};
+  WriteFile(dir.File("long.json"), description.dump());
+  const Outcome outcome = RunCommand({dir.File("long.json")}, dir);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  const std::string prefix = "ase-export: " + dir.File("long.json") + ": warning: ";
+  EXPECT_EQ(outcome.err,
+            prefix +
+                "2 mesh names are longer than the host's 31 bytes: cut on a character boundary "
+                "(collision prefixes stay)\n" +
+                prefix +
+                "2 material names are longer than the host's 31 bytes: cut on a character "
+                "boundary\n" +
+                prefix +
+                "1 texture path is longer than the host's 255 bytes: cut on a character "
+                "boundary\n" +
+                prefix +
+                "1 comment is longer than the host's 254 bytes: cut on a character boundary\n");
+  const std::string written = ReadFileOrEmpty(dir.File("long.ase"));
+  const std::string cutName = std::string(30, 'a');  // the first umlaut would end at byte 32
+  // The merged object is named after the first mesh.
+  EXPECT_NE(written.find("\t*NODE_NAME \"Box_" + std::string(27, 'a') + "\"\n"), std::string::npos);
+  EXPECT_NE(written.find("\t\t\t*MATERIAL_NAME \"" + cutName + "\"\n"), std::string::npos);
+  EXPECT_NE(written.find("\t\t\t\t*BITMAP \"" + std::string(254, 't') + "\"\n"), std::string::npos);
+  EXPECT_NE(written.find("*COMMENT \"" + std::string(254, 'c') + "\"\n"), std::string::npos);
+}
+
+// One wording for a model with nothing to export, with collision asked for
+// or not.
+TEST(Command, AnEmptyModelIsToldOneWayOnEveryPath) {
+  TempDir dir;
+  WriteFile(dir.File("none.json"), R"({"meshes": []})");
+  WriteFile(dir.File("hollow.json"), R"({"meshes": [{"name": "Hollow"}]})");
+  const std::vector<std::string> calls[] = {
+      {dir.File("none.json")},
+      {dir.File("none.json"), "--collision", "box"},
+      {dir.File("hollow.json"), "--collision", "convex-each"},
+  };
+  for (const std::vector<std::string>& args : calls) {
+    const Outcome outcome = RunCommand(args, dir);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "ase-export: " + args[0] + ": the model is empty: it has no vertex\n");
+  }
 }
 
 TEST(Command, OneInputGoesIntoTheDirectoryThatTheOutputOptionNames) {
@@ -202,7 +360,9 @@ TEST(Command, EveryMessageIsOneLineWhateverTheNamesHold) {
        1,
        prefix + "two\\nlines.json: malformed JSON: parse error at line 1, column 13: syntax error "
                 "while parsing value - unexpected end of input; expected '[', '{', or a literal\n"},
-      {{dir.File("tab\there.json")}, 1, prefix + "tab\\there.json: bad\\x01key: unknown key\n"},
+      {{dir.File("tab\there.json")},
+       1,
+       prefix + "tab\\there.json: not a model description: bad\\x01key: unknown key\n"},
       {{dir.File(forged)},
        1,
        prefix + "x.json: done\\nase-export: 9 files written, 0 failed\\n: " +

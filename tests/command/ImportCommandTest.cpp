@@ -161,6 +161,50 @@ TEST(ImportCommand, ATimeOutOnATerminalEndsTheProgressLineFirst) {
   EXPECT_EQ(text.substr(text.size() - timeOut.size() - clear.size()), clear + timeOut) << text;
 }
 
+// A progress line wider than the terminal would wrap, and the rows above
+// its last would stay behind: every one is cut to the terminal's width. The
+// file is a flat grid of half a million triangles, whose import runs long
+// enough, reporting its stages, for the line to show (after half a second).
+TEST(ImportCommand, TheProgressLineFitsTheTerminal) {
+  TempDir dir;
+  const std::string folder = dir.File(std::string(70, 'd'));
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string input = folder + "/grid.obj";
+  std::string obj;
+  const int side = 500;
+  for (int i = 0; i < side; ++i) {
+    for (int j = 0; j < side; ++j)
+      obj += "v " + std::to_string(i) + " " + std::to_string(j) + " 0\n";
+  }
+  for (int i = 0; i + 1 < side; ++i) {
+    for (int j = 0; j + 1 < side; ++j) {
+      const std::string a = std::to_string(i * side + j + 1);
+      const std::string b = std::to_string(i * side + j + 2);
+      const std::string c = std::to_string((i + 1) * side + j + 1);
+      const std::string d = std::to_string((i + 1) * side + j + 2);
+      obj += "f " + a + " " + b + " " + c + "\nf " + b + " " + d + " " + c + "\n";
+    }
+  }
+  WriteFile(input, obj);
+  const std::string text =
+      command_test::RunCommandOnTerminal({input, "-o", dir.File("grid.ase")}, 60);
+  const std::string clear = "\r\033[K";
+  int progressLines = 0;
+  for (size_t at = text.find(clear); at != std::string::npos;) {
+    const size_t start = at + clear.size();
+    const size_t next = text.find(clear, start);
+    const std::string piece = text.substr(start, next == std::string::npos ? next : next - start);
+    if (!piece.empty() && piece.find('\n') == std::string::npos) {
+      ++progressLines;
+      EXPECT_LT(piece.size(), 60u) << piece;
+      EXPECT_EQ(piece.rfind("ase-export: ...", 0), 0u) << piece;
+      EXPECT_NE(piece.find("/grid.obj: "), std::string::npos) << piece;
+    }
+    at = next;
+  }
+  EXPECT_GT(progressLines, 0) << text;
+}
+
 // The extent of the file's vertex positions along its z, its up axis.
 double HeightInFile(const std::string& ase) {
   double low = 1e30, high = -1e30;
@@ -200,6 +244,9 @@ TEST(ImportCommand, TallBoxesStandInTheFileAndUpTellsTheSourcesAxis) {
       // Told the wrong axis, the box lies on its side.
       {{dir.File("tower.stl"), "--up", "y"}, 1},
       {{dir.File("tower.obj"), "--up", "z"}, 1},
+      {{dir.File("tower.obj"), "--up", "x"}, 1},
+      // The other way along the right axis, it stands on its head.
+      {{dir.File("tower.obj"), "--up", "-y"}, 4},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
@@ -210,13 +257,17 @@ TEST(ImportCommand, TallBoxesStandInTheFileAndUpTellsTheSourcesAxis) {
     const std::string written = command_test::ReadAse(dir.File("out.ase"));
     EXPECT_NEAR(HeightInFile(written), c.height, 1e-6) << c.args[0] << " " << c.args.size();
   }
-  for (const char* value : {"x", "Z", ""}) {
+  for (const std::string value : {"w", "Z", "", "+x", "--z"}) {
     const Outcome outcome = RunCommand({dir.File("tower.obj"), "--up", value}, scratch.path());
     EXPECT_EQ(outcome.status, 2) << value;
-    EXPECT_EQ(outcome.err.rfind("ase-export: --up takes y or z\n", 0), 0u) << outcome.err;
+    EXPECT_EQ(
+        outcome.err.rfind("ase-export: --up takes x, y, z, -x, -y or -z, not '" + value + "'\n", 0),
+        0u)
+        << outcome.err;
   }
   const Outcome missing = RunCommand({dir.File("tower.obj"), "--up"}, scratch.path());
   EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err.rfind("ase-export: --up needs an axis\n", 0), 0u) << missing.err;
 }
 
 TEST(ImportCommand, NoNumberInTheFileIsInfiniteOrNan) {

@@ -1,6 +1,7 @@
 #include "RunCommand.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -39,7 +40,7 @@ Outcome RunCommand(const std::vector<std::string>& args, const std::string& scra
   return testing_support::RunProgram(program, args, scratch + "/.stdout", scratch + "/.stderr");
 }
 
-std::string RunCommandOnTerminal(const std::vector<std::string>& args) {
+std::string RunCommandOnTerminal(const std::vector<std::string>& args, unsigned short columns) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return "no terminal";
   const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
@@ -47,6 +48,10 @@ std::string RunCommandOnTerminal(const std::vector<std::string>& args) {
   tcgetattr(slave, &mode);
   cfmakeraw(&mode);
   tcsetattr(slave, TCSANOW, &mode);
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = columns;
+  ioctl(slave, TIOCSWINSZ, &size);
   const pid_t pid = fork();
   if (pid == 0) {
     const int null = open("/dev/null", O_RDWR);

@@ -45,9 +45,10 @@ inline Outcome RunCommand(const std::vector<std::string>& args,
 }
 
 // What the command writes to its stderr when that is a terminal (a
-// pseudo-terminal in raw mode, so that the bytes come as written), standard
-// input and output being /dev/null; "no terminal" when none can be had.
-std::string RunCommandOnTerminal(const std::vector<std::string>& args);
+// pseudo-terminal in raw mode, so that the bytes come as written) `columns`
+// wide, standard input and output being /dev/null; "no terminal" when none
+// can be had.
+std::string RunCommandOnTerminal(const std::vector<std::string>& args, unsigned short columns = 80);
 
 }  // namespace command_test
 

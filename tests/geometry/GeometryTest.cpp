@@ -163,14 +163,15 @@ TEST(NodeNames, GoThroughTheTextRuleInBothNodeNameLines) {
   render.name = "Say \"hi\"";
   render.vertices = {Vertex(0, 0, 0)};
   msMesh collision;
-  collision.name = "MCDBX_\"Q\"\\";
+  collision.name = "MCDBX_\"Q\"\\dir\\";
   model->meshes = {render, collision};
   const std::string text = Export(model);
-  // Quotes become apostrophes; the backslash stays.
+  // Quotes become apostrophes; a backslash stays, but the one before the
+  // closing quote becomes a slash.
   EXPECT_EQ(LinesStartingWith(text, "\t*NODE_NAME "),
-            (Lines{"\t*NODE_NAME \"Say 'hi'\"", "\t*NODE_NAME \"MCDBX_'Q'\\\""}));
+            (Lines{"\t*NODE_NAME \"Say 'hi'\"", "\t*NODE_NAME \"MCDBX_'Q'\\dir/\""}));
   EXPECT_EQ(LinesStartingWith(text, "\t\t*NODE_NAME "),
-            (Lines{"\t\t*NODE_NAME \"Say 'hi'\"", "\t\t*NODE_NAME \"MCDBX_'Q'\\\""}));
+            (Lines{"\t\t*NODE_NAME \"Say 'hi'\"", "\t\t*NODE_NAME \"MCDBX_'Q'\\dir/\""}));
   // A negative bone count counts as none, in the merged object too.
   EXPECT_EQ(LinesStartingWith(text, "\t\t*MESH_NUMCVERTEX "),
             (Lines{"\t\t*MESH_NUMCVERTEX 0", "\t\t*MESH_NUMCVERTEX 0"}));

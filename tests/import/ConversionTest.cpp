@@ -286,13 +286,26 @@ TEST(Conversion, NamesTheHostCannotKeepAreReported) {
   const Model model = Import(dir.File("names.obj"), notes);
   ASSERT_NE(model, nullptr);
   ASSERT_EQ(model->meshes.size(), 2u);
-  EXPECT_EQ(model->meshes[0].name, longCollision);  // the host cuts it when asked
+  // Cut to fit before they reach the model, the prefix kept.
+  EXPECT_EQ(model->meshes[0].name, longCollision.substr(0, 31));
   EXPECT_EQ(model->meshes[1].name, "Say\"when\"");  // the export's text rule rewrites it
+  EXPECT_EQ(model->materials[0].name, std::string(31, 'm'));
+  EXPECT_EQ(model->materials[0].diffuseTexture, std::string(255, 't'));
   EXPECT_EQ(notes.Summary(),
             (std::vector<std::string>{
-                "1 mesh name is longer than 31 characters and cut to 31 (collision prefixes stay)",
-                "1 material name is longer than 31 characters and cut to 31",
-                "1 texture path is longer than 255 characters and cut to 255"}));
+                "1 mesh name is longer than the host's 31 bytes: cut on a character boundary "
+                "(collision prefixes stay)",
+                "1 material name is longer than the host's 31 bytes: cut on a character boundary",
+                "1 texture path is longer than the host's 255 bytes: cut on a character "
+                "boundary"}));
+
+  // A name whose 31st byte is inside a character loses the whole character.
+  const std::string accented = std::string(30, 'a') + "\xC3\xA4\xC3\xA4";
+  WriteFile(dir.File("accents.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\no " + accented + "\nf 1 2 3\n");
+  ImportNotes accentNotes;
+  const Model accents = Import(dir.File("accents.obj"), accentNotes);
+  ASSERT_NE(accents, nullptr);
+  EXPECT_EQ(accents->meshes[0].name, std::string(30, 'a'));
 }
 
 // A name in a warning or an error is shown as the file writes it, so a line
@@ -647,6 +660,93 @@ TEST(Conversion, TallBoxesStandUpright) {
       EXPECT_EQ(p[1], 0.3f);
       EXPECT_EQ(p[2], -0.2f);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The model is the spire of import_fixtures::SpireObj standing in the host's
+// axes: its base at 0 up (y), its apex 4 up and 0.5 ahead (z), and every
+// face looking out of it.
+::testing::AssertionResult SpireStandsUpright(const msModel& model) {
+  if (model.meshes.size() != 1 || model.meshes[0].triangles.size() != 6) {
+    return ::testing::AssertionFailure() << "not the spire's one mesh of 6 triangles";
+  }
+  const msMesh& mesh = model.meshes[0];
+  Vec apex{0, -1e30, 0};
+  double lowest = 1e30;
+  for (const msVertex& v : mesh.vertices) {
+    if (v.position[1] > apex.y) apex = At(v.position);
+    lowest = std::min(lowest, double{v.position[1]});
+  }
+  ::testing::AssertionResult apexAt = Near(apex, {0, 4, 0.5});
+  if (!apexAt) return apexAt << " (the apex)";
+  if (std::fabs(lowest) > 1e-6) return ::testing::AssertionFailure() << "the base is at " << lowest;
+  const Vec inside{0, 0.8, 0.1};
+  for (size_t t = 0; t < mesh.triangles.size(); ++t) {
+    const Vec a = At(CornerVertex(mesh, t, 0).position);
+    if (!(Dot(FaceNormal(mesh, t), Minus(a, inside)) > 0)) {
+      return ::testing::AssertionFailure() << "triangle " << t << " looks inwards: a mirror";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(Conversion, SpiresStandUprightWhicheverWayTheirUpPoints) {
+  using import_fixtures::Direction;
+  using sceneimport::UpAxis;
+  TempDir dir;
+  // Told by --up: the front each way up is given, so that the turn is one
+  // rotation (y up: none; z up: the quarter turn about x).
+  struct Told {
+    UpAxis up;
+    Direction upWay, front;
+  };
+  const Told told[] = {
+      {UpAxis::Y, {1, false}, {2, false}}, {UpAxis::MinusY, {1, true}, {2, true}},
+      {UpAxis::Z, {2, false}, {1, true}},  {UpAxis::MinusZ, {2, true}, {1, false}},
+      {UpAxis::X, {0, false}, {2, false}}, {UpAxis::MinusX, {0, true}, {2, false}},
+  };
+  for (const Told& c : told) {
+    WriteFile(dir.File("spire.obj"), import_fixtures::SpireObj(c.upWay, c.front));
+    ImportNotes notes;
+    std::string error;
+    const Model model(
+        sceneimport::ImportSceneFile(dir.File("spire.obj"), notes, error, nullptr, c.up));
+    ASSERT_NE(model, nullptr) << error;
+    EXPECT_TRUE(SpireStandsUpright(*model)) << "--up " << static_cast<int>(c.up);
+  }
+  // FBX files say which axis is up and its sign. One that names no front
+  // has FBX's own, +z, unless z is up: then it is turned as --up turns.
+  for (const Told& c : told) {
+    const Direction front = c.upWay.axis == 2 ? c.front : Direction{2, false};
+    WriteFile(dir.File("spire.fbx"), import_fixtures::SpireFbx(c.upWay, front, false));
+    ImportNotes notes;
+    std::string error;
+    const Model model(sceneimport::ImportSceneFile(dir.File("spire.fbx"), notes, error));
+    ASSERT_NE(model, nullptr) << error;
+    EXPECT_TRUE(SpireStandsUpright(*model))
+        << "UpAxis " << c.upWay.axis << (c.upWay.negative ? ", sign -1" : ", sign 1");
+  }
+  // With a front of their own, that comes to the host's front; a front
+  // along the up axis is no front.
+  struct Fbx {
+    Direction up, front;
+  };
+  const Fbx fronts[] = {
+      {{2, false}, {1, true}},  {{1, false}, {2, false}}, {{2, false}, {0, false}},
+      {{0, false}, {1, false}}, {{2, true}, {0, true}},   {{1, true}, {0, false}},
+  };
+  for (const Fbx& c : fronts) {
+    WriteFile(dir.File("front.fbx"), import_fixtures::SpireFbx(c.up, c.front, true));
+    ImportNotes notes;
+    std::string error;
+    const Model model(sceneimport::ImportSceneFile(dir.File("front.fbx"), notes, error));
+    ASSERT_NE(model, nullptr) << error;
+    EXPECT_TRUE(SpireStandsUpright(*model)) << "UpAxis " << c.up.axis << ", FrontAxis "
+                                            << c.front.axis << (c.front.negative ? " -" : " +");
   }
 }
 

@@ -1,5 +1,6 @@
 #include "Fixtures.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -525,6 +526,98 @@ std::string FbxTallTriangle(int upAxis) {
          "\t\tPolygonVertexIndex: *3 {\n\t\t\ta: 0,1,-3\n\t\t}\n\t}\n"
          "\tModel: 2000, \"Model::Tower\", \"Mesh\" {\n\t\tVersion: 232\n\t}\n}\n"
          "Connections:  {\n\tC: \"OO\",1000,2000\n\tC: \"OO\",2000,0\n}\n";
+}
+
+namespace {
+
+struct Spire {
+  std::vector<std::array<double, 3>> points;
+  std::vector<std::array<int, 3>> triangles;
+};
+
+Spire MakeSpire(Direction up, Direction front) {
+  const int third = 3 - up.axis - front.axis;
+  auto point = [&](double height, double ahead, double across) {
+    std::array<double, 3> p{};
+    p[up.axis] = up.negative ? -height : height;
+    p[front.axis] = front.negative ? -ahead : ahead;
+    p[third] = across;
+    return p;
+  };
+  Spire spire;
+  spire.points = {point(0, -0.5, -0.5), point(0, 0.5, -0.5), point(0, 0.5, 0.5),
+                  point(0, -0.5, 0.5), point(4, 0.5, 0)};
+  const std::array<int, 3> faces[] = {{0, 1, 4}, {1, 2, 4}, {2, 3, 4},
+                                      {3, 0, 4}, {0, 1, 2}, {0, 2, 3}};
+  // Each face wound so that (P1 - P0) x (P2 - P1) points away from the
+  // solid's inside.
+  std::array<double, 3> inside{};
+  for (const auto& p : spire.points) {
+    for (int k = 0; k < 3; ++k) inside[k] += p[k] / 5;
+  }
+  for (const auto& f : faces) {
+    const auto& a = spire.points[f[0]];
+    const auto& b = spire.points[f[1]];
+    const auto& c = spire.points[f[2]];
+    const std::array<double, 3> u{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const std::array<double, 3> v{c[0] - b[0], c[1] - b[1], c[2] - b[2]};
+    const std::array<double, 3> n{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                                  u[0] * v[1] - u[1] * v[0]};
+    double outwards = 0;
+    for (int k = 0; k < 3; ++k) outwards += n[k] * (a[k] - inside[k]);
+    spire.triangles.push_back(outwards > 0 ? f : std::array<int, 3>{f[0], f[2], f[1]});
+  }
+  return spire;
+}
+
+}  // namespace
+
+std::string SpireObj(Direction up, Direction front) {
+  const Spire spire = MakeSpire(up, front);
+  std::ostringstream obj;
+  obj << "o Spire\n";
+  for (const auto& p : spire.points) obj << "v " << p[0] << ' ' << p[1] << ' ' << p[2] << '\n';
+  for (const auto& t : spire.triangles) {
+    obj << "f " << t[0] + 1 << ' ' << t[1] + 1 << ' ' << t[2] + 1 << '\n';
+  }
+  return obj.str();
+}
+
+std::string SpireFbx(Direction up, Direction front, bool frontInFile) {
+  const Spire spire = MakeSpire(up, front);
+  auto setting = [](const char* name, int value) {
+    return std::string("\t\tP: \"") + name + "\", \"int\", \"Integer\", \"\"," +
+           std::to_string(value) + "\n";
+  };
+  std::ostringstream fbx;
+  fbx << "; FBX 7.4.0 project file\n"
+         "FBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: 7400\n}\n"
+         "GlobalSettings:  {\n\tVersion: 1000\n\tProperties70:  {\n"
+      << setting("UpAxis", up.axis) << setting("UpAxisSign", up.negative ? -1 : 1);
+  if (frontInFile) {
+    fbx << setting("FrontAxis", front.axis) << setting("FrontAxisSign", front.negative ? -1 : 1);
+  }
+  fbx << "\t}\n}\nObjects:  {\n"
+         "\tGeometry: 1000, \"Geometry::Spire\", \"Mesh\" {\n"
+      << "\t\tVertices: *" << 3 * spire.points.size() << " {\n\t\t\ta: ";
+  const char* separator = "";
+  for (const auto& p : spire.points) {
+    for (double c : p) {
+      fbx << separator << c;
+      separator = ",";
+    }
+  }
+  fbx << "\n\t\t}\n\t\tPolygonVertexIndex: *" << 3 * spire.triangles.size() << " {\n\t\t\ta: ";
+  separator = "";
+  for (const auto& t : spire.triangles) {
+    // The last corner of each polygon is written as -(index + 1).
+    fbx << separator << t[0] << ',' << t[1] << ',' << -(t[2] + 1);
+    separator = ",";
+  }
+  fbx << "\n\t\t}\n\t}\n"
+         "\tModel: 2000, \"Model::Spire\", \"Mesh\" {\n\t\tVersion: 232\n\t}\n}\n"
+         "Connections:  {\n\tC: \"OO\",1000,2000\n\tC: \"OO\",2000,0\n}\n";
+  return fbx.str();
 }
 
 std::string LineWithNonFiniteNumber(const std::string& ase) {

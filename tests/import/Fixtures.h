@@ -89,6 +89,21 @@ std::string TallBoxStl(int tallAxis);
 // holding a triangle 4 tall along that axis and 1 wide along x.
 std::string FbxTallTriangle(int upAxis);
 
+// A way along one axis of a file: `axis` 0, 1, 2 for x, y, z.
+struct Direction {
+  int axis;
+  bool negative;
+};
+
+// A square pyramid 4 tall on a 1 x 1 base centred on the axis `up` points
+// along: its base at 0 up, from -0.5 to 0.5 across, its apex 4 up and 0.5
+// along `front` (an axis across `up`), so that the apex shows both which
+// way is up and which is front. Its faces look outwards. As an OBJ file,
+// object "Spire", or as an ASCII FBX file whose settings say which axis is
+// up, with its sign, and (when `frontInFile`) which is front.
+std::string SpireObj(Direction up, Direction front);
+std::string SpireFbx(Direction up, Direction front, bool frontInFile);
+
 // The first line of the ASE text `ase` that holds a number written as
 // infinite or NaN ("inf", "-nan", ... outside quotes), or "" when none does.
 std::string LineWithNonFiniteNumber(const std::string& ase);

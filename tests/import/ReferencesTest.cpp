@@ -40,9 +40,9 @@ struct Tree {
     WriteFile(models + "/sub/tri.bin", triangle);
     WriteFile(shared + "/shared.bin", triangle);
     WriteFile(dir.File("secret.mtl"), std::string("newmtl ") + kSecret + "\nKd 1 0 0\n");
-    symlink("../shared/shared.bin", (models + "/out-link.bin").c_str());
-    symlink("sub/tri.bin", (models + "/in-link.bin").c_str());
-    symlink(models.c_str(), (shared + "/models-link").c_str());
+    EXPECT_EQ(symlink("../shared/shared.bin", (models + "/out-link.bin").c_str()), 0);
+    EXPECT_EQ(symlink("sub/tri.bin", (models + "/in-link.bin").c_str()), 0);
+    EXPECT_EQ(symlink(models.c_str(), (shared + "/models-link").c_str()), 0);
     mkfifo((models + "/fifo.bin").c_str(), 0644);
   }
 };
@@ -69,7 +69,12 @@ TEST(References, AreReadInsideTheReadRootsOnly) {
        nullptr,
        false},
       {"a folder beside", "../shared/shared.bin", {}, false, "../shared/shared.bin", false},
-      {"a folder beside, as a read root", "../shared/shared.bin", {tree.shared}, true, nullptr, false},
+      {"a folder beside, as a read root",
+       "../shared/shared.bin",
+       {tree.shared},
+       true,
+       nullptr,
+       false},
       {"absolute, elsewhere", absoluteShared, {}, false, absoluteShared.c_str(), false},
       {"a link that leads out", "out-link.bin", {}, false, "out-link.bin", false},
       {"a link that leads out into a read root",

@@ -10,12 +10,21 @@
 #   deb_lintian    lintian reports no error and no warning
 #   zip_listing    the plug-in's zip holds exactly its files, the texts with
 #                  CR LF line ends
-#   zip_module     the zipped module is the one the Windows tests ran, and
-#                  passes their checks of exports, imports and version
+#   deb_hardening  the packaged binary has the hardening that Debian's build
+#                  flags ask for (hardening-check)
+#   zip_module     the zipped module is the one the Windows tests ran, without
+#                  debug information or PE time stamp, and passes their checks
+#                  of exports, imports and version
+#   dates          every file of both packages, and the packages' own
+#                  members, carry the date of the sources' last commit
+#   reproducible   the command and the module built again from a copy of the
+#                  sources elsewhere, and packed again, give the same bytes
 # Environment (set by ctest): ASE_BUILD_DIR, ASE_WIN32_DIR (the cross build),
 # ASE_EXPORT, ASE_SOURCE_DIR, ASE_TEST_DIR (scratch space), ASE_VERSION,
-# WINEPREFIX. Exit status 0 passed, 1 failed, 77 skipped because a tool is
-# missing (lintian is never skipped in CI).
+# WINEPREFIX; ASE_REQUIRE_PACKAGES, when 1, makes a package that is not built
+# a failure (`make check` sets it once it has made them). Exit status 0
+# passed, 1 failed, 77 skipped because a tool or a package is missing
+# (lintian is never skipped in CI).
 set -u
 
 testCase=$1
@@ -31,8 +40,12 @@ fail() {
   exit 1
 }
 
+# A plain build of this tree does not make the packages: then the test is
+# skipped, unless ASE_REQUIRE_PACKAGES is 1.
 need_file() {
-  [ -f "$1" ] || fail "$1 is missing: build it with make package"
+  [ -f "$1" ] && return 0
+  [ "${ASE_REQUIRE_PACKAGES:-}" = 1 ] && fail "$1 is missing: build it with make package"
+  skip "$1 is not built (make package builds it)"
 }
 
 # The files under $1, one relative path a line, sorted.
@@ -57,8 +70,9 @@ run_installed() {
   cmp "$work/built.ase" "$work/installed.ase" || fail "the installed command wrote other bytes"
 }
 
-# Checks the manual page $1: man renders it without a warning, and its text
-# names every option of --help and has an exit status section.
+# Checks the manual page $1: man renders it without a warning, its text
+# names every option of --help, its synopsis every option of --help's usage
+# lines, and it has an exit status section.
 check_manual() {
   need man
   man --warnings -l "$1" >"$work/man.txt" 2>"$work/man.err" || fail "man -l $1 failed"
@@ -73,6 +87,13 @@ check_manual() {
   while read -r option; do
     grep -qF -- "$option" "$work/man.roff" || fail "the manual page does not name $option"
   done <"$work/options.txt"
+  sed -n '/^\.SH SYNOPSIS/,/^\.SH /p' "$work/man.roff" >"$work/synopsis.roff"
+  "$ASE_EXPORT" --help | sed '/^$/q' | grep -o -- '[[ ]--\{0,1\}[A-Za-z][A-Za-z-]*' |
+    cut -c 2- | sort -u >"$work/usage-options.txt"
+  [ -s "$work/usage-options.txt" ] || fail "no options found in ase-export --help's usage lines"
+  while read -r option; do
+    grep -qF -- "$option" "$work/synopsis.roff" || fail "the manual's synopsis does not name $option"
+  done <"$work/usage-options.txt"
   grep -q '^\.SH "EXIT STATUS"' "$work/man.roff" || fail "the manual page has no EXIT STATUS"
 }
 
@@ -243,11 +264,113 @@ zip_module)
   built=$ASE_WIN32_DIR/msASEKWExporter.dll
   [ -f "$built" ] || fail "$built is missing: build it with make dll"
   cmp "$built" "$zipDll" || fail "the zipped module is not the one the Windows tests ran"
+  i686-w64-mingw32-objdump -h "$zipDll" >"$work/sections.txt" || fail "objdump -h failed"
+  ! grep -q ' \.debug' "$work/sections.txt" ||
+    fail "the zipped module holds debug information: $(grep ' \.debug' "$work/sections.txt")"
+  ! grep -qF "$ASE_SOURCE_DIR" "$zipDll" || fail "the zipped module names the source folder"
+  # The time stamps of the PE file header and of the export directory.
+  peHeader=$(od -An -tu4 -j60 -N4 "$zipDll" | tr -d ' ')
+  stamp=$(od -An -tx4 -j$((peHeader + 8)) -N4 "$zipDll" | tr -d ' ')
+  [ "$stamp" = 00000000 ] || fail "the module's PE header has the time stamp $stamp"
+  i686-w64-mingw32-objdump -p "$zipDll" | awk '/^Time\/Date stamp/ { print $NF }' >"$work/stamps.txt"
+  [ "$(cat "$work/stamps.txt")" = 0 ] ||
+    fail "the module's export directory has the time stamp $(cat "$work/stamps.txt")"
   for check in module_exports module_imports version_resource; do
     ASE_DLL=$zipDll ASE_TEST_DIR=$work sh "$ASE_SOURCE_DIR/tests/windows/windows-test.sh" "$check"
     status=$?
     [ $status -eq 0 ] || exit $status
   done
+  ;;
+
+deb_hardening)
+  deb_file
+  need hardening-check
+  dpkg-deb -x "$deb" "$work/root" || fail "dpkg -x failed"
+  # Control-flow protection is checked where Debian's build flags ask for it
+  # (they do not on every release).
+  options=""
+  dpkg-buildflags --get CXXFLAGS | grep -q -- '-fcf-protection' || options=--nocfprotection
+  hardening-check $options "$work/root/usr/bin/ase-export" >"$work/hardening.txt" 2>&1
+  status=$?
+  cat "$work/hardening.txt"
+  [ $status -eq 0 ] || fail "hardening-check found the binary unhardened"
+  ;;
+
+dates)
+  need git
+  date=$(sh "$ASE_SOURCE_DIR/packaging/source-date.sh" "$ASE_SOURCE_DIR")
+  [ -n "$date" ] || skip "the sources are not a git checkout"
+  deb_file
+  export TZ=UTC LC_ALL=C
+  # ar lists a member's time to the minute, tar and zipinfo to the second.
+  minute=$(date -d "@$date" '+%b %-d %H:%M %Y')
+  second=$(date -d "@$date" '+%Y-%m-%d %H:%M:%S')
+  ar tv "$deb" >"$work/members.txt" || fail "ar tv failed"
+  awk -v when="$minute" '$4 " " $5 " " $6 " " $7 != when' "$work/members.txt" >"$work/other.txt"
+  [ ! -s "$work/other.txt" ] || fail "members of the package not of $minute: $(cat "$work/members.txt")"
+  for part in ctrl-tarfile fsys-tarfile; do
+    dpkg-deb --$part "$deb" | tar -tv --full-time >"$work/$part.txt" || fail "dpkg-deb --$part failed"
+    awk -v when="$second" '$4 " " $5 != when' "$work/$part.txt" >"$work/other.txt"
+    [ ! -s "$work/other.txt" ] || fail "files of the package not of $second: $(cat "$work/other.txt")"
+    awk '$2 != "root/root"' "$work/$part.txt" >"$work/other.txt"
+    [ ! -s "$work/other.txt" ] || fail "files of the package not owned by root: $(cat "$work/other.txt")"
+  done
+  command -v i686-w64-mingw32-g++ >/dev/null 2>&1 || exit 0
+  unpack_zip
+  zipinfo -T "$zip" | awk '$1 ~ /^-/ { print $7 }' | sort -u >"$work/zip-times.txt"
+  [ "$(cat "$work/zip-times.txt")" = "$(date -d "@$date" '+%Y%m%d.%H%M%S')" ] ||
+    fail "files of the zip not of $second: $(cat "$work/zip-times.txt")"
+  ;;
+
+reproducible)
+  # Sources copied to another folder, built there with the options of these
+  # builds (the build folder at the same place among the sources), and
+  # packed: each package must be the same bytes as the one made here.
+  need git cmake
+  deb_file
+  relative=${ASE_BUILD_DIR#"$ASE_SOURCE_DIR"/}
+  [ "$relative" != "$ASE_BUILD_DIR" ] || skip "the build folder lies outside the sources"
+  copy=$work/sources
+  mkdir -p "$copy"
+  (cd "$ASE_SOURCE_DIR" && git ls-files -z --cached --others --exclude-standard |
+    xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh |
+    tar --null -T - -cf -) | tar -C "$copy" -xf - || fail "the sources could not be copied"
+  # The options of the build in $1 that shape what it makes, as -D arguments
+  # (one a line), the source folder's path made the copy's.
+  build_options() {
+    sed -n -e 's/^\(CMAKE_BUILD_TYPE\|CMAKE_TOOLCHAIN_FILE\|CMAKE_C_COMPILER\|CMAKE_CXX_COMPILER\|CMAKE_C_FLAGS\|CMAKE_CXX_FLAGS\|CMAKE_EXE_LINKER_FLAGS\|CMAKE_SHARED_LINKER_FLAGS\|ASE_[A-Z_]*\):[A-Z]*=\(.*\)$/-D\1=\2/p' \
+      "$1/CMakeCache.txt" | grep -v '^-DASE_DPKG_BUILDFLAGS=\|^-DASE_HELP2MAN=\|^-DASE_DLLTOOL=\|^-DASE_WIN32_DIR=\|^-DASE_JSON_INCLUDE=' |
+      awk -v from="$ASE_SOURCE_DIR" -v to="$copy" '{
+        while ((at = index($0, from)) > 0) $0 = substr($0, 1, at - 1) to substr($0, at + length(from))
+        print }'
+  }
+  # Configures the copy's build $2 like the build $1, without the tests,
+  # and packs it.
+  pack_copy() {
+    build_options "$1" >"$work/options.txt"
+    set --  "$2"
+    while IFS= read -r option; do set -- "$@" "$option"; done <"$work/options.txt"
+    target=$1
+    shift
+    cmake -S "$copy" -B "$target" -DBUILD_TESTING=OFF "$@" >"$work/configure.log" 2>&1 ||
+      fail "configuring the copy failed: $(tail -n 20 "$work/configure.log")"
+    cmake --build "$target" -j 2 --target package >"$work/build.log" 2>&1 ||
+      fail "building the copy failed: $(tail -n 20 "$work/build.log")"
+  }
+  pack_copy "$ASE_BUILD_DIR" "$copy/$relative"
+  copyDeb=$copy/$relative/packages/${deb##*/}
+  cmp "$deb" "$copyDeb" || {
+    dpkg-deb -x "$deb" "$work/here" && dpkg-deb -x "$copyDeb" "$work/there"
+    fail "the Debian package differs: $(diff -r "$work/here" "$work/there" 2>&1 | head -n 5)"
+  }
+  if [ -f "$ASE_WIN32_DIR/CMakeCache.txt" ]; then
+    need i686-w64-mingw32-g++
+    need_file "$zip"
+    win32Relative=${ASE_WIN32_DIR#"$ASE_SOURCE_DIR"/}
+    [ "$win32Relative" != "$ASE_WIN32_DIR" ] || skip "the cross build lies outside the sources"
+    pack_copy "$ASE_WIN32_DIR" "$copy/$win32Relative"
+    cmp "$zip" "$copy/$win32Relative/packages/${zip##*/}" || fail "the zip differs"
+  fi
   ;;
 
 *)
