@@ -62,9 +62,9 @@ TEST(ImportCommand, StageTimesOnlyWhenAskedFor) {
   ASSERT_EQ(timed.status, 0) << timed.err;
   EXPECT_EQ(timed.out, plain.out);
   EXPECT_EQ(timed.err, plain.err);
-  EXPECT_TRUE(ReadFileOrEmpty(dir.File("shop.ase")) == plainFile);
+  EXPECT_TRUE(command_test::ReadAse(dir.File("shop.ase")) == plainFile);
 
-  std::istringstream lines(ReadFileOrEmpty(stagesPath));
+  std::istringstream lines(testing_support::ReadFileOrEmpty(stagesPath));
   std::vector<std::string> stages;
   for (std::string line; std::getline(lines, line);) {
     std::istringstream fields(line);
