@@ -196,7 +196,7 @@ TEST(Command, HelpShowsEveryOptionInItsFormsWithItsRange) {
   for (const Range& r : ranges) {
     EXPECT_NE(HelpEntry(help, r.option).find(r.help), std::string::npos)
         << HelpEntry(help, r.option);
-    if (r.needsPreview && !testing_support::kCommandDrawsPreviews) continue;
+    if (r.needsPreview && !command_test::DrawsPreviews()) continue;
     for (const std::string* value : {&r.lowest, &r.highest, &r.belowLowest, &r.aboveHighest}) {
       std::vector<std::string> args = {dir.File("a.json"), r.option, *value};
       args.insert(args.end(), r.also.begin(), r.also.end());
@@ -299,7 +299,7 @@ TEST(Command, CutsLongTextsOfADescriptionOnACharacterBoundary) {
                 "boundary\n" +
                 prefix +
                 "1 comment is longer than the host's 254 bytes: cut on a character boundary\n");
-  const std::string written = ReadFileOrEmpty(dir.File("long.ase"));
+  const std::string written = command_test::ReadAse(dir.File("long.ase"));
   const std::string cutName = std::string(30, 'a');  // the first umlaut would end at byte 32
   // The merged object is named after the first mesh.
   EXPECT_NE(written.find("\t*NODE_NAME \"Box_" + std::string(27, 'a') + "\"\n"), std::string::npos);

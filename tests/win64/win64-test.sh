@@ -92,14 +92,14 @@ case $testCase in
     # Left out: the tests of cli/ itself rather than of the program (the path
     # rules, whose fault a stop is), those of the preview (this build draws
     # none), the unreadable file (POSIX file modes and users), the progress
-    # line on a POSIX pseudo-terminal, the targets that are POSIX descriptors,
+    # lines on a POSIX pseudo-terminal, the targets that are POSIX descriptors,
     # FIFOs and devices, the stops by POSIX signals, outputs through symbolic
     # links, file names holding control characters, which no Windows file
     # name may hold, and the stored texture named by its absolute path, which
     # is Windows' own spelling there.
     ASE_EXPORT_UNDER_WINE=$ASE_SOURCE_DIR/tests/win64/ase-export-under-wine.sh \
       ASE_WIN64_EXE=$program "$ASE_COMMAND_TESTS" \
-      --gtest_filter='-*PathRules.*:StopReason.*:PreviewCommand.*:OutputTargets.*:Stop.*:Batch.OutputsThroughLinksAreComparedByTheFileTheyWrite:Command.EveryMessageIsOneLineWhateverTheNamesHold:ModelOptions.AnEmbeddedPngIsWrittenAsStoredAndNamedInTheFile:BadInput.UnreadableFileAsAUserWithoutRights:ImportCommand.ATimeOutOnATerminalEndsTheProgressLineFirst' ||
+      --gtest_filter='-*PathRules.*:StopReason.*:PreviewCommand.*:OutputTargets.*:Stop.*:Batch.OutputsThroughLinksAreComparedByTheFileTheyWrite:Command.EveryMessageIsOneLineWhateverTheNamesHold:ModelOptions.AnEmbeddedPngIsWrittenAsStoredAndNamedInTheFile:BadInput.UnreadableFileAsAUserWithoutRights:ImportCommand.ATimeOutOnATerminalEndsTheProgressLineFirst:ImportCommand.TheProgressLineFitsTheTerminal' ||
       fail "the command's tests failed against ase-export.exe"
     ;;
   wildcards)
