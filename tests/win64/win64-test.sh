@@ -126,7 +126,7 @@ case $testCase in
     mkdir -p "$work/unpacked"
     unzip -q "$zip" -d "$work/unpacked" || fail "cannot unpack $zip"
     expected="ase-export.exe COPYING.MinGW-w64-runtime.txt COPYING.RUNTIME.txt COPYING.assimp.txt
-      COPYING.minizip.txt COPYING.nlohmann-json.txt COPYING.qhull.txt COPYING.stb.txt
+      COPYING.meshoptimizer.txt COPYING.minizip.txt COPYING.nlohmann-json.txt COPYING.qhull.txt COPYING.stb.txt
       COPYING.utf8cpp.txt COPYING.zlib.txt LICENSE.txt README.txt"
     [ "$(cd "$work/unpacked" && ls | sort)" = "$(printf '%s\n' $expected | sort)" ] ||
       fail "the zip holds: $(cd "$work/unpacked" && ls)"
