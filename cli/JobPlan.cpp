@@ -43,10 +43,12 @@ std::vector<std::string> ReadableExtensions() {
   return extensions;
 }
 
-// The directory part of a relative path ("a/b/x.obj" gives "a/b"; "x.obj" "").
-std::string FolderOf(const std::string& relative) {
-  const size_t slash = relative.find_last_of('/');
-  return slash == std::string::npos ? "" : relative.substr(0, slash);
+// The directory part of `path` ("a/b/x.obj" gives "a/b"; "x.obj" ""), its
+// last separator left out.
+std::string FolderOf(const std::string& path) {
+  const size_t start = common::NameStart(path);
+  if (start == 0) return "";
+  return path.substr(0, common::IsSeparator(path[start - 1]) ? start - 1 : start);
 }
 
 // Where a file's output of `extension` goes in the directory `directory`:
@@ -59,8 +61,10 @@ std::string InTree(const std::string& directory, const Found& found, const std::
 // Makes `directory` and those above it that are missing. Returns "" or why not.
 std::string MakeFolders(const std::string& directory) {
   for (size_t at = 1; at <= directory.size(); ++at) {
-    if (at != directory.size() && directory[at] != '/') continue;
+    if (at != directory.size() && !common::IsSeparator(directory[at])) continue;
     const std::string part = directory.substr(0, at);
+    // Roots, drives and shares are there already, or not to be made.
+    if (IsDirectory(part)) continue;
     const int error = common::MakeDirectory(part);
     if (error != 0 && error != EEXIST) return std::strerror(error);
   }
@@ -116,8 +120,8 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList) {
     job.readRoots = options.readRoots;
     job.shape = options.shape;
     if (options.textures.empty()) {
-      const size_t slash = job.output.find_last_of('/');
-      job.texturesDir = slash == std::string::npos ? "." : job.output.substr(0, slash + 1);
+      const size_t start = common::NameStart(job.output);
+      job.texturesDir = start == 0 ? "." : job.output.substr(0, start);
     } else {
       const std::string folder = FolderOf(file.relative);
       job.texturesDir = folder.empty() ? options.textures : InDirectory(options.textures, folder);
@@ -188,8 +192,8 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList) {
   for (const Job& job : jobList) {
     if (options.textures.empty() && !outputIsDirectory && !pngIsDirectory) break;
     for (const std::string* path : {&job.output, &job.png}) {
-      const size_t slash = path->find_last_of('/');
-      if (!path->empty() && slash != std::string::npos) folders.insert(path->substr(0, slash));
+      const std::string folder = FolderOf(*path);
+      if (!folder.empty()) folders.insert(folder);
     }
     folders.insert(job.texturesDir);
   }

@@ -14,6 +14,9 @@ namespace common {
 // has none.
 size_t NameStart(const std::string& path);
 
+// Whether `c` separates a path's components: '/' (on Windows '\\' too).
+bool IsSeparator(char c);
+
 // The last component of `path` ("dir/a.b.json" gives "a.b.json"); `path`
 // itself when it has no separator.
 std::string BaseName(const std::string& path);

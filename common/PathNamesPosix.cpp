@@ -8,4 +8,6 @@ size_t NameStart(const std::string& path) {
   return slash == std::string::npos ? 0 : slash + 1;
 }
 
+bool IsSeparator(char c) { return c == '/'; }
+
 }  // namespace common

@@ -13,4 +13,6 @@ size_t NameStart(const std::string& path) {
   return drive ? 2 : 0;
 }
 
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
 }  // namespace common

@@ -40,6 +40,12 @@ TEST(PathNames, NameAndExtensionOfEachPath) {
   }
 }
 
+TEST(PathNames, OnlySlashSeparatesOnPosix) {
+  EXPECT_TRUE(common::IsSeparator('/'));
+  EXPECT_FALSE(common::IsSeparator('\\'));
+  EXPECT_EQ(common::BaseName("dir\\x.obj"), "dir\\x.obj");
+}
+
 TEST(PathNames, SuffixIgnoresTheCaseOfLetters) {
   EXPECT_TRUE(common::EndsWithIgnoringCase("Tank.JSON", ".json"));
   EXPECT_TRUE(common::EndsWithIgnoringCase("tank.json", ".json"));

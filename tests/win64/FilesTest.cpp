@@ -75,6 +75,9 @@ void PathNamesSplitAtEitherSeparator() {
       {"dir\\", "", "", "dir\\"},
       {"1:x.obj", "1:x.obj", ".obj", "1:x"},
   };
+  // The folders of an output tree are made at either separator.
+  Check(common::IsSeparator('\\') && common::IsSeparator('/'), "'\\' and '/' separate");
+  Check(!common::IsSeparator(':'), "':' does not separate");
   for (const Case& c : cases) {
     Check(common::BaseName(c.path) == c.baseName, std::string("BaseName of ") + c.path);
     Check(common::Extension(c.path) == c.extension, std::string("Extension of ") + c.path);
