@@ -341,8 +341,13 @@ reproducible)
     sed -n -e 's/^\(CMAKE_BUILD_TYPE\|CMAKE_TOOLCHAIN_FILE\|CMAKE_C_COMPILER\|CMAKE_CXX_COMPILER\|CMAKE_C_FLAGS\|CMAKE_CXX_FLAGS\|CMAKE_EXE_LINKER_FLAGS\|CMAKE_SHARED_LINKER_FLAGS\|ASE_[A-Z_]*\):[A-Z]*=\(.*\)$/-D\1=\2/p' \
       "$1/CMakeCache.txt" | grep -v '^-DASE_DPKG_BUILDFLAGS=\|^-DASE_HELP2MAN=\|^-DASE_DLLTOOL=\|^-DASE_WIN32_DIR=\|^-DASE_JSON_INCLUDE=' |
       awk -v from="$ASE_SOURCE_DIR" -v to="$copy" '{
-        while ((at = index($0, from)) > 0) $0 = substr($0, 1, at - 1) to substr($0, at + length(from))
-        print }'
+        # The copy lies below the sources: replaced text is not searched again.
+        done = ""
+        while ((at = index($0, from)) > 0) {
+          done = done substr($0, 1, at - 1) to
+          $0 = substr($0, at + length(from))
+        }
+        print done $0 }'
   }
   # Configures the copy's build $2 like the build $1, without the tests,
   # and packs it.
