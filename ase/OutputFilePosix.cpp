@@ -17,15 +17,6 @@
 namespace ase {
 namespace {
 
-// Length of the directory part of `path`, its last separator included.
-size_t DirectoryLength(const char* path) {
-  size_t n = 0;
-  for (size_t i = 0; path[i] != '\0'; ++i) {
-    if (path[i] == '/') n = i + 1;
-  }
-  return n;
-}
-
 // Writes a name of its own for a temporary file, ".ase-export-" and six
 // random letters, into `path` after its first `directoryLength` chars.
 void MakeTemporaryName(char* path, size_t directoryLength) {

@@ -35,6 +35,10 @@ struct Target {
 // POSIX only; a Windows target is always a file.
 bool ResolveTarget(const char* path, Target& target);
 
+// The length of the directory part of the NUL-terminated `path`, its last
+// '/' included; 0 when it has none. POSIX only.
+size_t DirectoryLength(const char* path);
+
 }  // namespace ase
 
 #endif  // ASE_TARGET_PATH_H

@@ -13,15 +13,6 @@
 namespace ase {
 namespace {
 
-// Length of the directory part of `path`, its last separator included.
-size_t DirectoryLength(const char* path) {
-  size_t n = 0;
-  for (size_t i = 0; path[i] != '\0'; ++i) {
-    if (path[i] == '/') n = i + 1;
-  }
-  return n;
-}
-
 bool CopyPath(char* to, const char* from) {
   const size_t n = std::strlen(from);
   if (n >= Target::kMaxPath) return false;
@@ -120,6 +111,14 @@ bool ResolveTarget(const char* path, Target& target) {
     std::memcpy(target.path, followed, sizeof followed);
   }
   return true;
+}
+
+size_t DirectoryLength(const char* path) {
+  size_t n = 0;
+  for (size_t i = 0; path[i] != '\0'; ++i) {
+    if (path[i] == '/') n = i + 1;
+  }
+  return n;
 }
 
 }  // namespace ase
