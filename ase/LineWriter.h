@@ -142,16 +142,19 @@ constexpr bool Fits() {
 
 }  // namespace format_detail
 
-// The last few lines written through BasicLineWriter::FormatRecalled with
-// one format, each kept with its arguments, bit for bit: a line whose
-// arguments are those of a line kept is copied from here instead of being
-// formatted again. For a list that names one vertex from each of several
-// neighbouring triangles. Holds no pointers; a line longer than LineBytes is
-// not kept.
+// Lines written through BasicLineWriter::FormatRecalled with one format,
+// each kept with its arguments, bit for bit, in the slot that its first
+// argument picks (its bits modulo Lines): a line whose arguments are those
+// of the line in its slot is copied from there instead of being formatted
+// again. For a list that names each vertex from every triangle around it,
+// numbered by the vertex: a vertex's line stays until a vertex Lines
+// further on takes its slot. Holds no pointers; a line longer than
+// LineBytes is not kept.
 template <size_t Lines, size_t LineBytes, typename... Args>
 struct LineMemo {
   static_assert((std::is_arithmetic_v<Args> && ...), "only numbers are compared");
   static_assert(((sizeof(Args) <= 8) && ...), "each argument is kept in one word");
+  static_assert(Lines > 0 && (Lines & (Lines - 1)) == 0, "the slots are picked by a mask");
   static constexpr size_t kKeyWords = sizeof...(Args);
   struct Line {
     uint64_t key[kKeyWords];  // the arguments' bits, one word each
@@ -159,7 +162,6 @@ struct LineMemo {
     char text[LineBytes];
   };
   Line lines[Lines] = {};
-  size_t next = 0;  // the line replaced next
 };
 
 template <LineEnding E>
@@ -192,34 +194,33 @@ class BasicLineWriter {
     (std::index_sequence_for<Args...>{});
   }
 
-  // Format, where a line of the same arguments kept in `memo` is copied
-  // rather than formatted; the line written is then kept in place of the
-  // oldest. The bytes are those Format writes.
-  template <FormatString F, size_t Lines, size_t LineBytes, typename... Args>
-  void FormatRecalled(LineMemo<Lines, LineBytes, Args...>& memo, const Args&... args) {
-    using Memo = LineMemo<Lines, LineBytes, Args...>;
-    const uint64_t key[Memo::kKeyWords] = {KeyWord(args)...};
-    for (const typename Memo::Line& line : memo.lines) {
-      if (line.length != 0 && SameKey<Memo::kKeyWords>(line.key, key)) {
-        // The whole slot is copied (a fixed length, and every byte of it set
-        // since the memo was made); what lies past the line is overwritten by
-        // the next one or never written out.
-        std::memcpy(Room(LineBytes), line.text, LineBytes);
-        used_ += line.length;
-        return;
-      }
+  // Format, where the line of the same arguments kept in `memo` is copied
+  // rather than formatted; a line formatted is kept in its slot, in place
+  // of the one there. The bytes are those Format writes.
+  template <FormatString F, size_t Lines, size_t LineBytes, typename First, typename... Rest>
+  void FormatRecalled(LineMemo<Lines, LineBytes, First, Rest...>& memo, const First& first,
+                      const Rest&... rest) {
+    using Memo = LineMemo<Lines, LineBytes, First, Rest...>;
+    typename Memo::Line& slot = memo.lines[KeyWord(first) & (Lines - 1)];
+    if (slot.length != 0 && SameKey(slot.key, first, rest...)) {
+      // The whole slot is copied (a fixed length, and every byte of it set
+      // since the memo was made); what lies past the line is overwritten by
+      // the next one or never written out.
+      std::memcpy(Room(LineBytes), slot.text, LineBytes);
+      used_ += slot.length;
+      return;
     }
     constexpr const auto& c = format_detail::kCompiled<F, E>;
     const size_t begin =
         static_cast<size_t>(Room(c.longest > LineBytes ? c.longest : LineBytes) - buffer_);
-    Format<F>(args...);  // has the room it asks for: writes from `begin`
+    Format<F>(first, rest...);  // has the room it asks for: writes from `begin`
     const size_t length = used_ - begin;
     if (length > LineBytes) return;
-    typename Memo::Line& kept = memo.lines[memo.next];
-    memo.next = (memo.next + 1) % Lines;
-    std::memcpy(kept.key, key, sizeof key);
-    kept.length = length;
-    std::memcpy(kept.text, buffer_ + begin, length);
+    size_t word = 0;
+    slot.key[word++] = KeyWord(first);
+    ((slot.key[word++] = KeyWord(rest)), ...);
+    slot.length = length;
+    std::memcpy(slot.text, buffer_ + begin, length);
   }
 
   // Writes out what is buffered. Returns true when every byte of the export
@@ -241,12 +242,13 @@ class BasicLineWriter {
     return word;
   }
 
-  template <size_t N>
-  static bool SameKey(const uint64_t (&a)[N], const uint64_t (&b)[N]) {
-    for (size_t i = 0; i < N; ++i) {
-      if (a[i] != b[i]) return false;
-    }
-    return true;
+  // The arguments are compared one word at a time as they stand, not as
+  // an array of keys stored first: a wide load of words just stored one by
+  // one waits for the stores to reach the cache.
+  template <size_t N, typename... Args>
+  static bool SameKey(const uint64_t (&key)[N], const Args&... args) {
+    size_t word = 0;
+    return ((key[word++] == KeyWord(args)) && ...);
   }
 
   // Where the next `longest` bytes can go without a further check.

@@ -39,9 +39,10 @@ void WriteColourChannel(LineWriter& out, ModelHandle model, int renderVertexTota
 // The normals block of the merged object.
 void WriteNormals(LineWriter& out, ModelHandle model);
 
-// The vertex-normal lines last written: neighbouring triangles mostly share
-// two corners, so a corner's line is often one of the last few.
-using VertexNormalLines = LineMemo<4, 64, int, double, double, double>;
+// The vertex-normal lines written, kept by vertex number: each triangle
+// around a vertex asks for its line again, mostly within a few hundred
+// vertex numbers (the next row of a regular mesh). 53 KiB.
+using VertexNormalLines = LineMemo<512, 64, int, double, double, double>;
 
 // Per triangle of `mesh`: its face normal numbered faceBase + t and its three
 // host vertex normals numbered vertexBase + corner index. `recent` is kept
