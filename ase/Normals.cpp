@@ -27,23 +27,49 @@ FaceNormal ComputeFaceNormal(const float p0[3], const float p1[3], const float p
 
 void WriteMeshNormals(LineWriter& out, MeshHandle mesh, int vertexBase, int faceBase,
                       VertexNormalLines& recent) {
-  for (int t = 0; t < msMesh_GetTriangleCount(mesh); ++t) {
-    unsigned short corners[3] = {};
-    msTriangle_GetVertexIndices(msMesh_GetTriangleAt(mesh, t), corners);
-    float positions[3][3] = {};
-    for (int c = 0; c < 3; ++c)
-      msVertex_GetVertex(msMesh_GetVertexAt(mesh, corners[c]), positions[c]);
+  // The triangles go in blocks: the host reads of a block first, triangle by
+  // triangle in the order they always had, then the block's face normals,
+  // then its lines. The normals of a block do not wait on each other, so
+  // their square roots and divisions overlap.
+  constexpr int kBlock = 16;
+  struct Corners {
+    unsigned short index[3];
+    float position[3][3];
+    float normal[3][3];
+  };
+  Corners block[kBlock];
+  FaceNormal faceNormals[kBlock];
+  int t = 0;
+  bool more = t < msMesh_GetTriangleCount(mesh);
+  while (more) {
+    int n = 0;
+    do {
+      Corners& at = block[n] = Corners{};
+      msTriangle_GetVertexIndices(msMesh_GetTriangleAt(mesh, t + n), at.index);
+      for (int c = 0; c < 3; ++c)
+        msVertex_GetVertex(msMesh_GetVertexAt(mesh, at.index[c]), at.position[c]);
+      for (int c = 0; c < 3; ++c) msMesh_GetVertexNormalAt(mesh, at.index[c], at.normal[c]);
+      ++n;
+      more = t + n < msMesh_GetTriangleCount(mesh);
+    } while (more && n < kBlock);
+    for (int k = 0; k < n; ++k) {
+      faceNormals[k] =
+          ComputeFaceNormal(block[k].position[0], block[k].position[1], block[k].position[2]);
+    }
     // Face and vertex normals stay in the host's own axes (x, y, z) while the
     // positions are written turned to (-x, z, y). That is deliberate: it is
     // the file the engine's importer is made for. Do not turn them to match.
-    const FaceNormal n = ComputeFaceNormal(positions[0], positions[1], positions[2]);
-    out.Format<"\t\t\t*MESH_FACENORMAL %d\t%f\t%f\t%f\n">(faceBase + t, n.x, n.y, n.z);
-    for (int c = 0; c < 3; ++c) {
-      float normal[3] = {};
-      msMesh_GetVertexNormalAt(mesh, corners[c], normal);
-      out.FormatRecalled<"\t\t\t\t*MESH_VERTEXNORMAL %d\t%f\t%f\t%f\n">(
-          recent, vertexBase + corners[c], double{normal[0]}, double{normal[1]}, double{normal[2]});
+    for (int k = 0; k < n; ++k) {
+      const FaceNormal& f = faceNormals[k];
+      out.Format<"\t\t\t*MESH_FACENORMAL %d\t%f\t%f\t%f\n">(faceBase + t + k, f.x, f.y, f.z);
+      for (int c = 0; c < 3; ++c) {
+        const float* normal = block[k].normal[c];
+        out.FormatRecalled<"\t\t\t\t*MESH_VERTEXNORMAL %d\t%f\t%f\t%f\n">(
+            recent, vertexBase + block[k].index[c], double{normal[0]}, double{normal[1]},
+            double{normal[2]});
+      }
     }
+    t += n;
   }
 }
 
