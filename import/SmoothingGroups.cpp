@@ -244,17 +244,23 @@ std::vector<uint32_t> FindPatches(const MergedMeshes& mesh, const CornersByPosit
   std::vector<CornerNormal> normals;
   for (size_t p = 0; p + 1 < grouped.offsets.size(); ++p) {
     normals.clear();
+    uint32_t lastVertex = UINT32_MAX;
     for (uint32_t i = grouped.offsets[p]; i < grouped.offsets[p + 1]; ++i) {
       const uint32_t corner = grouped.corners[i];
       const uint32_t t = corner / 3;
-      const float(&n)[3] = mesh.vertices[mesh.triangles[t][corner % 3]]->normal;
+      const uint32_t vertex = mesh.triangles[t][corner % 3];
+      // Mostly the corners at a position are one vertex, or share its
+      // normal: such a corner's triangle joins that of the last normal at
+      // once, and its normal is neither read nor compared again.
+      if (vertex == lastVertex) {
+        sets.Join(normals.back().triangle, t);
+        continue;
+      }
+      lastVertex = vertex;
+      const float(&n)[3] = mesh.vertices[vertex]->normal;
       const Key3 bits = KeyOf(n);
       if (!normals.empty() && normals.back().bits == bits) {
-        // Mostly the corners at a position share their normal: its direction
-        // is worked out once.
-        CornerNormal same = normals.back();
-        same.triangle = t;
-        normals.push_back(same);
+        sets.Join(normals.back().triangle, t);
         continue;
       }
       const double x = n[0], y = n[1], z = n[2];
