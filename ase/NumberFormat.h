@@ -186,19 +186,25 @@ inline uint32_t RoundedShift(uint64_t product, unsigned shift) {
 
 // The millionths, rounded, of a positive double from 2^-22 to below 2^12
 // with `biasedExponent`: m * 2^-shift with a 53-bit m and a shift of 41 to
-// 74.
+// 74. The product m * 10^6 needs 73 bits; it is taken in two parts that
+// each fit a word, and in 32-bit multiplies where the machine has no wider
+// ones: m = high * 2^21 + low, so m * 10^6 = a * 2^21 + rest with
+// a = high * 10^6 + (low * 10^6 >> 21) and rest the low 21 bits of
+// low * 10^6. The quotient is a >> (shift - 21); what is left below it is
+// above half when a's remainder is, or equals half and `rest` is not 0.
 inline uint32_t RoundedMillionthsMidRange(uint64_t magnitudeBits, uint64_t biasedExponent) {
-#ifdef __SIZEOF_INT128__
-  // m * 10^6 fits 73 bits: one 128-bit product.
   const uint64_t m = (magnitudeBits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
-  const unsigned shift = static_cast<unsigned>(1075 - biasedExponent);
-  const unsigned __int128 product = static_cast<unsigned __int128>(m) * 1000000;
-  const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
-  return static_cast<uint32_t>((product + half - 1 + ((product >> shift) & 1)) >> shift);
-#else
-  (void)biasedExponent;
-  return static_cast<uint32_t>(RoundedMillionths(magnitudeBits));
-#endif
+  const uint32_t high = static_cast<uint32_t>(m >> 21);                 // below 2^32
+  const uint32_t low = static_cast<uint32_t>(m) & ((uint32_t{1} << 21) - 1);
+  const uint64_t lowProduct = uint64_t{low} * 1000000u;                  // below 2^41
+  const uint64_t a = uint64_t{high} * 1000000u + (lowProduct >> 21);    // below 2^53
+  const bool rest = (lowProduct & ((uint64_t{1} << 21) - 1)) != 0;
+  const unsigned shift = static_cast<unsigned>(1075 - biasedExponent) - 21;  // 20 to 53
+  // Adding half, less one unless the quotient is odd or something is left
+  // below a, rounds a tie to even and anything above a tie up.
+  const uint64_t half = uint64_t{1} << (shift - 1);
+  const uint64_t odd = (a >> shift) & 1;
+  return static_cast<uint32_t>((a + half - 1 + (odd | (rest ? 1u : 0u))) >> shift);
 }
 
 }  // namespace detail
@@ -230,9 +236,10 @@ inline char* FormatFixed6(char* out, double value) {
       // A float's value (most numbers come from the host's floats):
       // m * 2^-shift with a 24-bit m and a shift of 12 to 45, so m * 10^6
       // and half of 2^shift fit one word.
-      const uint64_t m = ((magnitudeBits & ((uint64_t{1} << 52) - 1)) >> 29) | (uint64_t{1} << 23);
+      const uint32_t m = static_cast<uint32_t>((magnitudeBits & ((uint64_t{1} << 52) - 1)) >> 29) |
+                         (uint32_t{1} << 23);
       const unsigned shift = static_cast<unsigned>(1046 - biasedExponent);
-      millionths = detail::RoundedShift(m * 1000000, shift);
+      millionths = detail::RoundedShift(uint64_t{m} * 1000000u, shift);
     } else {
       millionths = detail::RoundedMillionthsMidRange(magnitudeBits, biasedExponent);
     }
