@@ -294,6 +294,74 @@ TEST(Numbering, VertexNormalsAreAskedByTheirIndexInTheMesh) {
   EXPECT_EQ(asked, expected);
 }
 
+// The normals are written a block of triangles at a time. The host still
+// sees each triangle read in turn, its count asked before the first and
+// after each one, and each triangle's lines still follow in its order and
+// numbering, at every count around the block's size.
+TEST(HostCalls, NormalsReadEachTriangleInTurnAroundEveryBlockSize) {
+  constexpr int kVertexBase = 100;
+  constexpr int kFaceBase = 1000;
+  for (int count : {0, 1, 15, 16, 17, 31, 32, 33, 50}) {
+    SCOPED_TRACE(count);
+    msMesh mesh;
+    for (int v = 0; v < count + 2; ++v) {
+      const float f = static_cast<float>(v);
+      mesh.vertices.push_back(
+          VertexWithNormal(f, static_cast<float>(v * v % 7), 0.5f * f, 0.25f, f, -1.0f));
+    }
+    for (int t = 0; t < count; ++t) {
+      const auto k = static_cast<unsigned short>(t);
+      mesh.triangles.push_back(
+          Triangle(k, static_cast<unsigned short>(k + 2), static_cast<unsigned short>(k + 1)));
+    }
+
+    using Calls = std::vector<std::string>;
+    Calls expectedCalls = {"msMesh_GetTriangleCount"};
+    std::vector<int> expectedNormalReads;
+    ase::StringSink expectedSink;
+    {
+      ase::LineWriter expected(expectedSink);
+      for (int t = 0; t < count; ++t) {
+        const unsigned short* c = mesh.triangles[static_cast<size_t>(t)].corners;
+        expectedCalls.insert(
+            expectedCalls.end(),
+            {"msMesh_GetTriangleAt", "msTriangle_GetVertexIndices", "msMesh_GetVertexAt",
+             "msVertex_GetVertex", "msMesh_GetVertexAt", "msVertex_GetVertex", "msMesh_GetVertexAt",
+             "msVertex_GetVertex", "msMesh_GetVertexNormalAt", "msMesh_GetVertexNormalAt",
+             "msMesh_GetVertexNormalAt", "msMesh_GetTriangleCount"});
+        const ase::FaceNormal n =
+            ase::ComputeFaceNormal(mesh.vertices[c[0]].position, mesh.vertices[c[1]].position,
+                                   mesh.vertices[c[2]].position);
+        expected.Format<"\t\t\t*MESH_FACENORMAL %d\t%f\t%f\t%f\n">(kFaceBase + t, n.x, n.y, n.z);
+        for (int k = 0; k < 3; ++k) {
+          const float* normal = mesh.vertices[c[k]].normal;
+          expected.Format<"\t\t\t\t*MESH_VERTEXNORMAL %d\t%f\t%f\t%f\n">(
+              kVertexBase + c[k], double{normal[0]}, double{normal[1]}, double{normal[2]});
+          expectedNormalReads.push_back(c[k]);
+        }
+      }
+      ASSERT_TRUE(expected.Flush());
+    }
+
+    ase::StringSink sink;
+    std::vector<int> normalReads;
+    Calls calls;
+    {
+      ase::LineWriter out(sink);
+      ase::VertexNormalLines recent;
+      testing_support::HostCallRecorder recorder;
+      ase::WriteMeshNormals(out, &mesh, kVertexBase, kFaceBase, recent);
+      ASSERT_TRUE(out.Flush());
+      calls = recorder.calls;
+      for (const testing_support::VertexRequest& request : recorder.vertexNormalAt)
+        normalReads.push_back(request.index);
+    }
+    EXPECT_EQ(calls, expectedCalls);
+    EXPECT_EQ(normalReads, expectedNormalReads);
+    EXPECT_EQ(sink.text, expectedSink.text);
+  }
+}
+
 // Every list of the merged object walks the meshes the same way: for each
 // mesh its handle and name afresh; for a render mesh the list's own reads,
 // then the vertex count and, in the lists numbered by face, the triangle
