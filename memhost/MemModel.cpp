@@ -4,10 +4,16 @@
 
 namespace {
 
+// The item at `index`, or null outside the items. The bound is tested in
+// bytes: the exporter asks for every vertex several times, and a count of
+// items would divide by their size each time.
 template <typename T>
 T* At(std::vector<T>& items, int index) {
-  if (index < 0 || static_cast<size_t>(index) >= items.size()) return nullptr;
-  return &items[static_cast<size_t>(index)];
+  if (index < 0) return nullptr;
+  const size_t offset = static_cast<size_t>(index) * sizeof(T);
+  const size_t bytes = static_cast<size_t>(reinterpret_cast<const char*>(items.data() + items.size()) -
+                                           reinterpret_cast<const char*>(items.data()));
+  return offset < bytes ? items.data() + index : nullptr;
 }
 
 template <typename T>
@@ -110,7 +116,13 @@ int msVertex_GetBoneIndex(VertexHandle vertex) {
 
 void msTriangle_GetVertexIndices(TriangleHandle triangle, unsigned short indices[3]) {
   if (indices == nullptr) return;
-  for (int c = 0; c < 3; ++c) indices[c] = triangle != nullptr ? triangle->corners[c] : 0;
+  if (triangle == nullptr) {
+    indices[0] = indices[1] = indices[2] = 0;
+    return;
+  }
+  indices[0] = triangle->corners[0];
+  indices[1] = triangle->corners[1];
+  indices[2] = triangle->corners[2];
 }
 
 unsigned char msTriangle_GetSmoothingGroup(TriangleHandle triangle) {
