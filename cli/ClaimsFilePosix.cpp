@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "ClaimsFile.h"
+#include "DescriptorWrite.h"
 
 namespace cli {
 
@@ -36,14 +37,7 @@ void ClaimsFile::Lock() {
 void ClaimsFile::Unlock() { flock(static_cast<int>(handle_), LOCK_UN); }
 
 bool ClaimsFile::Append(const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(static_cast<int>(handle_), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
+  return WriteAllTo(static_cast<int>(handle_), bytes);
 }
 
 std::string ClaimsFile::ReadAll() {

@@ -16,6 +16,7 @@
 #include "ChildPhase.h"
 #include "Conversion.h"
 #include "Counted.h"
+#include "DescriptorWrite.h"
 #include "Files.h"
 #include "JobRunner.h"
 #include "Messages.h"
@@ -43,16 +44,6 @@ unsigned long OomKills() {
 // Why a child that a signal ended stopped, by what it was running.
 std::string SignalReason(const Job& job, int signal, Phase phase, bool oomKilled) {
   return StopReason(phase, StopOf(signal, oomKilled), strsignal(signal), job.importSeconds);
-}
-
-void WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
 }
 
 // What a child shares with the command's process: the code it runs and the
@@ -95,8 +86,8 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
   std::string stopReason;
   auto showProgress = [&] {
     if (!terminal) return;
-    WriteAll(STDERR_FILENO, StatusLine(std::to_string(written + failed) + " of " +
-                                       std::to_string(jobList.size()) + " files done"));
+    WriteAllTo(STDERR_FILENO, StatusLine(std::to_string(written + failed) + " of " +
+                                         std::to_string(jobList.size()) + " files done"));
   };
   // Waits for `child`, whose pipe has closed, and counts and prints it.
   // `stopping`: the run is being stopped, and a child that the stop ended
@@ -137,8 +128,8 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
     } else {
       ++failed;
     }
-    if (terminal) WriteAll(STDERR_FILENO, kClearLine);
-    WriteAll(STDERR_FILENO, child.err);
+    if (terminal) WriteAllTo(STDERR_FILENO, kClearLine);
+    WriteAllTo(STDERR_FILENO, child.err);
     showProgress();
   };
   showProgress();
@@ -219,7 +210,7 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
   }
   munmap(sharedPage, sharedSize);
 
-  if (terminal || (stop != 0 && isatty(STDERR_FILENO) == 1)) WriteAll(STDERR_FILENO, kClearLine);
+  if (terminal || (stop != 0 && isatty(STDERR_FILENO) == 1)) WriteAllTo(STDERR_FILENO, kClearLine);
   if (stop != 0) {
     if (stopReason.empty())
       stopReason = std::string("stopped by a signal (") + strsignal(stop) + ")";

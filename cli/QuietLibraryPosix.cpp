@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "DescriptorWrite.h"
 #include "QuietLibrary.h"
 
 namespace cli {
@@ -30,14 +31,7 @@ void QuietLibrary::Quiet(bool quiet) {
 }
 
 void QuietLibrary::Write(const std::string& text) const {
-  const int fd = saved_ >= 0 ? saved_ : STDERR_FILENO;
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
+  WriteAllTo(saved_ >= 0 ? saved_ : STDERR_FILENO, text);
 }
 
 size_t QuietLibrary::Columns() const {
