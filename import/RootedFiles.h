@@ -42,6 +42,20 @@ class RootedFiles final : public Assimp::IOSystem {
   // however it is spelled.
   void Note(const char* path, const std::string& resolved, Verdict verdict) const;
 
+  // The rest is one file per platform (RootedFilesPosix.cpp,
+  // RootedFilesWindows.cpp); the above is RootedFiles.cpp.
+  // `path` with its links, "." and ".." resolved, or "" when it names
+  // nothing.
+  static std::string Resolved(const std::string& path);
+  // The folder part of `path`: "." when it has none.
+  static std::string FolderOf(const std::string& path);
+  // `path` as a refusal shows it.
+  std::string Shown(const char* path) const;
+  // Opens the file `path` resolved to, judged readable, for reading; null
+  // when it cannot be, or is found not to be a plain file after all (then
+  // noted as refused).
+  Assimp::IOStream* OpenReadable(const char* path, const std::string& resolved);
+
   std::string input_;               // the input, resolved ("" if it cannot be)
   std::string inputSpelling_;       // the input as given
   std::vector<std::string> roots_;  // resolved folders, without a trailing '/'

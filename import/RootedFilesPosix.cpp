@@ -7,25 +7,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "RootedFiles.h"
 
 namespace sceneimport {
 namespace {
-
-// `path` with its links, "." and ".." resolved, or "" when it names nothing.
-std::string Resolved(const std::string& path) {
-  char resolved[PATH_MAX];
-  return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
-}
-
-// The folder part of `path`: "." when it has none.
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 bool Inside(const std::string& resolved, const std::string& root) {
   if (root == "/") return true;
@@ -80,14 +66,15 @@ class ReadStream final : public Assimp::IOStream {
 
 }  // namespace
 
-RootedFiles::RootedFiles(const std::string& input, const std::vector<std::string>& extraRoots)
-    : input_(Resolved(input)), inputSpelling_(input) {
-  const std::string folder = Resolved(FolderOf(input));
-  if (!folder.empty()) roots_.push_back(folder);
-  for (const std::string& root : extraRoots) {
-    const std::string resolved = Resolved(root);
-    if (!resolved.empty()) roots_.push_back(resolved);
-  }
+std::string RootedFiles::Resolved(const std::string& path) {
+  char resolved[PATH_MAX];
+  return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
+}
+
+std::string RootedFiles::FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 RootedFiles::Verdict RootedFiles::Judge(const char* path, std::string& resolved) const {
@@ -110,27 +97,9 @@ RootedFiles::Verdict RootedFiles::Judge(const char* path, std::string& resolved)
   return Verdict::kReadable;
 }
 
-void RootedFiles::Note(const char* path, const std::string& resolved, Verdict verdict) const {
-  if (verdict != Verdict::kOutside && verdict != Verdict::kNotRegular) return;
-  // The library asks for one file by several spellings.
-  if (!refusedPaths_.insert(resolved).second) return;
-  refused_.push_back(RefusedReference{path, verdict == Verdict::kNotRegular});
-}
+std::string RootedFiles::Shown(const char* path) const { return path; }
 
-bool RootedFiles::Exists(const char* path) const {
-  std::string resolved;
-  const Verdict verdict = Judge(path, resolved);
-  Note(path, resolved, verdict);
-  return verdict == Verdict::kReadable;
-}
-
-Assimp::IOStream* RootedFiles::Open(const char* path, const char* mode) {
-  // For reading only: nothing here writes.
-  if (mode == nullptr || std::strpbrk(mode, "wa+") != nullptr) return nullptr;
-  std::string resolved;
-  const Verdict verdict = Judge(path, resolved);
-  Note(path, resolved, verdict);
-  if (verdict != Verdict::kReadable) return nullptr;
+Assimp::IOStream* RootedFiles::OpenReadable(const char* path, const std::string& resolved) {
   // The resolved path names no link; should it have been swapped for one,
   // or for a FIFO, since it was judged, the open fails or the check after
   // it does.
@@ -149,7 +118,5 @@ Assimp::IOStream* RootedFiles::Open(const char* path, const char* mode) {
   }
   return new ReadStream(file);
 }
-
-void RootedFiles::Close(Assimp::IOStream* stream) { delete stream; }
 
 }  // namespace sceneimport

@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstring>
 
 #include "Files.h"
 #include "PathNames.h"
@@ -14,41 +13,6 @@
 
 namespace sceneimport {
 namespace {
-
-// `path` resolved to the final path of what it names, with '\\' and without
-// the "\\?\" prefix, or "" when it names nothing.
-std::string Resolved(const std::string& path) {
-  HANDLE file = CreateFileW(common::SystemPath(path).c_str(), 0,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return "";
-  std::wstring finalPath(32768, L'\0');
-  DWORD n = GetFinalPathNameByHandleW(file, finalPath.data(), static_cast<DWORD>(finalPath.size()),
-                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  CloseHandle(file);
-  if (n == 0 || n >= finalPath.size()) {
-    // Not every system gives the final path of a long one (Wine): the full
-    // path then, its "." and ".." resolved.
-    const std::wstring system = common::SystemPath(path);
-    n = GetFullPathNameW(system.c_str(), static_cast<DWORD>(finalPath.size()), finalPath.data(),
-                         nullptr);
-    if (n == 0 || n >= finalPath.size()) return "";
-  }
-  finalPath.resize(n);
-  if (finalPath.compare(0, 8, L"\\\\?\\UNC\\") == 0) {
-    finalPath = L"\\\\" + finalPath.substr(8);
-  } else if (finalPath.compare(0, 4, L"\\\\?\\") == 0) {
-    finalPath = finalPath.substr(4);
-  }
-  while (finalPath.size() > 3 && finalPath.back() == L'\\') finalPath.pop_back();
-  return common::Narrow(finalPath);
-}
-
-// The folder part of `path`: "." when it has none.
-std::string FolderOf(const std::string& path) {
-  const size_t start = common::NameStart(path);
-  return start == 0 ? std::string(".") : path.substr(0, start);
-}
 
 bool SameText(const std::string& a, const std::string& b) {
   const std::wstring wa = common::Widen(a), wb = common::Widen(b);
@@ -101,14 +65,38 @@ class ReadStream final : public Assimp::IOStream {
 
 }  // namespace
 
-RootedFiles::RootedFiles(const std::string& input, const std::vector<std::string>& extraRoots)
-    : input_(Resolved(input)), inputSpelling_(input) {
-  const std::string folder = Resolved(FolderOf(input));
-  if (!folder.empty()) roots_.push_back(folder);
-  for (const std::string& root : extraRoots) {
-    const std::string resolved = Resolved(root);
-    if (!resolved.empty()) roots_.push_back(resolved);
+// `path` resolved to the final path of what it names, with '\\' and without
+// the "\\?\" prefix, or "" when it names nothing.
+std::string RootedFiles::Resolved(const std::string& path) {
+  HANDLE file = CreateFileW(common::SystemPath(path).c_str(), 0,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "";
+  std::wstring finalPath(32768, L'\0');
+  DWORD n = GetFinalPathNameByHandleW(file, finalPath.data(), static_cast<DWORD>(finalPath.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  CloseHandle(file);
+  if (n == 0 || n >= finalPath.size()) {
+    // Not every system gives the final path of a long one (Wine): the full
+    // path then, its "." and ".." resolved.
+    const std::wstring system = common::SystemPath(path);
+    n = GetFullPathNameW(system.c_str(), static_cast<DWORD>(finalPath.size()), finalPath.data(),
+                         nullptr);
+    if (n == 0 || n >= finalPath.size()) return "";
   }
+  finalPath.resize(n);
+  if (finalPath.compare(0, 8, L"\\\\?\\UNC\\") == 0) {
+    finalPath = L"\\\\" + finalPath.substr(8);
+  } else if (finalPath.compare(0, 4, L"\\\\?\\") == 0) {
+    finalPath = finalPath.substr(4);
+  }
+  while (finalPath.size() > 3 && finalPath.back() == L'\\') finalPath.pop_back();
+  return common::Narrow(finalPath);
+}
+
+std::string RootedFiles::FolderOf(const std::string& path) {
+  const size_t start = common::NameStart(path);
+  return start == 0 ? std::string(".") : path.substr(0, start);
 }
 
 RootedFiles::Verdict RootedFiles::Judge(const char* path, std::string& resolved) const {
@@ -129,39 +117,21 @@ RootedFiles::Verdict RootedFiles::Judge(const char* path, std::string& resolved)
   return Verdict::kReadable;
 }
 
-void RootedFiles::Note(const char* path, const std::string& resolved, Verdict verdict) const {
-  if (verdict != Verdict::kOutside && verdict != Verdict::kNotRegular) return;
-  // The library asks for one file by several spellings.
-  if (!refusedPaths_.insert(resolved).second) return;
-  // The library turns the input's '/' into '\\'; the path is shown as the
-  // user spelled the input.
+// The library turns the input's '/' into '\\'; the path is shown as the
+// user spelled the input.
+std::string RootedFiles::Shown(const char* path) const {
   std::string shown = path;
   if (inputSpelling_.find('\\') == std::string::npos) {
     for (char& c : shown) {
       if (c == '\\') c = '/';
     }
   }
-  refused_.push_back(RefusedReference{shown, verdict == Verdict::kNotRegular});
+  return shown;
 }
 
-bool RootedFiles::Exists(const char* path) const {
-  std::string resolved;
-  const Verdict verdict = Judge(path, resolved);
-  Note(path, resolved, verdict);
-  return verdict == Verdict::kReadable;
-}
-
-Assimp::IOStream* RootedFiles::Open(const char* path, const char* mode) {
-  // For reading only: nothing here writes.
-  if (mode == nullptr || std::strpbrk(mode, "wa+") != nullptr) return nullptr;
-  std::string resolved;
-  const Verdict verdict = Judge(path, resolved);
-  Note(path, resolved, verdict);
-  if (verdict != Verdict::kReadable) return nullptr;
+Assimp::IOStream* RootedFiles::OpenReadable(const char*, const std::string& resolved) {
   std::FILE* file = common::OpenFile(resolved, "rb");
   return file != nullptr ? new ReadStream(file) : nullptr;
 }
-
-void RootedFiles::Close(Assimp::IOStream* stream) { delete stream; }
 
 }  // namespace sceneimport
