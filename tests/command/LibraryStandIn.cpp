@@ -1,7 +1,8 @@
 // Loaded into ase-export by the tests (LD_PRELOAD) to stand in for the
 // import library where it must misbehave in a way no small file makes it:
-// ASE_TEST_LIBRARY_STAND_IN names how. Without it, or for a name it does
-// not know, every call goes on to the library itself.
+// ASE_TEST_LIBRARY_STAND_IN names how, in one or more of these words
+// parted by commas. Without it, or for a name it does not know, every call
+// goes on to the library itself.
 //
 //   heap-check    the library's reading frees a block twice, which the C
 //                 library's heap check catches and aborts on
@@ -12,6 +13,8 @@
 //                 function that throws nothing
 //   wait          the reading writes the process's id to the file that
 //                 ASE_TEST_STAND_IN_PID_FILE names and waits for ever
+//   slow-read     the reading begins only once 0.6 seconds have passed,
+//                 so that an import runs long enough for its progress line
 //   convert-loop  the material colours that this project's conversion asks
 //                 the library for never come back (only when the program
 //                 itself asks, not the library)
@@ -20,17 +23,20 @@
 #include <unistd.h>
 
 #include <cassert>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace {
 
 bool Mode(const char* name) {
-  const char* mode = std::getenv("ASE_TEST_LIBRARY_STAND_IN");
-  return mode != nullptr && std::strcmp(mode, name) == 0;
+  const char* modes = std::getenv("ASE_TEST_LIBRARY_STAND_IN");
+  const std::string list = "," + std::string(modes != nullptr ? modes : "") + ",";
+  return list.find("," + std::string(name) + ",") != std::string::npos;
 }
 
 template <typename Function>
@@ -83,6 +89,7 @@ extern "C" const void* StandInReadFile(void* importer, const char* path, unsigne
   if (Mode("terminate")) ThrowFrom();
   if (Mode("memory")) AllocateForEver();
   if (Mode("wait")) WaitForEver();
+  if (Mode("slow-read")) std::this_thread::sleep_for(std::chrono::milliseconds(600));
   using ReadFile = const void* (*)(void*, const char*, unsigned);
   return Library<ReadFile>(kReadFile)(importer, path, flags);
 }

@@ -24,6 +24,7 @@
 
 #include "Fixtures.h"
 #include "RunCommand.h"
+#include "StandIn.h"
 #include "support/TestSupport.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -41,28 +42,8 @@ using command_test::RunCommand;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-// Sets the stand-in's environment for the runs of one scope.
-class StandIn {
- public:
-  explicit StandIn(const char* mode) {
-    setenv("LD_PRELOAD", LIBRARY_STAND_IN, 1);
-    setenv("ASE_TEST_LIBRARY_STAND_IN", mode, 1);
-  }
-  ~StandIn() {
-    unsetenv("LD_PRELOAD");
-    unsetenv("ASE_TEST_LIBRARY_STAND_IN");
-    unsetenv("ASE_TEST_STAND_IN_PID_FILE");
-  }
-  StandIn(const StandIn&) = delete;
-  StandIn& operator=(const StandIn&) = delete;
-};
-
-// Why a run cannot use the stand-in; empty when it can.
-std::string WhyNoStandIn() {
-  if (!testing_support::kCommandReads3DFiles) return "ase-export is built without the import";
-  if (command_test::UnderWindows()) return "the stand-in is loaded by the Linux dynamic linker";
-  return "";
-}
+using command_test::StandIn;
+using command_test::WhyNoStandIn;
 
 void WriteShop(const TempDir& dir, const std::string& name) {
   WriteFile(dir.File(name + ".obj"), import_fixtures::kShopObj);
