@@ -7,7 +7,9 @@
 # usage: run-fuzzer-test.sh PROBE RUN-FUZZER
 set -u
 probe=$1 script=$2
-tmp=$(mktemp -d)
+# Named as the tests' own temporary folders (tests/support/TestSupport.h), so
+# that one left by a killed run goes at the next start.
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/ase-test-$$-XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 mkdir "$tmp/corpus"
 printf 'seed' >"$tmp/corpus/seed"
