@@ -84,7 +84,7 @@ extern "C" const void* StandInReadFile(void* importer, const char* path,
 
 extern "C" const void* StandInReadFile(void* importer, const char* path, unsigned flags) {
   if (Mode("heap-check")) FreeTwice();
-  if (Mode("assert")) assert(!"the stand-in's check");
+  if (Mode("assert")) assert(g_block == reinterpret_cast<char*>(1) && "the stand-in's check");
   if (Mode("abort")) std::abort();
   if (Mode("terminate")) ThrowFrom();
   if (Mode("memory")) AllocateForEver();
