@@ -15,8 +15,8 @@ void SetPhaseSlot(volatile Phase* slot) { phaseSlot = slot; }
 
 void SetEndNotesSlot(volatile EndNotes* slot) { endNotesSlot = slot; }
 
-void NoteOutOfMemory() {
-  if (endNotesSlot != nullptr) endNotesSlot->outOfMemory = 1;
+void NoteOutOfMemory(bool refused) {
+  if (endNotesSlot != nullptr) endNotesSlot->outOfMemory = refused ? 1 : 0;
 }
 
 void NoteFailedCheck() {

@@ -27,10 +27,10 @@ void MarkPhase(Phase phase);
 void NoteImportStage(const char* stage);
 
 // What a child notes of its own end, in a slot of the page it shares with
-// its parent, which reads it once the child has ended. Each is set once and
-// never cleared.
+// its parent, which reads it once the child has ended.
 struct EndNotes {
-  // An allocation failed under the import's own memory bound (ImportBounds.h).
+  // An allocation failed under the import's own memory bound (ImportBounds.h)
+  // in the import still running.
   int outOfMemory;
   // abort() or a failed assert was called: a check that stopped the process
   // on purpose, not the C library's own stop on a heap it found corrupted.
@@ -41,8 +41,10 @@ struct EndNotes {
 // the process runs; null notes nowhere.
 void SetEndNotesSlot(volatile EndNotes* slot);
 
-// Notes that an allocation failed under the import's memory bound.
-void NoteOutOfMemory();
+// Notes that an allocation failed under the import's memory bound
+// (`refused`), or, once the import has ended, that none did in one still
+// running.
+void NoteOutOfMemory(bool refused);
 
 // Notes that a check stopped the process on purpose. Safe in any state of
 // the heap: it only stores to the slot.

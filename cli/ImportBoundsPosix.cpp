@@ -40,7 +40,7 @@ void Lower(int resource, rlim_t value, Saved& saved) {
 // An allocation refused under the bound is the file's: noted for the
 // parent before it fails as it would have, whatever then ends the child.
 void NoteRefusedAllocation() {
-  NoteOutOfMemory();
+  NoteOutOfMemory(true);
   throw std::bad_alloc();
 }
 
@@ -75,6 +75,8 @@ ImportBounds::ImportBounds(const std::string& input, unsigned long seconds)
 }
 
 ImportBounds::~ImportBounds() {
+  // The import came back: whatever it was refused, it dealt with.
+  NoteOutOfMemory(false);
   std::set_new_handler(before_->newHandler);
   for (size_t i = 0; i < std::size(kSignals); ++i) {
     sigaction(kSignals[i], &before_->actions[i], nullptr);

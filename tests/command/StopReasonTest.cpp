@@ -104,3 +104,24 @@ TEST(StopReason, ImportStagesMarkTheirPhase) {
 }
 
 }  // namespace
+
+namespace {
+
+// A child notes its end in its slot: a failed check for good, a refused
+// allocation until the import it happened in comes back.
+TEST(StopReason, EndNotesGoToTheirSlot) {
+  volatile cli::EndNotes slot{0, 0};
+  cli::SetEndNotesSlot(&slot);
+  cli::NoteOutOfMemory(true);
+  EXPECT_EQ(slot.outOfMemory, 1);
+  cli::NoteFailedCheck();
+  EXPECT_EQ(slot.checkFailed, 1);
+  cli::NoteOutOfMemory(false);
+  EXPECT_EQ(slot.outOfMemory, 0);
+  EXPECT_EQ(slot.checkFailed, 1);
+  cli::SetEndNotesSlot(nullptr);
+  cli::NoteOutOfMemory(true);
+  EXPECT_EQ(slot.outOfMemory, 0);
+}
+
+}  // namespace
