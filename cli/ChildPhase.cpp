@@ -7,10 +7,21 @@ namespace cli {
 namespace {
 
 volatile Phase* phaseSlot = nullptr;
+volatile EndNotes* endNotesSlot = nullptr;
 
 }  // namespace
 
 void SetPhaseSlot(volatile Phase* slot) { phaseSlot = slot; }
+
+void SetEndNotesSlot(volatile EndNotes* slot) { endNotesSlot = slot; }
+
+void NoteOutOfMemory(bool refused) {
+  if (endNotesSlot != nullptr) endNotesSlot->outOfMemory = refused ? 1 : 0;
+}
+
+void NoteFailedCheck() {
+  if (endNotesSlot != nullptr) endNotesSlot->checkFailed = 1;
+}
 
 void MarkPhase(Phase phase) {
   if (phaseSlot != nullptr) *phaseSlot = phase;
@@ -33,7 +44,7 @@ std::string StopReason(Phase phase, Stop stop, const std::string& signalName,
       }
       break;
     case Stop::kOutOfMemory:
-      if (importing) return "out of memory: the system stopped the import";
+      if (importing) return "out of memory";
       break;
     case Stop::kFailedCheck:
     case Stop::kCrash:

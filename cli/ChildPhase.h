@@ -26,19 +26,44 @@ void MarkPhase(Phase phase);
 // as each stage begins.
 void NoteImportStage(const char* stage);
 
+// What a child notes of its own end, in a slot of the page it shares with
+// its parent, which reads it once the child has ended.
+struct EndNotes {
+  // An allocation failed under the import's own memory bound (ImportBounds.h)
+  // in the import still running.
+  int outOfMemory;
+  // abort() or a failed assert was called: a check that stopped the process
+  // on purpose, not the C library's own stop on a heap it found corrupted.
+  int checkFailed;
+};
+
+// Where this process notes its end: its slot in the shared page, valid while
+// the process runs; null notes nowhere.
+void SetEndNotesSlot(volatile EndNotes* slot);
+
+// Notes that an allocation failed under the import's memory bound
+// (`refused`), or, once the import has ended, that none did in one still
+// running.
+void NoteOutOfMemory(bool refused);
+
+// Notes that a check stopped the process on purpose. Safe in any state of
+// the heap: it only stores to the slot.
+void NoteFailedCheck();
+
 // How a signal stopped a child.
 enum class Stop {
   kTimeLimit,    // the processor time ran out (SIGXCPU)
-  kFailedCheck,  // abort(), a failed check
-  kCrash,        // a fault the processor caught
-  kOutOfMemory,  // SIGKILL from the kernel's out-of-memory killer
+  kFailedCheck,  // abort() or a failed assert, a check of the code's own
+  kCrash,        // a fault the processor caught, or the C library's stop on a corrupted heap
+  kOutOfMemory,  // any fault after the child's own memory bound refused an allocation
   kOther,        // any other signal, sent from outside
 };
 
-// How `signal` stopped a child; `oomKilled` when the kernel's out-of-memory
-// killer ended a process while the child ran. POSIX (ChildPhasePosix.cpp);
-// the Windows runner names a stop from the child's exit code.
-Stop StopOf(int signal, bool oomKilled);
+// How `signal` stopped a child that noted `notes` (EndNotes). A SIGKILL is
+// never the memory bound's by itself: only the child's own note says it ran
+// out. POSIX (ChildPhasePosix.cpp); the Windows runner names a stop from the
+// child's exit code.
+Stop StopOf(int signal, const EndNotes& notes);
 
 // The reason given for a child that `stop` ended while it ran `phase`. Only
 // a crash or a failed check is a fault: the import library's while its code

@@ -5,21 +5,33 @@
 
 namespace cli {
 
-Stop StopOf(int signal, bool oomKilled) {
+Stop StopOf(int signal, const EndNotes& notes) {
+  if (signal == SIGXCPU) return Stop::kTimeLimit;
   switch (signal) {
-    case SIGXCPU:
-      return Stop::kTimeLimit;
     case SIGABRT:
-      return Stop::kFailedCheck;
     case SIGSEGV:
     case SIGBUS:
     case SIGFPE:
     case SIGILL:
-      return Stop::kCrash;
     case SIGKILL:
-      return oomKilled ? Stop::kOutOfMemory : Stop::kOther;
+      // Whatever ends a child after its memory bound refused it (an
+      // exception nobody caught, a pointer left null, the kernel's killer)
+      // comes of that.
+      if (notes.outOfMemory != 0) return Stop::kOutOfMemory;
+      break;
     default:
       return Stop::kOther;
+  }
+  switch (signal) {
+    case SIGABRT:
+      // The C library stops on a heap it found corrupted by abort() of its
+      // own, which notes nothing: that is a crash, as when the processor
+      // catches the fault.
+      return notes.checkFailed != 0 ? Stop::kFailedCheck : Stop::kCrash;
+    case SIGKILL:
+      return Stop::kOther;
+    default:
+      return Stop::kCrash;
   }
 }
 

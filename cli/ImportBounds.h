@@ -4,7 +4,10 @@
 // 150-byte PLY file that claims a billion vertices took 12 GB and went on
 // growing. With the address space capped such a claim fails as out of
 // memory, while any real file, up to a few hundred times its size in
-// memory, still reads. (AddressSanitizer reserves terabytes of address space
+// memory, still reads. An allocation refused while the bounds hold is noted
+// as out of memory in the child's shared page (ChildPhase.h) before it fails,
+// so that the parent names whatever then ends the child for it, from the
+// child's own account rather than the machine's. (AddressSanitizer reserves terabytes of address space
 // for itself, so its builds go without.)
 //
 // Processor time: past the bound the process is ended (by SIGXCPU on POSIX).

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <iterator>
+#include <new>
 
+#include "ChildPhase.h"
 #include "ImportBounds.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -35,11 +37,19 @@ void Lower(int resource, rlim_t value, Saved& saved) {
   saved.lowered = setrlimit(resource, &limit) == 0;
 }
 
+// An allocation refused under the bound is the file's: noted for the
+// parent before it fails as it would have, whatever then ends the child.
+void NoteRefusedAllocation() {
+  NoteOutOfMemory(true);
+  throw std::bad_alloc();
+}
+
 }  // namespace
 
 struct ImportBounds::Before {
   Saved core, memory, time;
   struct sigaction actions[std::size(kSignals)];
+  std::new_handler newHandler = nullptr;
 };
 
 ImportBounds::ImportBounds(const std::string& input, unsigned long seconds)
@@ -55,6 +65,7 @@ ImportBounds::ImportBounds(const std::string& input, unsigned long seconds)
   (void)input;
 #endif
   Lower(RLIMIT_CPU, seconds, before_->time);
+  before_->newHandler = std::set_new_handler(NoteRefusedAllocation);
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
@@ -64,6 +75,9 @@ ImportBounds::ImportBounds(const std::string& input, unsigned long seconds)
 }
 
 ImportBounds::~ImportBounds() {
+  // The import came back: whatever it was refused, it dealt with.
+  NoteOutOfMemory(false);
+  std::set_new_handler(before_->newHandler);
   for (size_t i = 0; i < std::size(kSignals); ++i) {
     sigaction(kSignals[i], &before_->actions[i], nullptr);
   }

@@ -27,29 +27,16 @@ namespace cli {
 
 namespace {
 
-// The kernel's count of processes its out-of-memory killer has ended, or
-// 0 where it is not told.
-unsigned long OomKills() {
-  std::FILE* file = std::fopen("/proc/vmstat", "r");
-  if (file == nullptr) return 0;
-  char name[64];
-  unsigned long value = 0, kills = 0;
-  while (std::fscanf(file, "%63s %lu", name, &value) == 2) {
-    if (std::strcmp(name, "oom_kill") == 0) kills = value;
-  }
-  std::fclose(file);
-  return kills;
-}
-
 // Why a child that a signal ended stopped, by what it was running.
-std::string SignalReason(const Job& job, int signal, Phase phase, bool oomKilled) {
-  return StopReason(phase, StopOf(signal, oomKilled), strsignal(signal), job.importSeconds);
+std::string SignalReason(const Job& job, int signal, Phase phase, const EndNotes& notes) {
+  return StopReason(phase, StopOf(signal, notes), strsignal(signal), job.importSeconds);
 }
 
-// What a child shares with the command's process: the code it runs and the
-// temporary file it writes.
+// What a child shares with the command's process: the code it runs, what
+// it noted of its end and the temporary file it writes.
 struct SharedSlot {
   Phase phase;
+  EndNotes notes;
   TemporarySlot temporary;
 };
 
@@ -76,7 +63,6 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
     pid_t pid;
     int endFd;  // the read end of the child's pipe
     std::string err;
-    unsigned long oomKills;  // the kernel's count when the child started
     Clock::time_point start;
   };
   std::vector<Running> running;
@@ -109,8 +95,8 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
       // A lone child stopped in its import may leave its progress line
       // unfinished on the terminal.
       if (!batch && isatty(STDERR_FILENO) == 1) child.err += kClearLine;
-      const std::string reason =
-          SignalReason(job, WTERMSIG(status), slot.phase, OomKills() > child.oomKills);
+      const EndNotes notes{slot.notes.outOfMemory, slot.notes.checkFailed};
+      const std::string reason = SignalReason(job, WTERMSIG(status), slot.phase, notes);
       child.err += FileMessage(job.input, reason);
       if (ends != nullptr) (*ends)[child.job].reason = reason;
     }
@@ -139,7 +125,6 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
     while (stop == 0 && next < jobList.size() && running.size() < jobs) {
       int pipeFds[2] = {-1, -1};
       std::fflush(nullptr);
-      const unsigned long oomKills = OomKills();
       const pid_t pid = pipe2(pipeFds, O_CLOEXEC) != 0 ? -1 : fork();
       if (pid == 0) {
         if (!PrepareChild(&shared[next].temporary, self)) _exit(1);
@@ -153,6 +138,7 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
         ase::OutputFile::NameTemporaryFilesIn(shared[next].temporary.path,
                                               TemporarySlot::kCapacity);
         SetPhaseSlot(&shared[next].phase);
+        SetEndNotesSlot(&shared[next].notes);
         std::exit(Convert(jobList[next], previewOptions));
       }
       if (pipeFds[1] >= 0) close(pipeFds[1]);
@@ -167,7 +153,7 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
         ++next;
         continue;
       }
-      running.push_back(Running{next, pid, pipeFds[0], std::string(), oomKills, Clock::now()});
+      running.push_back(Running{next, pid, pipeFds[0], std::string(), Clock::now()});
       ++next;
     }
     if (running.empty()) continue;

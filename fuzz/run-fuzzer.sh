@@ -4,9 +4,12 @@
 # input is left there as crash-*, leak-*, oom-* or timeout-*.
 # usage: run-fuzzer.sh FUZZER CORPUS WORKDIR SECONDS [OPTION...]
 # The options are libFuzzer's, and one of this script's own:
-#   --pass-over-crashes-in=LIBRARY
-#       a crash that happens inside LIBRARY (a shared library this project
-#       does not build, named as in the stack trace) is passed over
+#   --pass-over-library-crashes
+#       a crash while the import library's code runs is passed over: the
+#       fuzzer marks its phases as the command's child does
+#       (cli/ChildPhase.h) in a file it is given when a crashing input runs
+#       again alone (harness/PhaseFile.h), and the phase marked last there
+#       says whose crash it was, as it does for the command
 #
 # With -ignore_ooms=1 or -ignore_timeouts=1 among the options (fork mode),
 # inputs that ran out of memory or time are reported but do not fail the run.
@@ -18,11 +21,11 @@
 set -u
 fuzzer=$1 corpus=$2 work=$3 seconds=$4
 shift 4
-library=""
+library=0
 for arg do
   shift
   case "$arg" in
-    --pass-over-crashes-in=*) library=${arg#--pass-over-crashes-in=} ;;
+    --pass-over-library-crashes) library=1 ;;
     *) set -- "$@" "$arg" ;;
   esac
 done
@@ -46,40 +49,29 @@ status=$?
 ignored=""
 case " $* " in *" -ignore_ooms=1 "*) ignored="$ignored oom" ;; esac
 case " $* " in *" -ignore_timeouts=1 "*) ignored="$ignored timeout" ;; esac
-[ -n "$library" ] && ignored="$ignored library"
+[ "$library" -eq 1 ] && ignored="$ignored library"
 
-# Frames of the reports of inputs run again alone name their module as well
-# as their source, where there is one.
-replayFormat="'    #%n %p in %f module %m at %L'"
-
-# The module of the frame where a crash happened: in the first stack trace of
-# the report, the first frame outside the sanitizers, the fuzzer and the C
-# library's way to abort() or raise a signal.
-crash_module() {
-  awk '
-    /^ *#[0-9]+ / { inStack = 1
-      name = $0; sub(/^.* in /, "", name); sub(/ .*$/, "", name)
-      module = $0; sub(/^.* module /, "", module); sub(/ at .*$/, "", module)
-      if (name ~ /^(__sanitizer_|__asan|__interceptor_|__ubsan|__lsan|__interception|fuzzer::|__pthread_|pthread_kill|raise$|abort$|__GI_|__libc_)/) next
-      if (module ~ /\/libc\.so/) next
-      print module; exit }
-    inStack { exit }
-  ' "$1"
+# The phase the target marked last in file $1 (cli/ChildPhase.h: 0 this
+# project's code, 1 the import library's, 2 the import's conversion); 0
+# where it marked none.
+last_phase() {
+  phase=$(od -An -tu4 -N4 "$1" 2>/dev/null | tr -d ' ')
+  echo "${phase:-0}"
 }
 
 # The kind of fault input $1 shows when run alone: oom, timeout, library
-# (a crash inside the library passed over), none (it passes) or crash. Its
-# report goes to $2.
+# (a crash while the library's code ran), none (it passes) or crash. Its
+# report goes to $2, the phase it marked to $2.phase.
 replay_kind() {
   log=$2
+  rm -f "$log.phase"
   # shellcheck disable=SC2086
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}stack_trace_format=$replayFormat" \
-    "$fuzzer" $limits "$1" >"$log" 2>&1 && { echo none; return; }
+  ASE_FUZZ_PHASE_FILE="$log.phase" "$fuzzer" $limits "$1" >"$log" 2>&1 && { echo none; return; }
   if grep -Eq '^SUMMARY: (AddressSanitizer: (out-of-memory|allocation-size-too-big|rss-limit-exceeded)|libFuzzer: out-of-memory)' "$log"; then
     echo oom
   elif grep -q '^SUMMARY: libFuzzer: timeout' "$log"; then
     echo timeout
-  elif [ -n "$library" ] && crash_module "$log" | grep -Fq -- "$library"; then
+  elif [ "$(last_phase "$log.phase")" -eq 1 ]; then
     echo library
   else
     echo crash
@@ -121,7 +113,7 @@ for artifact in "$work"/*-*; do
   esac
   case " $ignored " in
     *" $kind "*)
-      [ "$kind" = library ] && kind="a crash in $library"
+      [ "$kind" = library ] && kind="a crash while the import library ran"
       echo "passed over ($kind): $artifact"
       ;;
     *)

@@ -273,21 +273,24 @@ ModelHandle ImportSceneFile(const std::string& path, ImportNotes& notes, std::st
 }
 
 ModelHandle ImportSceneBuffer(const void* data, size_t size, const char* formatHint,
-                              ImportNotes& notes, std::string& error, UpAxis up) {
+                              ImportNotes& notes, std::string& error, UpAxis up,
+                              ImportProgress* progress) {
   try {
     if (data == nullptr || size == 0) {
       error = "the file is empty";
       return nullptr;
     }
     Assimp::Importer importer;
+    const ReleaseStage releasing{progress};
     Configure(importer);
+    if (progress != nullptr) importer.SetProgressHandler(new ProgressRelay(*progress));
     // The library reads the buffer itself through a reader of its own, and
     // asks this one for any other file.
     importer.SetIOHandler(new NoFiles);
     const aiScene* scene =
         importer.ReadFileFromMemory(data, size, 0, formatHint != nullptr ? formatHint : "");
     return ConvertScene(importer, scene, "", size, formatHint != nullptr ? formatHint : "", up,
-                        notes, error, nullptr);
+                        notes, error, progress);
   } catch (const std::bad_alloc&) {
     error = "out of memory";
   } catch (const std::exception& e) {

@@ -92,9 +92,11 @@ ModelHandle ImportSceneFile(const std::string& path, ImportNotes& notes, std::st
 // after the call), `formatHint` the file name extension without its dot
 // ("obj", "glb", ...), or "" to let the library guess from the contents. A
 // file that refers to others (an OBJ's material library, a glTF's buffers
-// outside it) reads without them.
+// outside it) reads without them. `progress` is told of the stages as
+// ImportSceneFile tells it.
 ModelHandle ImportSceneBuffer(const void* data, size_t size, const char* formatHint,
-                              ImportNotes& notes, std::string& error, UpAxis up = UpAxis::ByFormat);
+                              ImportNotes& notes, std::string& error, UpAxis up = UpAxis::ByFormat,
+                              ImportProgress* progress = nullptr);
 
 // The library's part of ImportSceneFile alone, for the benchmark to set
 // against the whole import: an importer with ImportSceneFile's settings.

@@ -14,6 +14,7 @@
 
 #include "Fixtures.h"
 #include "RunCommand.h"
+#include "StandIn.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -129,65 +130,67 @@ TEST(ImportCommand, FailuresPrintOneLineAndWriteNothing) {
 }
 
 // The time limit holds over the whole import: the library's reading and this
-// project's conversion of the scene it read. A small file whose one mesh is
-// placed many times reads in a few hundredths of a second and takes seconds
-// to convert, so the limit ends it in the conversion; that is the file's
-// time-out, not a fault of the command.
+// project's conversion of the scene it read. The stand-in for the library
+// keeps the conversion from ever finishing (the material colours it asks
+// for never come back), so the limit ends the child in the conversion, on
+// any machine; that is the file's time-out, not a fault of the command.
 TEST(ImportCommand, ATimeOutWhileTheSceneIsConvertedIsTheFilesTimeOut) {
+  const std::string why = command_test::WhyNoStandIn();
+  if (!why.empty()) GTEST_SKIP() << why;
   TempDir dir;
   TempDir scratch;
-  const std::string input = dir.File("rows.gltf");
-  WriteFile(input, import_fixtures::GltfGridPlacedManyTimes(128, 300));
+  const std::string input = dir.File("shop.obj");
+  WriteFile(input, import_fixtures::kShopObj);
+  WriteFile(dir.File("shop.mtl"), import_fixtures::kShopMtl);
+  const command_test::StandIn standIn("convert-loop");
   const Outcome outcome = RunCommand({input, "--time-limit", "1"}, scratch.path());
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err,
             "ase-export: " + input + ": the file could not be read within 1 seconds\n");
-  EXPECT_EQ(command_test::ReadAse(dir.File("rows.ase")), "");
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"shop.mtl", "shop.obj"}));
 }
 
 // On a terminal a lone import shows a progress line once it has run half a
 // second, and a time-out can come at any moment after: the time-out's line
 // clears the terminal's line before it, so that it never stands after an
-// unfinished progress line.
+// unfinished progress line. The stand-in begins the reading only after
+// 0.6 seconds, so that the line shows, and keeps the conversion from ending.
 TEST(ImportCommand, ATimeOutOnATerminalEndsTheProgressLineFirst) {
+  const std::string why = command_test::WhyNoStandIn();
+  if (!why.empty()) GTEST_SKIP() << why;
   TempDir dir;
-  const std::string input = dir.File("rows.gltf");
-  WriteFile(input, import_fixtures::GltfGridPlacedManyTimes(128, 300));
+  const std::string input = dir.File("shop.obj");
+  WriteFile(input, import_fixtures::kShopObj);
+  WriteFile(dir.File("shop.mtl"), import_fixtures::kShopMtl);
+  const command_test::StandIn standIn("slow-read,convert-loop");
   const std::string text = command_test::RunCommandOnTerminal({input, "--time-limit", "1"});
   const std::string timeOut =
       "ase-export: " + input + ": the file could not be read within 1 seconds\n";
-  ASSERT_NE(text.find(timeOut), std::string::npos) << text;
   const std::string clear = "\r\033[K";
+  ASSERT_NE(text.find(timeOut), std::string::npos) << text;
+  // A progress line came first.
+  EXPECT_EQ(text.rfind(clear + "ase-export: " + input + ": ", 0), 0u) << text;
+  EXPECT_GT(text.size(), clear.size() + timeOut.size()) << text;
   EXPECT_EQ(text.substr(text.size() - timeOut.size() - clear.size()), clear + timeOut) << text;
 }
 
 // A progress line wider than the terminal would wrap, and the rows above
 // its last would stay behind: every one is cut to the terminal's width. The
-// file is a flat grid of half a million triangles, whose import runs long
-// enough, reporting its stages, for the line to show (after half a second).
+// stand-in begins the reading only after 0.6 seconds, so that the import
+// runs long enough, reporting its stages, for the line to show (after half
+// a second) on any machine.
 TEST(ImportCommand, TheProgressLineFitsTheTerminal) {
+  const std::string why = command_test::WhyNoStandIn();
+  if (!why.empty()) GTEST_SKIP() << why;
   TempDir dir;
   const std::string folder = dir.File(std::string(70, 'd'));
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-  const std::string input = folder + "/grid.obj";
-  std::string obj;
-  const int side = 500;
-  for (int i = 0; i < side; ++i) {
-    for (int j = 0; j < side; ++j)
-      obj += "v " + std::to_string(i) + " " + std::to_string(j) + " 0\n";
-  }
-  for (int i = 0; i + 1 < side; ++i) {
-    for (int j = 0; j + 1 < side; ++j) {
-      const std::string a = std::to_string(i * side + j + 1);
-      const std::string b = std::to_string(i * side + j + 2);
-      const std::string c = std::to_string((i + 1) * side + j + 1);
-      const std::string d = std::to_string((i + 1) * side + j + 2);
-      obj += "f " + a + " " + b + " " + c + "\nf " + b + " " + d + " " + c + "\n";
-    }
-  }
-  WriteFile(input, obj);
+  const std::string input = folder + "/shop.obj";
+  WriteFile(input, import_fixtures::kShopObj);
+  WriteFile(folder + "/shop.mtl", import_fixtures::kShopMtl);
+  const command_test::StandIn standIn("slow-read");
   const std::string text =
-      command_test::RunCommandOnTerminal({input, "-o", dir.File("grid.ase")}, 60);
+      command_test::RunCommandOnTerminal({input, "-o", dir.File("shop.ase")}, 60);
   const std::string clear = "\r\033[K";
   int progressLines = 0;
   for (size_t at = text.find(clear); at != std::string::npos;) {
@@ -198,11 +201,12 @@ TEST(ImportCommand, TheProgressLineFitsTheTerminal) {
       ++progressLines;
       EXPECT_LT(piece.size(), 60u) << piece;
       EXPECT_EQ(piece.rfind("ase-export: ...", 0), 0u) << piece;
-      EXPECT_NE(piece.find("/grid.obj: "), std::string::npos) << piece;
+      EXPECT_NE(piece.find("/shop.obj: "), std::string::npos) << piece;
     }
     at = next;
   }
   EXPECT_GT(progressLines, 0) << text;
+  EXPECT_TRUE(testing_support::FileExists(dir.File("shop.ase"))) << text;
 }
 
 // The extent of the file's vertex positions along its z, its up axis.

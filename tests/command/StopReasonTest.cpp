@@ -15,7 +15,7 @@ using cli::Stop;
 
 TEST(StopReason, ByPhaseAndHowTheChildStopped) {
   const std::string timeOut = "the file could not be read within 7 seconds";
-  const std::string memory = "out of memory: the system stopped the import";
+  const std::string memory = "out of memory";
   const std::string outside = "stopped by a signal (Sig)";
   const std::string own =
       "ase-export stopped on a fault of its own (Sig); please report it with "
@@ -49,25 +49,33 @@ TEST(StopReason, ByPhaseAndHowTheChildStopped) {
   }
 }
 
-// Only a crash or a failed check is a fault; the time limit is SIGXCPU, and
-// SIGKILL is the memory bound's only when the kernel's out-of-memory killer
-// struck.
+// Only a crash or a failed check is a fault; the time limit is SIGXCPU. An
+// abort() is a failed check only when the child noted one (the C library's
+// stop on a corrupted heap notes none: a crash), and a fault or SIGKILL is
+// out of memory only when the child noted that its own memory bound refused
+// it, never by itself.
 TEST(StopReason, EachSignalsKindOfStop) {
+  const cli::EndNotes none{0, 0}, check{0, 1}, memory{1, 0}, both{1, 1};
   struct Case {
     int signal;
-    bool oomKilled;
+    cli::EndNotes notes;
     Stop stop;
   };
   const Case cases[] = {
-      {SIGXCPU, false, Stop::kTimeLimit},  {SIGABRT, false, Stop::kFailedCheck},
-      {SIGSEGV, false, Stop::kCrash},      {SIGBUS, false, Stop::kCrash},
-      {SIGFPE, false, Stop::kCrash},       {SIGILL, false, Stop::kCrash},
-      {SIGKILL, true, Stop::kOutOfMemory}, {SIGKILL, false, Stop::kOther},
-      {SIGTERM, true, Stop::kOther},       {SIGINT, false, Stop::kOther},
-      {SIGHUP, false, Stop::kOther},       {SIGPIPE, false, Stop::kOther},
+      {SIGXCPU, none, Stop::kTimeLimit},     {SIGXCPU, memory, Stop::kTimeLimit},
+      {SIGABRT, check, Stop::kFailedCheck},  {SIGABRT, none, Stop::kCrash},
+      {SIGABRT, memory, Stop::kOutOfMemory}, {SIGABRT, both, Stop::kOutOfMemory},
+      {SIGSEGV, none, Stop::kCrash},         {SIGSEGV, check, Stop::kCrash},
+      {SIGSEGV, memory, Stop::kOutOfMemory}, {SIGBUS, none, Stop::kCrash},
+      {SIGFPE, none, Stop::kCrash},          {SIGILL, none, Stop::kCrash},
+      {SIGKILL, none, Stop::kOther},         {SIGKILL, check, Stop::kOther},
+      {SIGKILL, memory, Stop::kOutOfMemory}, {SIGTERM, memory, Stop::kOther},
+      {SIGINT, none, Stop::kOther},          {SIGHUP, both, Stop::kOther},
+      {SIGPIPE, none, Stop::kOther},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(cli::StopOf(c.signal, c.oomKilled), c.stop) << c.signal;
+    EXPECT_EQ(cli::StopOf(c.signal, c.notes), c.stop)
+        << c.signal << " " << c.notes.outOfMemory << c.notes.checkFailed;
   }
 }
 
@@ -93,6 +101,27 @@ TEST(StopReason, ImportStagesMarkTheirPhase) {
   cli::SetPhaseSlot(nullptr);
   cli::MarkPhase(cli::kImportLibrary);
   EXPECT_EQ(slot, cli::kOwnCode);
+}
+
+}  // namespace
+
+namespace {
+
+// A child notes its end in its slot: a failed check for good, a refused
+// allocation until the import it happened in comes back.
+TEST(StopReason, EndNotesGoToTheirSlot) {
+  volatile cli::EndNotes slot{0, 0};
+  cli::SetEndNotesSlot(&slot);
+  cli::NoteOutOfMemory(true);
+  EXPECT_EQ(slot.outOfMemory, 1);
+  cli::NoteFailedCheck();
+  EXPECT_EQ(slot.checkFailed, 1);
+  cli::NoteOutOfMemory(false);
+  EXPECT_EQ(slot.outOfMemory, 0);
+  EXPECT_EQ(slot.checkFailed, 1);
+  cli::SetEndNotesSlot(nullptr);
+  cli::NoteOutOfMemory(true);
+  EXPECT_EQ(slot.outOfMemory, 0);
 }
 
 }  // namespace

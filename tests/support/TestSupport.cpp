@@ -2,11 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,9 +32,45 @@ void ScriptedUi::ShowMessage(const ase::UiMessage& message) {
                            message.path != nullptr});
 }
 
-TempDir::TempDir() {
+namespace {
+
+std::string TemporaryBase() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/ase-test-XXXXXX";
+  return base != nullptr && *base != '\0' ? base : "/tmp";
+}
+
+const char kTempDirPrefix[] = "ase-test-";
+
+// Removes the directory at `path` with everything in it; whether it went.
+bool RemoveTree(const std::string& path) {
+  const std::string command = "rm -rf '" + path + "'";
+  return std::system(command.c_str()) == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> RemoveTempDirsOfEndedProcesses() {
+  std::vector<std::string> removed;
+  const std::string base = TemporaryBase();
+  for (const std::string& name : DirectoryEntries(base)) {
+    if (name.rfind(kTempDirPrefix, 0) != 0) continue;
+    // "ase-test-PID-XXXXXX"; older names without the process are left alone.
+    char* end = nullptr;
+    const long pid = std::strtol(name.c_str() + std::strlen(kTempDirPrefix), &end, 10);
+    if (pid <= 0 || end == nullptr || *end != '-') continue;
+    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    if (RemoveTree(base + "/" + name)) removed.push_back(base + "/" + name);
+  }
+  return removed;
+}
+
+TempDir::TempDir() {
+  // What a test program killed by a signal could not remove goes when the
+  // next one makes its first directory.
+  static const bool cleared = (RemoveTempDirsOfEndedProcesses(), true);
+  (void)cleared;
+  std::string pattern =
+      TemporaryBase() + "/" + kTempDirPrefix + std::to_string(getpid()) + "-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -40,9 +78,7 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
-  const std::string command = "rm -rf '" + path_ + "'";
-  if (std::system(command.c_str()) != 0)
-    std::fprintf(stderr, "could not remove %s\n", path_.c_str());
+  if (!RemoveTree(path_)) std::fprintf(stderr, "could not remove %s\n", path_.c_str());
 }
 
 std::vector<std::string> TempDir::Entries() const { return DirectoryEntries(path_); }

@@ -51,8 +51,12 @@ class ScriptedUi final : public ase::ExportUi {
   bool cancel_;
 };
 
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes.
+// A fresh directory under the system's temporary directory ($TMPDIR, else
+// /tmp), named "ase-test-PID-XXXXXX" for the process that made it, removed
+// with everything in it when the object goes: when its test fails too, since
+// a failed assertion returns from the test. A test program killed by a
+// signal leaves its directories to the next one, whose first TempDir
+// removes those of every process that no longer runs.
 class TempDir {
  public:
   TempDir();
@@ -67,6 +71,10 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// Removes the temporary directories (TempDir) of processes that no longer
+// run; returns their paths. Directories of running processes stay.
+std::vector<std::string> RemoveTempDirsOfEndedProcesses();
 
 // Names of the entries in `directory`, sorted ("." and ".." left out).
 std::vector<std::string> DirectoryEntries(const std::string& directory);
