@@ -72,7 +72,8 @@ const char kUsage[] =
     "                        as that allows)\n"
     "  --textures DIR        write the textures stored inside 3D files into DIR,\n"
     "                        an existing directory (default: beside each ASE\n"
-    "                        file)\n"
+    "                        file; needed when -o is - or another output that\n"
+    "                        is not a file)\n"
     "  -r, --recursive       convert every file of a readable format (see\n"
     "                        --formats) in the directories given and below;\n"
     "                        hidden files and folders are skipped, links to\n"
@@ -196,8 +197,21 @@ int ParseArguments(int argc, char** argv, Options& options) {
         "-o - writes one input's file to standard output; several inputs need a "
         "directory");
   }
-  if (options.output == kStandardOutput && !options.preview.pngPath.empty()) {
-    return UsageError("--preview draws the ASE file read back from a file, not from -o -");
+  if (!options.output.empty() && !IsRegularTarget(options.output) &&
+      !options.preview.pngPath.empty()) {
+    return UsageError("--preview draws the ASE file read back from a file, not from -o " +
+                      options.output);
+  }
+  // Standard output takes one document: compared by the file it is, so that
+  // no spelling of it (/dev/stdout, /dev/fd/1, a link) gets both.
+  if (!options.report.empty() && NamesStandardOutput(options.report) &&
+      options.inputs.size() == 1) {
+    const std::string output = OutputPathOf(options.inputs[0], options.output, false);
+    if (NamesStandardOutput(output)) {
+      return UsageError("--report " + options.report + " and " +
+                        (options.output.empty() ? "the ASE file " : "-o ") + output +
+                        " would both write to standard output");
+    }
   }
   if (options.preview.optionSeen && options.preview.pngPath.empty()) {
     return UsageError("--preview-by and --preview-size need --preview");
