@@ -77,7 +77,9 @@ const char kUsage[] =
     "  -r, --recursive       convert every file of a readable format (see\n"
     "                        --formats) in the directories given and below;\n"
     "                        hidden files and folders are skipped, links to\n"
-    "                        folders not followed; -o DIR, --preview DIR and\n"
+    "                        folders not followed, ASE files skipped, and\n"
+    "                        .xml, .bin and .txt files that no reader takes\n"
+    "                        passed over; -o DIR, --preview DIR and\n"
     "                        --textures DIR get the same tree of folders\n"
     "  --report FILE         write a JSON report of the run into FILE (- for\n"
     "                        standard output): each input's outputs, status,\n"
@@ -86,10 +88,15 @@ const char kUsage[] =
     "  --version             print the version\n"
     "  -h, --help            show this help\n"
     "\n"
+    "In a batch, files that would write one file, or over an input, are not\n"
+    "converted, each with its line, and the others are; an ASE file that\n"
+    "another input writes is that input's output, not an input, so the same\n"
+    "command run again replaces its files.\n"
+    "\n"
     "Exit status: 0 when every file was written, 1 when any was not (bad input,\n"
-    "an empty model, a failed write; also when a preview, a stored texture or\n"
-    "the report could not be written, though the ASE file was), 2 for a usage\n"
-    "error.\n";
+    "an empty model, a failed write, a clash; also when a preview, a stored\n"
+    "texture or the report could not be written, though the ASE file was), 2\n"
+    "for a usage error.\n";
 
 }  // namespace
 
