@@ -92,9 +92,16 @@ std::string MakeFolders(const std::string& directory) {
   return IsDirectory(directory) ? "" : std::strerror(ENOTDIR);
 }
 
+// Prints the plan's lines so far, then the usage error `message`; returns 2.
+int PlanError(std::vector<std::string>& lines, const std::string& message) {
+  for (const std::string& line : lines) Print(line);
+  lines.clear();
+  return UsageError(message);
+}
+
 }  // namespace
 
-int PlanJobs(const Options& options, std::vector<Job>& jobList) {
+int PlanJobs(const Options& options, std::vector<Job>& jobList, std::vector<std::string>& lines) {
   std::vector<Found> found;
   bool directoryGiven = false;
 #ifdef ASE_WITH_IMPORT
@@ -106,42 +113,44 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList) {
       continue;
     }
     if (!options.recursive) {
-      return UsageError(input + " is a directory; add -r to convert the files in it");
+      return PlanError(lines, input + " is a directory; add -r to convert the files in it");
     }
     directoryGiven = true;
     std::vector<FoundFile> files;
     std::vector<std::string> problems;
     const std::string reason = FindReadableFiles(input, WalkedExtensions(), files, problems);
-    if (!reason.empty()) return UsageError(input + ": " + reason);
-    for (const std::string& problem : problems) Print(Message("warning: " + problem));
-    if (files.empty()) Print(FileWarning(input, "no file of a readable format in it"));
+    if (!reason.empty()) return PlanError(lines, input + ": " + reason);
+    for (const std::string& problem : problems) lines.push_back(Message("warning: " + problem));
+    if (files.empty()) lines.push_back(FileWarning(input, "no file of a readable format in it"));
     for (const FoundFile& file : files) {
 #ifdef ASE_WITH_IMPORT
       // A settings file or a model's XML wrapper is no model: passed over,
       // not failed, once the readers of its extension have looked at its
       // first bytes.
       if (HasSharedExtension(file.path) && !readers.SomeReaderTakes(file.path)) {
-        Print(FileMessage(file.path, "passed over: no reader of its format takes it"));
+        lines.push_back(FileMessage(file.path, "passed over: no reader of its format takes it"));
         continue;
       }
 #endif
       found.push_back(Found{file.path, file.relative});
     }
   }
-  if (found.empty()) return UsageError("no file of a readable format to convert");
+  if (found.empty()) return PlanError(lines, "no file of a readable format to convert");
 
   const bool several = found.size() > 1 || directoryGiven;
   const std::string& png = options.preview.pngPath;
   const bool outputIsDirectory = !options.output.empty() && IsDirectory(options.output);
   const bool pngIsDirectory = !png.empty() && IsDirectory(png);
   if (several && !options.output.empty() && !outputIsDirectory) {
-    return UsageError("with several inputs, -o must name an existing directory: " + options.output);
+    return PlanError(lines,
+                     "with several inputs, -o must name an existing directory: " + options.output);
   }
   if (several && !png.empty() && !pngIsDirectory) {
-    return UsageError("with several inputs, --preview must name an existing directory: " + png);
+    return PlanError(lines,
+                     "with several inputs, --preview must name an existing directory: " + png);
   }
   if (!options.textures.empty() && !IsDirectory(options.textures)) {
-    return UsageError("--textures must name an existing directory: " + options.textures);
+    return PlanError(lines, "--textures must name an existing directory: " + options.textures);
   }
   for (const Found& file : found) {
     Job job;
@@ -186,7 +195,7 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList) {
     taken.push_back(std::move(jobList[j]));
   }
   jobList = std::move(taken);
-  if (jobList.empty()) return UsageError("no file of a readable format to convert");
+  if (jobList.empty()) return PlanError(lines, "no file of a readable format to convert");
 
   // In a batch, a file whose conversion would write where another's does,
   // or over an input, is not converted, and says so in a line of its own;
@@ -233,13 +242,13 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList) {
   if (!options.report.empty() && !reportKey.empty()) {
     const auto reported = files.find(reportKey);
     if (reported != files.end()) {
-      return UsageError("--report " + options.report + " would write " +
-                        (reported->second.writes ? "the output of " : "") +
-                        jobList[reported->second.job].input);
+      return PlanError(lines, "--report " + options.report + " would write " +
+                                  (reported->second.writes ? "the output of " : "") +
+                                  jobList[reported->second.job].input);
     }
   }
   for (const Job& job : jobList) {
-    if (!job.refused.empty()) Print(FileMessage(job.input, job.refused));
+    if (!job.refused.empty()) lines.push_back(FileMessage(job.input, job.refused));
   }
 
   // The folders of the tree below -o, --preview and --textures.
@@ -256,7 +265,11 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList) {
   for (const std::string& folder : folders) {
     if (IsDirectory(folder)) continue;
     const std::string reason = MakeFolders(folder);
-    if (!reason.empty()) return Failure(folder, "the folder could not be made (" + reason + ")");
+    if (!reason.empty()) {
+      for (const std::string& line : lines) Print(line);
+      lines.clear();
+      return Failure(folder, "the folder could not be made (" + reason + ")");
+    }
   }
   return -1;
 }

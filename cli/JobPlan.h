@@ -46,16 +46,21 @@ unsigned long ImportSeconds(const std::string& input, unsigned long seconds);
 // replaces their outputs. The plan depends on the command line and on the
 // files as they are before the run only.
 //
+// The plan's own lines (a folder that cannot be read, a file passed over, a
+// job refused) go to `lines`, whole, for the command to print once it goes
+// on (a child that plans the run again prints none of them); when it
+// returns 1 or 2 they are printed before its own line.
+//
 // In a batch, a job whose files would be written by another job too, or
-// would land on an input, is kept with `refused` set, its line printed, and
-// the others run; an input given again is refused the second time. The
+// would land on an input, is kept with `refused` set, its line in `lines`,
+// and the others run; an input given again is refused the second time. The
 // files written are compared as the output file resolves them (WrittenKey).
 // Returns -1 to go on, 1 when a folder cannot be made, or 2 after a usage
 // error: a directory input without -r, or none with a readable file; with
 // several inputs (or a directory), -o and --preview must name existing
 // directories; --textures must name one; the report must not write an
 // input or an output.
-int PlanJobs(const Options& options, std::vector<Job>& jobList);
+int PlanJobs(const Options& options, std::vector<Job>& jobList, std::vector<std::string>& lines);
 
 }  // namespace cli
 

@@ -42,8 +42,8 @@ std::string InDir(const std::string& arg, const std::string& dir) {
   return path;
 }
 
-// The arguments of `args` in `dir`, as a shell would give them: "@lib/*" is
-// every entry of dir/lib, sorted. The Windows program expands a wildcard
+// The arguments of `args` in `dir`, as a shell would give them: "@flat/*"
+// is every entry of dir/flat, sorted. The Windows program expands a wildcard
 // itself, so there it is passed on as it is.
 std::vector<std::string> Arguments(const std::vector<std::string>& args, const std::string& dir) {
   std::vector<std::string> given;
@@ -55,11 +55,7 @@ std::vector<std::string> Arguments(const std::vector<std::string>& args, const s
       continue;
     }
     const std::string folder = path.substr(0, path.size() - 2);
-    for (const std::string& name : DirectoryEntries(folder)) {
-      struct stat status;
-      const std::string entry = folder + "/" + name;
-      if (stat(entry.c_str(), &status) == 0 && S_ISREG(status.st_mode)) given.push_back(entry);
-    }
+    for (const std::string& name : DirectoryEntries(folder)) given.push_back(folder + "/" + name);
   }
   return given;
 }
@@ -106,17 +102,18 @@ TEST(RunPlan, TheSameCommandAgainReplacesItsOutputs) {
       {"a walk into a folder inside it", {"-r", "@lib", "-o", "@lib/out"}, 3},
       {"a walk with its report inside it", {"-r", "@lib", "--report", "@lib/run.json"}, 3},
       {"the files named", {"@lib/a.json", "@lib/b.json"}, 2},
-      {"every file of the folder", {"@lib/*"}, 2},
-      {"every file of the folder into another", {"@lib/*", "-o", "@out"}, 2},
+      {"every file of a folder", {"@flat/*"}, 2},
+      {"every file of a folder into another", {"@flat/*", "-o", "@out"}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     TempDir scratch;
-    for (const char* folder : {"lib", "lib/sub", "lib/out", "out"}) {
+    for (const char* folder : {"lib", "lib/sub", "lib/out", "flat", "out"}) {
       ASSERT_EQ(mkdir(dir.File(folder).c_str(), 0755), 0);
     }
-    for (const char* file : {"lib/a.json", "lib/b.json", "lib/sub/c.json"}) {
+    for (const char* file :
+         {"lib/a.json", "lib/b.json", "lib/sub/c.json", "flat/a.json", "flat/b.json"}) {
       WriteFile(dir.File(file), Model());
     }
     const std::string summary =
@@ -125,7 +122,7 @@ TEST(RunPlan, TheSameCommandAgainReplacesItsOutputs) {
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_NE(first.err.find(summary), std::string::npos) << first.err;
     const auto once = Tree(dir.path());
-    EXPECT_EQ(once.size(), 3 + c.written);
+    EXPECT_EQ(once.size(), 5 + c.written);
     const Outcome again = RunCommand(Arguments(c.args, dir.path()), scratch);
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(SortedLines(again.err), SortedLines(first.err));
