@@ -3,10 +3,12 @@
 // a target is always a file (common/Files.h).
 #include <windows.h>
 
-#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "Files.h"
 #include "Paths.h"
+#include "WidePaths.h"
 
 namespace cli {
 
@@ -19,20 +21,19 @@ std::string WrittenKey(const std::string& path, std::string& through) {
 
 bool NamesStandardOutput(const std::string& path) {
   if (path == "-") return true;
-  // A console or a pipe has no index; a file standard output is redirected
-  // into has, and is known by it as common::FileKey knows it.
-  BY_HANDLE_FILE_INFORMATION information{};
+  // A console or a pipe has no path; a file standard output is redirected
+  // into is known by its own, compared as common::FileKey knows files.
   const HANDLE standardOutput = GetStdHandle(STD_OUTPUT_HANDLE);
   if (standardOutput == nullptr || standardOutput == INVALID_HANDLE_VALUE ||
-      GetFileInformationByHandle(standardOutput, &information) == 0) {
+      GetFileType(standardOutput) != FILE_TYPE_DISK) {
     return false;
   }
-  char identity[64];
-  std::snprintf(identity, sizeof identity, "file %08lx:%08lx%08lx",
-                static_cast<unsigned long>(information.dwVolumeSerialNumber),
-                static_cast<unsigned long>(information.nFileIndexHigh),
-                static_cast<unsigned long>(information.nFileIndexLow));
-  return common::FileKey(path) == identity;
+  std::vector<wchar_t> name(32768);
+  const DWORD length =
+      GetFinalPathNameByHandleW(standardOutput, name.data(), static_cast<DWORD>(name.size()), 0);
+  if (length == 0 || length >= name.size()) return false;
+  return common::FileKey(common::Narrow(std::wstring(name.data(), length))) ==
+         common::FileKey(path);
 }
 
 bool IsRegularTarget(const std::string& path) { return path != "-"; }

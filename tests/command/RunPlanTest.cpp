@@ -236,17 +236,18 @@ TEST(RunPlan, StandardOutputTakesOneDocumentHoweverItIsSpelled) {
     std::vector<std::string> args;
     std::string line;
   };
-  // RunCommand sends standard output into scratch/.stdout.
-  const std::string redirected = scratch.File(".stdout");
   std::vector<Case> cases = {
       {{"-o", "-", "--report", "-"}, "--report - and -o - would both write to standard output"},
-      {{"-o", "-", "--report", redirected},
-       "--report " + redirected + " and -o - would both write to standard output"},
-      {{"-o", redirected, "--report", "-"},
-       "--report - and -o " + redirected + " would both write to standard output"},
   };
+  // RunCommand sends standard output into scratch/.stdout. (Under Wine the
+  // Windows program's standard handles name no file.)
+  const std::string redirected = scratch.File(".stdout");
   if (!command_test::UnderWindows()) {
     const std::vector<Case> posix = {
+        {{"-o", "-", "--report", redirected},
+         "--report " + redirected + " and -o - would both write to standard output"},
+        {{"-o", redirected, "--report", "-"},
+         "--report - and -o " + redirected + " would both write to standard output"},
         {{"-o", "/dev/stdout", "--report", "-"},
          "--report - and -o /dev/stdout would both write to standard output"},
         {{"-o", "-", "--report", "/dev/stdout"},
