@@ -48,6 +48,7 @@ std::vector<std::string> WalkedExtensions() {
   return extensions;
 }
 
+#ifdef ASE_WITH_IMPORT
 // Whether `path` has an extension that files of other programs use as well
 // (settings, data, notes), so that a walk asks the library whether it reads
 // the file before taking it.
@@ -56,6 +57,7 @@ bool HasSharedExtension(const std::string& path) {
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return extension == ".xml" || extension == ".bin" || extension == ".txt";
 }
+#endif
 
 // Whether `path` is named as an ASE file.
 bool IsAseName(const std::string& path) {
