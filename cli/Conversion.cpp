@@ -221,6 +221,12 @@ int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport
   stages.Begin("export");
   bool texturesWritten = true;
 #ifdef ASE_WITH_IMPORT
+  // An output that is no file (standard output, a pipe, a device) has no
+  // folder for the textures beside it.
+  if (!textures.empty() && job.texturesDir.empty()) {
+    return UsageError(output + " is not a file, so the textures stored in " + input +
+                      " have no folder beside it: add --textures DIR");
+  }
   texturesWritten = WriteTextures(textures, job, *model, report);
 #endif
   report.counts = CountModel(*model);

@@ -1,5 +1,7 @@
 #include "JobPlan.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -32,15 +34,36 @@ struct Found {
   std::string relative;
 };
 
-// The file name extensions a directory is searched for, as --formats lists them.
-std::vector<std::string> ReadableExtensions() {
+// The file name extensions a walk takes, as --formats lists them but for
+// "ase": an ASE file in a tree is most often one this command wrote, and a
+// walk run again would otherwise take its own outputs as inputs.
+std::vector<std::string> WalkedExtensions() {
 #ifdef ASE_WITH_IMPORT
   std::vector<std::string> extensions = sceneimport::ReadableExtensions();
 #else
   std::vector<std::string> extensions;
 #endif
   extensions.push_back("json");
+  extensions.erase(std::remove(extensions.begin(), extensions.end(), "ase"), extensions.end());
   return extensions;
+}
+
+#ifdef ASE_WITH_IMPORT
+// Whether `path` has an extension that files of other programs use as well
+// (settings, data, notes), so that a walk asks the library whether it reads
+// the file before taking it.
+bool HasSharedExtension(const std::string& path) {
+  std::string extension = common::Extension(path);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".xml" || extension == ".bin" || extension == ".txt";
+}
+#endif
+
+// Whether `path` is named as an ASE file.
+bool IsAseName(const std::string& path) {
+  std::string extension = common::Extension(path);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".ase";
 }
 
 // The directory part of `path` ("a/b/x.obj" gives "a/b"; "x.obj" ""), its
@@ -71,42 +94,65 @@ std::string MakeFolders(const std::string& directory) {
   return IsDirectory(directory) ? "" : std::strerror(ENOTDIR);
 }
 
+// Prints the plan's lines so far, then the usage error `message`; returns 2.
+int PlanError(std::vector<std::string>& lines, const std::string& message) {
+  for (const std::string& line : lines) Print(line);
+  lines.clear();
+  return UsageError(message);
+}
+
 }  // namespace
 
-int PlanJobs(const Options& options, std::vector<Job>& jobList) {
+int PlanJobs(const Options& options, std::vector<Job>& jobList, std::vector<std::string>& lines) {
   std::vector<Found> found;
   bool directoryGiven = false;
+#ifdef ASE_WITH_IMPORT
+  const sceneimport::ReaderCheck readers;
+#endif
   for (const std::string& input : options.inputs) {
     if (!IsDirectory(input)) {
       found.push_back(Found{input, ""});
       continue;
     }
     if (!options.recursive) {
-      return UsageError(input + " is a directory; add -r to convert the files in it");
+      return PlanError(lines, input + " is a directory; add -r to convert the files in it");
     }
     directoryGiven = true;
     std::vector<FoundFile> files;
     std::vector<std::string> problems;
-    const std::string reason = FindReadableFiles(input, ReadableExtensions(), files, problems);
-    if (!reason.empty()) return UsageError(input + ": " + reason);
-    for (const std::string& problem : problems) Print(Message("warning: " + problem));
-    if (files.empty()) Print(FileWarning(input, "no file of a readable format in it"));
-    for (const FoundFile& file : files) found.push_back(Found{file.path, file.relative});
+    const std::string reason = FindReadableFiles(input, WalkedExtensions(), files, problems);
+    if (!reason.empty()) return PlanError(lines, input + ": " + reason);
+    for (const std::string& problem : problems) lines.push_back(Message("warning: " + problem));
+    if (files.empty()) lines.push_back(FileWarning(input, "no file of a readable format in it"));
+    for (const FoundFile& file : files) {
+#ifdef ASE_WITH_IMPORT
+      // A settings file or a model's XML wrapper is no model: passed over,
+      // not failed, once the readers of its extension have looked at its
+      // first bytes.
+      if (HasSharedExtension(file.path) && !readers.SomeReaderTakes(file.path)) {
+        lines.push_back(FileMessage(file.path, "passed over: no reader of its format takes it"));
+        continue;
+      }
+#endif
+      found.push_back(Found{file.path, file.relative});
+    }
   }
-  if (found.empty()) return UsageError("no file of a readable format to convert");
+  if (found.empty()) return PlanError(lines, "no file of a readable format to convert");
 
   const bool several = found.size() > 1 || directoryGiven;
   const std::string& png = options.preview.pngPath;
   const bool outputIsDirectory = !options.output.empty() && IsDirectory(options.output);
   const bool pngIsDirectory = !png.empty() && IsDirectory(png);
   if (several && !options.output.empty() && !outputIsDirectory) {
-    return UsageError("with several inputs, -o must name an existing directory: " + options.output);
+    return PlanError(lines,
+                     "with several inputs, -o must name an existing directory: " + options.output);
   }
   if (several && !png.empty() && !pngIsDirectory) {
-    return UsageError("with several inputs, --preview must name an existing directory: " + png);
+    return PlanError(lines,
+                     "with several inputs, --preview must name an existing directory: " + png);
   }
   if (!options.textures.empty() && !IsDirectory(options.textures)) {
-    return UsageError("--textures must name an existing directory: " + options.textures);
+    return PlanError(lines, "--textures must name an existing directory: " + options.textures);
   }
   for (const Found& file : found) {
     Job job;
@@ -119,29 +165,51 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList) {
     job.up = options.up;
     job.readRoots = options.readRoots;
     job.shape = options.shape;
-    if (options.textures.empty()) {
-      const size_t start = common::NameStart(job.output);
-      job.texturesDir = start == 0 ? "." : job.output.substr(0, start);
-    } else {
+    if (!options.textures.empty()) {
       const std::string folder = FolderOf(file.relative);
       job.texturesDir = folder.empty() ? options.textures : InDirectory(options.textures, folder);
       job.texturesBeside = false;
+    } else if (IsRegularTarget(job.output)) {
+      const size_t start = common::NameStart(job.output);
+      job.texturesDir = start == 0 ? "." : job.output.substr(0, start);
     }
     jobList.push_back(job);
   }
 
-  // Every clash, each on a line of its own, before the one pointer to the
-  // help. An input given again is one clash, not also one for each file its
-  // second conversion would write. A lone file's own clashes are told when
-  // it is converted; the report is checked against every file all the same.
-  std::vector<std::string> clashes;
-  std::map<std::string, size_t> given;  // each input by its spelling
+  // The files this run writes are not its inputs: an ASE file that another
+  // input's conversion writes is the output of an earlier run, to be
+  // replaced, and so is the report that a walk finds. The inputs are told
+  // by these keys, so that a rerun plans the same jobs as the first run.
+  std::set<std::string> written;
+  std::string through;
+  for (const Job& job : jobList) {
+    const std::string key = WrittenKey(job.output, through);
+    if (!key.empty() && key != InputKey(job.input)) written.insert(key);
+  }
+  const std::string reportKey = options.report.empty() || NamesStandardOutput(options.report)
+                                    ? ""
+                                    : WrittenKey(options.report, through);
+  std::vector<Job> taken;
+  for (size_t j = 0; j < jobList.size(); ++j) {
+    const std::string key = InputKey(jobList[j].input);
+    if (IsAseName(jobList[j].input) && written.count(key) != 0) continue;
+    if (!found[j].relative.empty() && !reportKey.empty() && key == reportKey) continue;
+    taken.push_back(std::move(jobList[j]));
+  }
+  jobList = std::move(taken);
+  if (jobList.empty()) return PlanError(lines, "no file of a readable format to convert");
+
+  // In a batch, a file whose conversion would write where another's does,
+  // or over an input, is not converted, and says so in a line of its own;
+  // the others are. An input given again is converted once. A lone file's
+  // own clashes are told when it is converted; the report is checked
+  // against every file all the same, and is a usage error.
+  std::set<std::string> given;  // each input by its spelling
   std::vector<bool> again(jobList.size(), false);
   for (size_t j = 0; j < jobList.size(); ++j) {
-    if (!given.emplace(FileKey(jobList[j].input), j).second) {
-      clashes.push_back(jobList[j].input + " is given twice");
-      again[j] = true;
-    }
+    if (given.insert(FileKey(jobList[j].input)).second) continue;
+    jobList[j].refused = "given twice; converted once";
+    again[j] = true;
   }
   // Every file a job reads or writes, by the file itself, with the job that
   // writes it (or reads it, for an input).
@@ -154,43 +222,42 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList) {
     files.emplace(InputKey(jobList[j].input), Use{j, false});
   }
   for (size_t j = 0; j < jobList.size(); ++j) {
-    for (const std::string* written : {&jobList[j].output, &jobList[j].png}) {
-      if (written->empty() || again[j]) continue;
-      std::string through;  // the file a link leads to, when it is one
-      const std::string key = WrittenKey(*written, through);
+    for (const std::string* path : {&jobList[j].output, &jobList[j].png}) {
+      if (path->empty() || again[j]) continue;
+      const std::string key = WrittenKey(*path, through);
       if (key.empty()) continue;
       const auto claimed = files.emplace(key, Use{j, true});
       if (claimed.second || !several) continue;
-      const std::string shown = *written + (through.empty() ? "" : " (a link to " + through + ")");
-      const Job& other = jobList[claimed.first->second.job];
+      const std::string shown = *path + (through.empty() ? "" : " (a link to " + through + ")");
+      Job& other = jobList[claimed.first->second.job];
       if (claimed.first->second.writes) {
-        clashes.push_back(other.input + " and " + jobList[j].input + " would both write " + shown);
+        if (other.refused.empty()) {
+          other.refused = "not converted: " + jobList[j].input + " would write " + shown + " too";
+        }
+        jobList[j].refused = "not converted: " + other.input + " would write " +
+                             (through.empty() ? *path : through) + " too";
       } else if (claimed.first->second.job != j) {
-        clashes.push_back(jobList[j].input + " would write " + shown + ", which is an input");
+        jobList[j].refused = "not converted: it would write " + shown + ", which is an input";
       }
     }
   }
-  if (!options.report.empty() && options.report != kStandardOutput) {
-    std::string through;
-    const auto reported = files.find(WrittenKey(options.report, through));
+  if (!options.report.empty() && !reportKey.empty()) {
+    const auto reported = files.find(reportKey);
     if (reported != files.end()) {
-      clashes.push_back("--report " + options.report + " would write " +
-                        (reported->second.writes ? "the output of " : "") +
-                        jobList[reported->second.job].input);
+      return PlanError(lines, "--report " + options.report + " would write " +
+                                  (reported->second.writes ? "the output of " : "") +
+                                  jobList[reported->second.job].input);
     }
   }
-  if (options.report == kStandardOutput && options.output == kStandardOutput) {
-    clashes.push_back("--report - and -o - would both write to standard output");
-  }
-  if (!clashes.empty()) {
-    for (size_t i = 0; i + 1 < clashes.size(); ++i) Print(Message(clashes[i]));
-    return UsageError(clashes.back());
+  for (const Job& job : jobList) {
+    if (!job.refused.empty()) lines.push_back(FileMessage(job.input, job.refused));
   }
 
   // The folders of the tree below -o, --preview and --textures.
   std::set<std::string> folders;
   for (const Job& job : jobList) {
     if (options.textures.empty() && !outputIsDirectory && !pngIsDirectory) break;
+    if (!job.refused.empty()) continue;
     for (const std::string* path : {&job.output, &job.png}) {
       const std::string folder = FolderOf(*path);
       if (!folder.empty()) folders.insert(folder);
@@ -200,7 +267,11 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList) {
   for (const std::string& folder : folders) {
     if (IsDirectory(folder)) continue;
     const std::string reason = MakeFolders(folder);
-    if (!reason.empty()) return Failure(folder, "the folder could not be made (" + reason + ")");
+    if (!reason.empty()) {
+      for (const std::string& line : lines) Print(line);
+      lines.clear();
+      return Failure(folder, "the folder could not be made (" + reason + ")");
+    }
   }
   return -1;
 }

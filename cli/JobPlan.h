@@ -24,6 +24,9 @@ struct Job {
   std::string claims;          // the run's claims file (TextureFiles.h), set before it runs
   std::string reportEntry;     // where it leaves its report (Report.h); "" for none
   std::vector<std::string> readRoots;  // further folders its 3D file may read from
+  // Why it is not converted, the words of the line printed for it when the
+  // plan was made (its output clashes); "" for a job to run.
+  std::string refused;
 };
 
 // The processor time allowed for reading the 3D file at `input`: `seconds`
@@ -33,18 +36,31 @@ struct Job {
 unsigned long ImportSeconds(const std::string& input, unsigned long seconds);
 
 // What each input is converted into. A directory input (with -r) gives a
-// job for each readable file below it (DirectoryWalk.h), whose outputs keep
-// its path below the directory under -o DIR, --preview DIR and --textures
-// DIR; the folders they need are made once the plan holds. Returns -1 to go
-// on, 1 when a folder cannot be made, or 2 after a usage error: a directory
-// input without -r, or none with a readable file; with several inputs (or a
-// directory), -o and --preview must name existing directories; --textures
-// must name one; and no two inputs may write the same file, nor one write
-// another's input (nor the report either), since they are converted at the
-// same time. The files
-// written are compared as the output file resolves them (WrittenKey), and
-// every clash gets a line.
-int PlanJobs(const Options& options, std::vector<Job>& jobList);
+// job for each readable file below it (DirectoryWalk.h) but ASE files, and
+// but files of an extension other programs use too (.xml, .bin, .txt) that
+// no reader of the library takes, each passed over with a line. Outputs keep
+// their path below the directory under -o DIR, --preview DIR and --textures
+// DIR; the folders they need are made once the plan holds. An ASE file that
+// another input's conversion writes is not an input, nor is the report when
+// a walk finds it: so the same command run again plans the same jobs and
+// replaces their outputs. The plan depends on the command line and on the
+// files as they are before the run only.
+//
+// The plan's own lines (a folder that cannot be read, a file passed over, a
+// job refused) go to `lines`, whole, for the command to print once it goes
+// on (a child that plans the run again prints none of them); when it
+// returns 1 or 2 they are printed before its own line.
+//
+// In a batch, a job whose files would be written by another job too, or
+// would land on an input, is kept with `refused` set, its line in `lines`,
+// and the others run; an input given again is refused the second time. The
+// files written are compared as the output file resolves them (WrittenKey).
+// Returns -1 to go on, 1 when a folder cannot be made, or 2 after a usage
+// error: a directory input without -r, or none with a readable file; with
+// several inputs (or a directory), -o and --preview must name existing
+// directories; --textures must name one; the report must not write an
+// input or an output.
+int PlanJobs(const Options& options, std::vector<Job>& jobList, std::vector<std::string>& lines);
 
 }  // namespace cli
 

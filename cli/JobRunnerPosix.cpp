@@ -123,6 +123,14 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
   while ((next < jobList.size() && stop == 0) || !running.empty()) {
     if (stop == 0) stop = CaughtStopSignal();
     while (stop == 0 && next < jobList.size() && running.size() < jobs) {
+      if (!jobList[next].refused.empty()) {
+        // Refused by the plan, which printed its line.
+        if (ends != nullptr) (*ends)[next].reason = jobList[next].refused;
+        ++failed;
+        ++next;
+        showProgress();
+        continue;
+      }
       int pipeFds[2] = {-1, -1};
       std::fflush(nullptr);
       const pid_t pid = pipe2(pipeFds, O_CLOEXEC) != 0 ? -1 : fork();

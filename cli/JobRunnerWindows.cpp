@@ -402,6 +402,14 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
   ULONGLONG stoppedAt = 0;
   while ((next < jobList.size() && !stopped) || !running.empty()) {
     while (next < jobList.size() && running.size() < jobs && !stopped) {
+      if (!jobList[next].refused.empty()) {
+        // Refused by the plan, which printed its line.
+        if (ends != nullptr) (*ends)[next].reason = jobList[next].refused;
+        ++failed;
+        ++next;
+        showProgress();
+        continue;
+      }
       std::fflush(nullptr);
       auto child = std::make_unique<Running>();
       std::string reason;

@@ -72,11 +72,14 @@ const char kUsage[] =
     "                        as that allows)\n"
     "  --textures DIR        write the textures stored inside 3D files into DIR,\n"
     "                        an existing directory (default: beside each ASE\n"
-    "                        file)\n"
+    "                        file; needed when -o is - or another output that\n"
+    "                        is not a file)\n"
     "  -r, --recursive       convert every file of a readable format (see\n"
     "                        --formats) in the directories given and below;\n"
     "                        hidden files and folders are skipped, links to\n"
-    "                        folders not followed; -o DIR, --preview DIR and\n"
+    "                        folders not followed, ASE files skipped, and\n"
+    "                        .xml, .bin and .txt files that no reader takes\n"
+    "                        passed over; -o DIR, --preview DIR and\n"
     "                        --textures DIR get the same tree of folders\n"
     "  --report FILE         write a JSON report of the run into FILE (- for\n"
     "                        standard output): each input's outputs, status,\n"
@@ -85,10 +88,15 @@ const char kUsage[] =
     "  --version             print the version\n"
     "  -h, --help            show this help\n"
     "\n"
+    "In a batch, files that would write one file, or over an input, are not\n"
+    "converted, each with its line, and the others are; an ASE file that\n"
+    "another input writes is that input's output, not an input, so the same\n"
+    "command run again replaces its files.\n"
+    "\n"
     "Exit status: 0 when every file was written, 1 when any was not (bad input,\n"
-    "an empty model, a failed write; also when a preview, a stored texture or\n"
-    "the report could not be written, though the ASE file was), 2 for a usage\n"
-    "error.\n";
+    "an empty model, a failed write, a clash; also when a preview, a stored\n"
+    "texture or the report could not be written, though the ASE file was), 2\n"
+    "for a usage error.\n";
 
 }  // namespace
 
@@ -196,8 +204,21 @@ int ParseArguments(int argc, char** argv, Options& options) {
         "-o - writes one input's file to standard output; several inputs need a "
         "directory");
   }
-  if (options.output == kStandardOutput && !options.preview.pngPath.empty()) {
-    return UsageError("--preview draws the ASE file read back from a file, not from -o -");
+  if (!options.output.empty() && !IsRegularTarget(options.output) &&
+      !options.preview.pngPath.empty()) {
+    return UsageError("--preview draws the ASE file read back from a file, not from -o " +
+                      options.output);
+  }
+  // Standard output takes one document: compared by the file it is, so that
+  // no spelling of it (/dev/stdout, /dev/fd/1, a link) gets both.
+  if (!options.report.empty() && NamesStandardOutput(options.report) &&
+      options.inputs.size() == 1) {
+    const std::string output = OutputPathOf(options.inputs[0], options.output, false);
+    if (NamesStandardOutput(output)) {
+      return UsageError("--report " + options.report + " and " +
+                        (options.output.empty() ? "the ASE file " : "-o ") + output +
+                        " would both write to standard output");
+    }
   }
   if (options.preview.optionSeen && options.preview.pngPath.empty()) {
     return UsageError("--preview-by and --preview-size need --preview");

@@ -45,6 +45,17 @@ std::string InputKey(const std::string& path);
 // `path` is a link, else emptied.
 std::string WrittenKey(const std::string& path, std::string& through);
 
+// Whether writing `path` writes this process's standard output: "-", or a
+// path (/dev/stdout, /dev/fd/1, a link to one, the file standard output is
+// redirected into) that names the file open as standard output, compared by
+// the file itself, not by its spelling.
+bool NamesStandardOutput(const std::string& path);
+
+// Whether writing `path` makes or replaces a file, which has a folder:
+// false for "-" and for a target written in place (a device, a pipe, a
+// descriptor).
+bool IsRegularTarget(const std::string& path);
+
 }  // namespace cli
 
 #endif  // CLI_PATHS_H

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CollisionName.h"
+#include "ShownText.h"
 
 namespace cli {
 namespace {
@@ -14,15 +15,26 @@ std::string Dumped(const json& value, int indent) {
   return value.dump(indent, ' ', false, json::error_handler_t::replace);
 }
 
+// A text of the report as JSON holds it: a byte that is not UTF-8 (in a
+// file name of another encoding) shown as "\xHH", as the command's lines
+// show it, rather than thrown on or replaced.
+json Text(const std::string& text) { return common::Utf8Shown(text); }
+
+json Texts(const std::vector<std::string>& texts) {
+  json list = json::array();
+  for (const std::string& text : texts) list.push_back(Text(text));
+  return list;
+}
+
 json FileObject(const FileReport& report) {
   json file = json::object();
-  file["input"] = report.input;
+  file["input"] = Text(report.input);
   file["status"] = report.written ? "written" : "failed";
-  if (!report.written) file["reason"] = report.reason;
-  file["outputs"] = {{"ase", report.ase},
-                     {"preview", report.preview.empty() ? json(nullptr) : json(report.preview)},
-                     {"textures", report.textures}};
-  file["warnings"] = report.warnings;
+  if (!report.written) file["reason"] = Text(report.reason);
+  file["outputs"] = {{"ase", Text(report.ase)},
+                     {"preview", report.preview.empty() ? json(nullptr) : Text(report.preview)},
+                     {"textures", Texts(report.textures)}};
+  file["warnings"] = Texts(report.warnings);
   if (report.counted) {
     const ModelCounts& c = report.counts;
     file["counts"] = {{"meshes", c.meshes},

@@ -43,8 +43,10 @@ struct FileReport {
 ModelCounts CountModel(const msModel& model);
 
 // One file's report as a JSON object, on one line: what a child process
-// hands to the command's process. Texts that are not UTF-8 are kept
-// readable, their bad bytes replaced by U+FFFD.
+// hands to the command's process. In texts that are not UTF-8, each byte
+// that is not part of a character is written as "\xHH"
+// (common::Utf8Shown), as the lines show it; a text that is comes back from
+// ParseFileReport as it was.
 std::string FileReportJson(const FileReport& report);
 
 // Reads back what FileReportJson wrote. Returns false on anything else.

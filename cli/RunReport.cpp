@@ -12,6 +12,7 @@
 #include "OutputFile.h"
 #include "Paths.h"
 #include "Report.h"
+#include "ShownText.h"
 
 namespace cli {
 
@@ -58,8 +59,10 @@ int WriteRunReport(const std::string& path, const std::vector<Job>& jobList,
     const Job& job = jobList[j];
     const JobEnd end = j < ends.size() ? ends[j] : JobEnd();
     FileReport file;
+    // The entry holds the input as the report writes it, a name that is not
+    // UTF-8 with escapes.
     if (job.reportEntry.empty() || !ParseFileReport(ReadAll(job.reportEntry), file) ||
-        file.input != job.input) {
+        file.input != common::Utf8Shown(job.input)) {
       // The child left nothing: it was stopped, or never started.
       file = FileReport();
       file.input = job.input;

@@ -28,12 +28,15 @@ int main(int argc, char** argv) {
       cli::ParseArguments(static_cast<int>(arguments.size()), argumentPointers.data(), options);
   if (parsed >= 0) return parsed;
   std::vector<cli::Job> jobList;
-  const int planned = cli::PlanJobs(options, jobList);
+  std::vector<std::string> planLines;
+  const int planned = cli::PlanJobs(options, jobList, planLines);
   if (planned >= 0) return planned;
   // On Windows a child the runner started converts its one job here, with
-  // the run's claims and report entry that the command made.
+  // the run's claims and report entry that the command made; the plan's
+  // lines are the command's alone.
   const int child = cli::RunChildJob(jobList, options.preview.options);
   if (child >= 0) return child;
+  for (const std::string& line : planLines) cli::Print(line);
   std::string reason;
 #ifdef ASE_WITH_IMPORT
   // Every file the run reads or writes, claimed before it starts, so that no

@@ -120,6 +120,27 @@ class LibraryOnlyRead {
 // sorted.
 std::vector<std::string> ReadableExtensions();
 
+// Whether the library has a reader for a file, asked without reading it: a
+// reader that lists the file's extension and whose own test of the file's
+// first bytes (a signature, an XML format's first tag) takes it. For files
+// of extensions that other programs use too (.xml), read by few formats.
+class ReaderCheck {
+ public:
+  ReaderCheck();
+  ~ReaderCheck();
+  ReaderCheck(const ReaderCheck&) = delete;
+  ReaderCheck& operator=(const ReaderCheck&) = delete;
+
+  // True when some reader takes the file at `path`, or when the test itself
+  // fails (the conversion then says why); false when every reader of its
+  // extension turns it down.
+  bool SomeReaderTakes(const std::string& path) const;
+
+ private:
+  struct Library;
+  Library* library_;
+};
+
 }  // namespace sceneimport
 
 #endif  // IMPORT_SCENE_IMPORT_H

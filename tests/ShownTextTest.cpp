@@ -33,11 +33,26 @@ TEST(ShownText, ControlBytesBecomeEscapesAndEveryOtherByteStays) {
        "caf\xc3\xa9 m\xc3\xb6"
        "bel.obj"},
       {"a b\\n", "a b\\n"},
+      // A byte that is not part of a UTF-8 character is an escape too.
+      {"\xffgood.json", "\\xffgood.json"},
+      {"caf\xe9.obj", "caf\\xe9.obj"},
+      {"cut \xe2\x82", "cut \\xe2\\x82"},
+      {"\xc0\xaf overlong", "\\xc0\\xaf overlong"},
+      {"\xed\xa0\x80 surrogate", "\\xed\\xa0\\x80 surrogate"},
+      {"\xf4\x90\x80\x80 beyond", "\\xf4\\x90\\x80\\x80 beyond"},
+      {"\xf0\x9f\x9a\x80 \x80", "\xf0\x9f\x9a\x80 \\x80"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(common::ShownText(c.text), c.shown);
     EXPECT_EQ(common::ShownText(c.text).find_first_of(std::string("\n\r\0", 3)), std::string::npos);
   }
+}
+
+TEST(ShownText, Utf8ShownEscapesOnlyWhatIsNotUtf8) {
+  EXPECT_EQ(common::Utf8Shown("two\nlines\t\xc3\xa9"), "two\nlines\t\xc3\xa9");
+  EXPECT_EQ(common::Utf8Shown("\xffgood\x01"), "\\xffgood\x01");
+  // Once shown, a text is UTF-8, and stays as it is.
+  EXPECT_EQ(common::Utf8Shown(common::Utf8Shown("caf\xe9")), "caf\\xe9");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 namespace {
 
+using testing_support::FileExists;
 using testing_support::ReadFileOrEmpty;
 using testing_support::TempDir;
 using testing_support::WriteFile;
@@ -150,49 +151,101 @@ TEST(Batch, GoodFilesAsOneAtATimeAndEachBadFileFailsAlone) {
   EXPECT_EQ(warnings, warningsAlone);
 }
 
-TEST(Batch, InputsThatWouldWriteOneFileAreRefusedBeforeAnythingIsWritten) {
-  TempDir dir;
-  TempDir scratch;
-  const std::string sub = Directory(dir, "sub");
-  const std::string out = Directory(dir, "out");
+// A clash fails the files it concerns, each with its line, and nothing is
+// written over anything; the other files of the batch are written.
+TEST(Batch, InputsThatWouldWriteOneFileFailAloneAndTheOthersAreWritten) {
   const std::string model = ReadFileOrEmpty(std::string(SOURCE_DIR) + "/tests/golden/road.json");
-  for (const std::string& path : {dir.File("a.json"), sub + "/a.json", dir.File("b.json")}) {
-    WriteFile(path, model);
-  }
-  WriteFile(dir.File("a.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
-  WriteFile(dir.File("a.ase"), ReadFileOrEmpty(std::string(SOURCE_DIR) + "/tests/golden/road.ase"));
+  const std::string ase = ReadFileOrEmpty(std::string(SOURCE_DIR) + "/tests/golden/road.ase");
   struct Case {
-    std::vector<std::string> args;
-    std::string message;
+    std::vector<std::string> args;  // "@" the folder
+    int status;
+    std::vector<std::string> lines;    // the clashes' lines, in this order
+    std::vector<std::string> written;  // made by the run
+    std::vector<std::string> kept;     // left as they were
   };
   const Case cases[] = {
-      {{dir.File("b.json"), dir.File("a.json"), sub + "/a.json", "-o", out},
-       dir.File("a.json") + " and " + sub + "/a.json would both write " + out + "/a.ase"},
-      {{dir.File("b.json"), dir.File("a.json"), dir.File("a.obj")},
-       dir.File("a.json") + " and " + dir.File("a.obj") + " would both write " + dir.File("a.ase")},
-      {{dir.File("b.json"), dir.File("a.json"), sub + "/../a.json"},
-       sub + "/../a.json is given twice"},
-      {{dir.File("a.json"), sub + "/a.json", "--preview", out + "/"},
-       dir.File("a.json") + " and " + sub + "/a.json would both write " + out + "/a.png"},
-      {{dir.File("a.json"), dir.File("sub/../a.ase")},
-       dir.File("a.json") + " would write " + dir.File("a.ase") + ", which is an input"},
+      {{"@b.json", "@a.json", "@sub/a.json", "-o", "@out"},
+       1,
+       {"@a.json: not converted: @sub/a.json would write @out/a.ase too",
+        "@sub/a.json: not converted: @a.json would write @out/a.ase too"},
+       {"out/b.ase"},
+       {"out/a.ase"}},
+      {{"@b.json", "@a.json", "@a.obj"},
+       1,
+       {"@a.json: not converted: @a.obj would write @a.ase too",
+        "@a.obj: not converted: @a.json would write @a.ase too"},
+       {"b.ase"},
+       {"a.ase"}},
+      {{"@b.json", "@a.json", "@sub/../a.json"},
+       1,
+       {"@sub/../a.json: given twice; converted once"},
+       {"a.ase", "b.ase"},
+       {}},
+      {{"@a.json", "@sub/a.json", "@b.json", "--preview", "@out/"},
+       1,
+       {"@a.json: not converted: @sub/a.json would write @out/a.png too",
+        "@sub/a.json: not converted: @a.json would write @out/a.png too"},
+       {"b.ase", "out/b.png"},
+       {"a.ase", "sub/a.ase", "out/a.png"}},
+      // The ASE file another input writes is this run's output, not an input.
+      {{"@a.json", "@sub/../a.ase"}, 0, {}, {"a.ase"}, {}},
   };
-  const std::vector<std::string> before = dir.Entries();
   for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& arg : c.args) shown += " " + arg;
+    SCOPED_TRACE(shown);
     const bool asksPreview = std::find(c.args.begin(), c.args.end(), "--preview") != c.args.end();
     if (asksPreview && !command_test::DrawsPreviews()) continue;
-    const Outcome outcome = RunCommand(c.args, scratch);
-    EXPECT_EQ(outcome.status, 2) << c.message;
-    EXPECT_EQ(outcome.err,
-              "ase-export: " + c.message + "\nTry 'ase-export --help' for more information.\n");
-    EXPECT_EQ(dir.Entries(), before) << c.message;
-    EXPECT_TRUE(testing_support::DirectoryEntries(out).empty()) << c.message;
+    const bool reads3D = std::find(c.args.begin(), c.args.end(), "@a.obj") != c.args.end();
+    if (reads3D && !testing_support::kCommandReads3DFiles) continue;
+    TempDir dir;
+    TempDir scratch;
+    Directory(dir, "sub");
+    Directory(dir, "out");
+    for (const char* path : {"a.json", "sub/a.json", "b.json"}) WriteFile(dir.File(path), model);
+    WriteFile(dir.File("a.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    // An earlier run's files, with bytes no conversion here writes.
+    WriteFile(dir.File("a.ase"), ase);
+    for (const std::string& kept : c.kept) WriteFile(dir.File(kept), "an earlier " + kept);
+    auto inDir = [&](const std::string& text) {
+      std::string path = text;
+      for (size_t at; (at = path.find('@')) != std::string::npos;) {
+        path.replace(at, 1, dir.path() + "/");
+      }
+      return path;
+    };
+    std::vector<std::string> args = {"-j", "1"};
+    for (const std::string& arg : c.args) args.push_back(inDir(arg));
+    const Outcome outcome = RunCommand(args, scratch);
+    EXPECT_EQ(outcome.status, c.status) << outcome.err;
+    std::string lines;
+    for (const std::string& line : Lines(outcome.err)) {
+      if (line.find("not converted") != std::string::npos ||
+          line.find("given twice") != std::string::npos) {
+        lines += line + "\n";
+      }
+    }
+    std::string expected;
+    for (const std::string& line : c.lines) expected += "ase-export: " + inDir(line) + "\n";
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(outcome.err.find("Try 'ase-export --help'"), std::string::npos) << outcome.err;
+    for (const std::string& path : c.written) {
+      EXPECT_EQ(command_test::ReadAse(dir.File(path)).compare(0, 19, "*3DSMAX_ASCIIEXPORT"), 0)
+          << path;
+    }
+    for (const std::string& path : c.kept) {
+      EXPECT_EQ(ReadFileOrEmpty(dir.File(path)), "an earlier " + path) << path;
+    }
+    for (const char* input : {"a.json", "sub/a.json", "b.json"}) {
+      EXPECT_EQ(ReadFileOrEmpty(dir.File(input)), model) << input;
+    }
   }
 }
 
 // Outputs are compared as the writer will open them: a link is followed to
 // the file it leads to (where a dangling one points), pictures as well as
-// ASE files, and every clash is named, not only the first.
+// ASE files, and every clash is named, not only the first. The files of a
+// clash fail; the others are written.
 TEST(Batch, OutputsThroughLinksAreComparedByTheFileTheyWrite) {
   const std::string model = ReadFileOrEmpty(std::string(SOURCE_DIR) + "/tests/golden/road.json");
   struct Case {
@@ -200,36 +253,57 @@ TEST(Batch, OutputsThroughLinksAreComparedByTheFileTheyWrite) {
     std::vector<std::pair<std::string, std::string>> links;  // name in DIR, its text
     std::vector<std::string> args;                           // DIR/ prefixed where relative
     std::vector<std::string> messages;                       // DIR/ prefixed before "@"
+    std::vector<std::string> written;                        // ASE files made
+    const char* summary;
   };
   const Case cases[] = {
       {"an output link to another input",
        {{"out/a.ase", "../b.json"}},
        {"a.json", "b.json", "-o", "out"},
-       {"@a.json would write @out/a.ase (a link to @b.json), which is an input"}},
+       {"@a.json: not converted: it would write @out/a.ase (a link to @b.json), which is an input"},
+       {"out/b.ase"},
+       "1 file written, 1 failed"},
       {"a preview link to another input",
        {{"pics/a.png", "../b.json"}},
        {"a.json", "b.json", "-o", "out", "--preview", "pics"},
-       {"@a.json would write @pics/a.png (a link to @b.json), which is an input"}},
+       {"@a.json: not converted: it would write @pics/a.png (a link to @b.json), which is an "
+        "input"},
+       {"out/b.ase"},
+       "1 file written, 1 failed"},
       {"two output links to one file",
        {{"out/a.ase", "../t.ase"}, {"out/b.ase", "../t.ase"}},
        {"a.json", "b.json", "-o", "out"},
-       {"@a.json and @b.json would both write @out/b.ase (a link to @t.ase)"}},
+       {"@a.json: not converted: @b.json would write @out/b.ase (a link to @t.ase) too",
+        "@b.json: not converted: @a.json would write @t.ase too"},
+       {},
+       "0 files written, 2 failed"},
       {"two dangling links to one new file",
        {{"out/a.ase", "../new.ase"}, {"out/b.ase", "../sub/../new.ase"}},
        {"a.json", "b.json", "-o", "out"},
-       {"@a.json and @b.json would both write @out/b.ase (a link to @new.ase)"}},
+       {"@a.json: not converted: @b.json would write @out/b.ase (a link to @new.ase) too",
+        "@b.json: not converted: @a.json would write @new.ase too"},
+       {},
+       "0 files written, 2 failed"},
       {"a link to an output of another input",
        {{"out/a.ase", "b.ase"}},
        {"a.json", "b.json", "-o", "out"},
-       {"@a.json and @b.json would both write @out/b.ase"}},
+       {"@a.json: not converted: @b.json would write @out/b.ase too",
+        "@b.json: not converted: @a.json would write @out/b.ase too"},
+       {},
+       "0 files written, 2 failed"},
       {"every clash of one batch",
        {{"out/a.ase", "../c.json"}, {"out/b.ase", "../t.ase"}, {"out/c.ase", "../t.ase"}},
        {"a.json", "b.json", "c.json", "-o", "out"},
-       {"@a.json would write @out/a.ase (a link to @c.json), which is an input",
-        "@b.json and @c.json would both write @out/c.ase (a link to @t.ase)"}},
+       {"@a.json: not converted: it would write @out/a.ase (a link to @c.json), which is an input",
+        "@b.json: not converted: @c.json would write @out/c.ase (a link to @t.ase) too",
+        "@c.json: not converted: @b.json would write @t.ase too"},
+       {},
+       "0 files written, 3 failed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    const bool asksPreview = std::find(c.args.begin(), c.args.end(), "--preview") != c.args.end();
+    if (asksPreview && !command_test::DrawsPreviews()) continue;
     TempDir dir;
     TempDir scratch;
     for (const char* folder : {"out", "pics", "sub"}) Directory(dir, folder);
@@ -247,14 +321,26 @@ TEST(Batch, OutputsThroughLinksAreComparedByTheFileTheyWrite) {
       }
       expected += "ase-export: " + line + "\n";
     }
-    expected += "Try 'ase-export --help' for more information.\n";
-    const std::vector<std::string> before = testing_support::DirectoryEntries(dir.path());
+    std::vector<std::string> before = testing_support::DirectoryEntries(dir.path());
     const Outcome outcome = RunCommand(args, scratch);
-    EXPECT_EQ(outcome.status, 2);
-    EXPECT_EQ(outcome.err, expected);
+    EXPECT_EQ(outcome.status, 1);
+    std::string lines;
+    for (const std::string& line : Lines(outcome.err)) {
+      if (line.find(": not converted: ") != std::string::npos) lines += line + "\n";
+    }
+    EXPECT_EQ(lines, expected);
+    EXPECT_NE(outcome.err.find("ase-export: " + std::string(c.summary) + "\n"), std::string::npos)
+        << outcome.err;
+    // Nothing is written over a file of a clash, nor through its links.
     EXPECT_EQ(testing_support::DirectoryEntries(dir.path()), before);
-    EXPECT_EQ(ReadFileOrEmpty(dir.File("b.json")), model);
-    EXPECT_EQ(ReadFileOrEmpty(dir.File("c.json")), model);
+    for (const char* input : {"a.json", "b.json", "c.json"}) {
+      EXPECT_EQ(ReadFileOrEmpty(dir.File(input)), model) << input;
+    }
+    for (const char* made : {"t.ase", "new.ase"}) EXPECT_FALSE(FileExists(dir.File(made)));
+    for (const std::string& path : c.written) {
+      EXPECT_EQ(command_test::ReadAse(dir.File(path)).compare(0, 19, "*3DSMAX_ASCIIEXPORT"), 0)
+          << path;
+    }
   }
 }
 

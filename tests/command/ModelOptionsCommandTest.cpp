@@ -353,6 +353,39 @@ TEST(ModelOptions, AnEmbeddedPngIsWrittenAsStoredAndNamedInTheFile) {
             std::string(resolved) + "/Painted_Wood.png");
 }
 
+// An output that is no file has no folder beside it: its textures go
+// where --textures says, which it then needs, and nowhere else.
+TEST(ModelOptions, TexturesOfAnOutputThatIsNoFileNeedTexturesDir) {
+  const std::string png(reinterpret_cast<const char*>(kPng), sizeof kPng);
+  TempDir dir;
+  TempDir scratch;
+  WriteFile(dir.File("prop.glb"), GlbWithPng("Brass"));
+  std::vector<std::string> outputs = {"-"};
+  if (!command_test::UnderWindows()) outputs.push_back("/dev/stdout");
+  for (const std::string& output : outputs) {
+    char folder[PATH_MAX];
+    ASSERT_NE(getcwd(folder, sizeof folder), nullptr);
+    const std::vector<std::string> here = testing_support::DirectoryEntries(folder);
+    Outcome outcome = RunCommand({dir.File("prop.glb"), "-o", output}, scratch);
+    EXPECT_EQ(outcome.status, 2) << output;
+    EXPECT_EQ(outcome.err, "ase-export: " + output + " is not a file, so the textures stored in " +
+                               dir.File("prop.glb") +
+                               " have no folder beside it: add --textures DIR\n"
+                               "Try 'ase-export --help' for more information.\n");
+    EXPECT_EQ(outcome.out, "") << output;
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"prop.glb"}) << output;
+    EXPECT_EQ(testing_support::DirectoryEntries(folder), here) << output;
+    EXPECT_FALSE(FileExists("/dev/Brass.png"));
+
+    TempDir textures;
+    outcome =
+        RunCommand({dir.File("prop.glb"), "-o", output, "--textures", textures.path()}, scratch);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(ReadFileOrEmpty(textures.File("Brass.png")), png) << output;
+    EXPECT_NE(BitmapOf(outcome.out).find("Brass.png"), std::string::npos) << outcome.out;
+  }
+}
+
 TEST(ModelOptions, TexturesOfSeveralFilesNeverLandOnEachOtherOrOnAnInput) {
   TempDir dir;
   const std::string png(reinterpret_cast<const char*>(kPng), sizeof kPng);

@@ -41,7 +41,8 @@ TEST_P(PathRules, NameEachInputsFiles) {
   options.output = in(c.output);
   options.preview.pngPath = in(c.preview);
   std::vector<cli::Job> jobs;
-  ASSERT_EQ(cli::PlanJobs(options, jobs), -1);
+  std::vector<std::string> lines;
+  ASSERT_EQ(cli::PlanJobs(options, jobs, lines), -1);
   ASSERT_EQ(jobs.size(), c.inputs.size());
   for (size_t i = 0; i < jobs.size(); ++i) {
     SCOPED_TRACE(c.inputs[i]);

@@ -73,12 +73,28 @@ TEST(Report, HandsOneFileOverAndReadsItBack) {
   EXPECT_FALSE(cli::ParseFileReport("[1, 2]", back));
 }
 
+// A name that is not UTF-8 is written as the lines show it, each byte that
+// is not part of a character as "\xHH", in every text; and the child's
+// report reads back as written, so that the command knows it for its file.
 TEST(Report, KeepsAPathThatIsNotUtf8Readable) {
   cli::FileReport file = FailedFile();
   file.input = "caf\xe9.obj";  // Latin-1
+  file.ase = "out/caf\xe9.ase";
+  file.reason = "caf\xe9.mtl: cut \xe2\x82";  // a sequence cut short
+  file.warnings = {"\xff\xfe\xc3\xa9"};
   const std::string text = cli::RunReportJson({file});
   const nlohmann::json document = nlohmann::json::parse(text);
-  EXPECT_EQ(document["files"][0]["input"], "caf\xef\xbf\xbd.obj");
+  const nlohmann::json& entry = document["files"][0];
+  EXPECT_EQ(entry["input"], "caf\\xe9.obj");
+  EXPECT_EQ(entry["outputs"]["ase"], "out/caf\\xe9.ase");
+  EXPECT_EQ(entry["reason"], "caf\\xe9.mtl: cut \\xe2\\x82");
+  EXPECT_EQ(entry["warnings"], nlohmann::json::array({"\\xff\\xfe\xc3\xa9"}));
+
+  const std::string line = cli::FileReportJson(file);
+  cli::FileReport back;
+  ASSERT_TRUE(cli::ParseFileReport(line, back)) << line;
+  EXPECT_EQ(back.input, "caf\\xe9.obj");
+  EXPECT_EQ(cli::FileReportJson(back), line);
 }
 
 TEST(Report, CountsWhatTheExportWrites) {

@@ -117,6 +117,30 @@ case $testCase in
     [ "$(cd "$work/models" && ls | tr '\n' ' ')" = \
       "a.ase a.json b.ase b.json c.ase c.json d.ase d.json " ] ||
       fail "the folder holds: $(ls "$work/models")"
+    # Again, and with *.*: the ASE files of the first run are the outputs
+    # that this one replaces, not inputs.
+    for pattern in 'models\*' 'models\*.*' 'models\*.*'; do
+      (cd "$work" && timeout 300 wine "$program" "$pattern" -j 1 >out.txt 2>err.txt)
+      status=$?
+      [ "$status" = 0 ] || fail "$pattern again: exit status $status: $(cat "$work/err.txt")"
+      [ "$(cat "$work/err.txt")" = "ase-export: 4 files written, 0 failed" ] ||
+        fail "$pattern again said: $(cat "$work/err.txt")"
+      [ "$(cd "$work/models" && ls | tr '\n' ' ')" = \
+        "a.ase a.json b.ase b.json c.ase c.json d.ase d.json " ] ||
+        fail "after $pattern the folder holds: $(ls "$work/models")"
+    done
+    # A walk passes over an XML file that no reader takes, whatever the
+    # case of its name beside the model of the same name, with one line.
+    mkdir -p "$work/tree"
+    cp "$ASE_SOURCE_DIR/samples/sample.json" "$work/tree/Rain.json"
+    cp "$ASE_SOURCE_DIR/samples/sample.json" "$work/tree/other.json"
+    printf '<?xml version="1.0"?>\n<PropertyList/>\n' >"$work/tree/rain.xml"
+    (cd "$work" && timeout 300 wine "$program" -r tree -j 1 >out.txt 2>err.txt)
+    status=$?
+    [ "$status" = 0 ] || fail "-r tree: exit status $status: $(cat "$work/err.txt")"
+    [ "$(cat "$work/err.txt")" = "ase-export: tree/rain.xml: passed over: no reader of its format takes it
+ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err.txt")"
+    [ -f "$work/tree/Rain.ase" ] || fail "-r tree wrote no Rain.ase: $(ls "$work/tree")"
     ;;
   zip)
     zip=$ASE_WIN64_DIR/packages/ase-export-$ASE_VERSION-win64.zip
