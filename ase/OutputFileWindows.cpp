@@ -174,8 +174,8 @@ bool OutputFile::Open(const char* path) {
     // Written in place, through a handle of its own, which the close ends.
     std::fflush(stdout);
     HANDLE copy = nullptr;
-    if (!DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_OUTPUT_HANDLE),
-                         GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    if (!DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_OUTPUT_HANDLE), GetCurrentProcess(),
+                         &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
       return FailWithSystemError(GetLastError());
     }
     file_ = copy;
@@ -193,14 +193,18 @@ bool OutputFile::Open(const char* path) {
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     return FailWithSystemError(ERROR_ACCESS_DENIED);
   }
+  return CreateTemporaryBeside();
+}
+
+bool OutputFile::CreateTemporaryBeside() {
   size_t directoryLength = 0;
-  for (size_t i = 0; path[i] != '\0'; ++i) {
-    if (path[i] == '/' || path[i] == '\\' || path[i] == ':') directoryLength = i + 1;
+  for (size_t i = 0; target_[i] != '\0'; ++i) {
+    if (target_[i] == '/' || target_[i] == '\\' || target_[i] == ':') directoryLength = i + 1;
   }
   if (directoryLength + 13 > kMaxPath) return Fail(ENAMETOOLONG);
-  std::memcpy(temporary_, path, directoryLength);
+  std::memcpy(temporary_, target_, directoryLength);
   // The bytes go to the file as they are: the writer makes the line ends.
-  HANDLE file = CreateTemporary(temporary_, directoryLength, path + directoryLength);
+  HANDLE file = CreateTemporary(temporary_, directoryLength, target_ + directoryLength);
   if (file == INVALID_HANDLE_VALUE) {
     temporary_[0] = '\0';
     return FailWithSystemError(GetLastError());
@@ -210,12 +214,41 @@ bool OutputFile::Open(const char* path) {
   return true;
 }
 
+bool OutputFile::TakeTargetName() {
+  wchar_t temporary[kMaxPath], target[kMaxPath];
+  if (!Widen(temporary_, temporary) || !Widen(target_, target)) return Fail(ENAMETOOLONG);
+  // A move without MOVEFILE_REPLACE_EXISTING fails where the name is taken.
+  // The folder's own entry is looked at first, since a link there that
+  // points at no file is a name taken too, which some systems' move takes
+  // for a free one.
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(target, &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    FindClose(search);
+    nameTaken_ = true;
+    return Fail(EEXIST);
+  }
+  if (!MoveFileExW(temporary, target, MOVEFILE_WRITE_THROUGH)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+      nameTaken_ = true;
+      return Fail(EEXIST);
+    }
+    return FailWithSystemError(error);
+  }
+  NoteReplaced();
+  InterlockedExchange(&pendingSet, 0);
+  temporary_[0] = '\0';
+  return true;
+}
+
 bool OutputFile::ReplaceTarget() {
   wchar_t temporary[kMaxPath], target[kMaxPath];
   if (!Widen(temporary_, temporary) || !Widen(target_, target)) return Fail(ENAMETOOLONG);
   if (!MoveFileExW(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return FailWithSystemError(GetLastError());
   }
+  NoteReplaced();
   InterlockedExchange(&pendingSet, 0);
   temporary_[0] = '\0';
   return true;
