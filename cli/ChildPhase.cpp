@@ -7,6 +7,7 @@ namespace cli {
 namespace {
 
 volatile Phase* phaseSlot = nullptr;
+volatile int* commitSlot = nullptr;
 
 }  // namespace
 
@@ -14,6 +15,12 @@ void SetPhaseSlot(volatile Phase* slot) { phaseSlot = slot; }
 
 void MarkPhase(Phase phase) {
   if (phaseSlot != nullptr) *phaseSlot = phase;
+}
+
+void SetCommitSlot(volatile int* slot) { commitSlot = slot; }
+
+void MarkTargetCommitted() {
+  if (commitSlot != nullptr) *commitSlot = 1;
 }
 
 void NoteImportStage(const char* stage) {

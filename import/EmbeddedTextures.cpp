@@ -112,8 +112,8 @@ bool IsPlausibleTga(const std::vector<unsigned char>& bytes) {
   if (bytes.size() < 18) return false;
   const unsigned char colourMapType = bytes[1], imageType = bytes[2], depth = bytes[16];
   const bool mapped = imageType == 1 || imageType == 9;
-  const bool known = mapped || imageType == 2 || imageType == 3 || imageType == 10 ||
-                     imageType == 11;
+  const bool known =
+      mapped || imageType == 2 || imageType == 3 || imageType == 10 || imageType == 11;
   const unsigned width = bytes[12] | unsigned{bytes[13]} << 8;
   const unsigned height = bytes[14] | unsigned{bytes[15]} << 8;
   return known && (colourMapType == 1 || (colourMapType == 0 && !mapped)) && width > 0 &&
