@@ -217,24 +217,29 @@ bool OutputFile::CreateTemporaryBeside() {
 bool OutputFile::TakeTargetName() {
   wchar_t temporary[kMaxPath], target[kMaxPath];
   if (!Widen(temporary_, temporary) || !Widen(target_, target)) return Fail(ENAMETOOLONG);
-  // A move without MOVEFILE_REPLACE_EXISTING fails where the name is taken.
-  // The folder's own entry is looked at first, since a link there that
-  // points at no file is a name taken too, which some systems' move takes
-  // for a free one.
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW(target, &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    FindClose(search);
-    nameTaken_ = true;
-    return Fail(EEXIST);
-  }
-  if (!MoveFileExW(temporary, target, MOVEFILE_WRITE_THROUGH)) {
-    const DWORD error = GetLastError();
-    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+  const auto taken = [](DWORD error) {
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+  };
+  // A second name for the file, which is made only where the name is free:
+  // a link there that points at no file takes it too, which some systems'
+  // moves (Wine's among them) take for a free name. Where the volume has no
+  // hard links, a move that does not replace.
+  if (CreateHardLinkW(target, temporary, nullptr)) {
+    DeleteFileW(temporary);
+  } else {
+    DWORD error = GetLastError();
+    if (!taken(error)) {
+      if (MoveFileExW(temporary, target, MOVEFILE_WRITE_THROUGH)) {
+        error = ERROR_SUCCESS;
+      } else {
+        error = GetLastError();
+      }
+    }
+    if (taken(error)) {
       nameTaken_ = true;
       return Fail(EEXIST);
     }
-    return FailWithSystemError(error);
+    if (error != ERROR_SUCCESS) return FailWithSystemError(error);
   }
   NoteReplaced();
   InterlockedExchange(&pendingSet, 0);

@@ -435,45 +435,71 @@ TEST(ModelOptions, AFileWhoseAseFileFailsLeavesNoTextureItMade) {
   const std::string png(reinterpret_cast<const char*>(kPng), sizeof kPng);
   TempDir dir;
   WriteFile(dir.File("prop.glb"), GlbWithPng("Wood"));
-  // A full disk for the ASE file alone: its texture and picture go elsewhere.
+  std::string other = GlbWithPng("Wood");
+  other[other.size() - 3] ^= 1;  // in the PNG's last checksum
+  WriteFile(dir.File("other.glb"), other);
+  // Targets that are folders: each file fails once its textures are written.
+  const std::string out = dir.File("out");
+  for (const std::string& folder : {out, out + "/prop.ase", out + "/other.ase"}) {
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  }
   TempDir textures;
-  Outcome outcome = RunCommand({dir.File("prop.glb"), "-o", "/dev/full", "--textures",
-                                textures.path(), "--preview", dir.File("prop.png")},
-                               dir);
+  std::vector<std::string> args{dir.File("prop.glb"), dir.File("other.glb"), "-o", out,
+                                "--textures",         textures.path()};
+  if (command_test::DrawsPreviews()) args.insert(args.end(), {"--preview", out});
+  Outcome outcome = RunCommand(args, dir);
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err,
-            "ase-export: /dev/full: the file could not be written (No space left on "
-            "device)\n");
+  EXPECT_NE(outcome.err.find("ase-export: 0 files written, 2 failed\n"), std::string::npos)
+      << outcome.err;
   EXPECT_EQ(textures.Entries(), std::vector<std::string>{});
-  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"prop.glb"});
+  EXPECT_EQ(testing_support::DirectoryEntries(out),
+            (std::vector<std::string>{"other.ase", "prop.ase"}));
 
   // A texture of these very bytes, kept from an earlier run, stays; a file
   // of its name with other bytes too.
   WriteFile(textures.File("Wood.png"), png);
   WriteFile(textures.File("Wood-2.png"), "someone's own picture");
-  outcome =
-      RunCommand({dir.File("prop.glb"), "-o", "/dev/full", "--textures", textures.path()}, dir);
+  outcome = RunCommand(
+      {dir.File("prop.glb"), dir.File("other.glb"), "-o", out, "--textures", textures.path()}, dir);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(textures.Entries(), (std::vector<std::string>{"Wood-2.png", "Wood.png"}));
   EXPECT_EQ(ReadFileOrEmpty(textures.File("Wood.png")), png);
   EXPECT_EQ(ReadFileOrEmpty(textures.File("Wood-2.png")), "someone's own picture");
+}
 
-  // In a batch whose targets are folders, each failed file's textures go.
-  std::string other = GlbWithPng("Wood");
-  other[other.size() - 3] ^= 1;  // in the PNG's last checksum
-  WriteFile(dir.File("other.glb"), other);
-  const std::string out = dir.File("out");
-  for (const std::string& folder : {out, out + "/prop.ase", out + "/other.ase"}) {
-    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-  }
-  TempDir empty;
-  outcome = RunCommand({dir.File("prop.glb"), dir.File("other.glb"), "-o", out, "--textures",
-                        empty.path(), "--preview", out},
-                       dir);
+TEST(ModelOptions, AFullDiskForTheAseFileLeavesNoTextureNorPicture) {
+  if (command_test::UnderWindows()) GTEST_SKIP() << "/dev/full is a POSIX device";
+  TempDir dir;
+  WriteFile(dir.File("prop.glb"), GlbWithPng("Wood"));
+  TempDir textures;
+  std::vector<std::string> args{dir.File("prop.glb"), "-o", "/dev/full", "--textures",
+                                textures.path()};
+  if (command_test::DrawsPreviews()) args.insert(args.end(), {"--preview", dir.File("prop.png")});
+  const Outcome outcome = RunCommand(args, dir);
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(empty.Entries(), std::vector<std::string>{}) << outcome.err;
-  EXPECT_EQ(testing_support::DirectoryEntries(out),
-            (std::vector<std::string>{"other.ase", "prop.ase"}));
+  EXPECT_EQ(outcome.err,
+            "ase-export: /dev/full: the file could not be written (No space left on device)\n");
+  EXPECT_EQ(textures.Entries(), std::vector<std::string>{});
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"prop.glb"});
+}
+
+TEST(ModelOptions, ALinkNamedLikeATextureIsNeverReplaced) {
+  const std::string png(reinterpret_cast<const char*>(kPng), sizeof kPng);
+  TempDir dir;
+  WriteFile(dir.File("prop.glb"), GlbWithPng("Brass"));
+  // One pointing nowhere, one at a file of other bytes.
+  ASSERT_EQ(symlink("nowhere.png", dir.File("Brass.png").c_str()), 0);
+  WriteFile(dir.File("theirs.png"), "their picture");
+  ASSERT_EQ(symlink("theirs.png", dir.File("Brass-2.png").c_str()), 0);
+  const Outcome outcome = RunCommand({dir.File("prop.glb")}, dir);
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  char target[64] = "";
+  ASSERT_GT(readlink(dir.File("Brass.png").c_str(), target, sizeof target - 1), 0);
+  EXPECT_STREQ(target, "nowhere.png");
+  EXPECT_FALSE(FileExists(dir.File("nowhere.png")));
+  EXPECT_EQ(ReadFileOrEmpty(dir.File("theirs.png")), "their picture");
+  EXPECT_EQ(ReadFileOrEmpty(dir.File("Brass-3.png")), png);
+  EXPECT_EQ(BitmapOf(ReadFileOrEmpty(dir.File("prop.ase"))), "Brass-3.png");
 }
 
 TEST(ModelOptions, RecursiveMirrorsTheTreeAndSkipsHiddenFiles) {
