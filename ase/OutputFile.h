@@ -8,7 +8,8 @@
 // exists and is not a regular file (a device, a pipe), or that names one of
 // the process's descriptors, is written directly (TargetPath.h). A symbolic
 // link keeps pointing where it did: the file it points to is the one
-// replaced, or made, when the link points at no file yet.
+// replaced, or made, when the link points at no file yet. A file opened by
+// OpenNew replaces nothing: it only ever takes a name that nothing has.
 #ifndef ASE_OUTPUT_FILE_H
 #define ASE_OUTPUT_FILE_H
 
