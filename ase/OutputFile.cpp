@@ -1,5 +1,6 @@
 #include "OutputFile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -60,6 +61,14 @@ void OutputFile::Discard() {
   }
 }
 
+bool OutputFile::OpenNew(const char* path) {
+  newName_ = true;
+  nameTaken_ = false;
+  if (const int error = Injected(WritePoint::Open)) return Fail(error);
+  if (!CopyPath(target_, path)) return Fail(ENAMETOOLONG);
+  return CreateTemporaryBeside();
+}
+
 bool OutputFile::Write(const char* data, size_t size) {
   if (!IsOpen()) return false;
   if (const int error = Injected(WritePoint::Write)) return Fail(error);
@@ -76,9 +85,12 @@ bool OutputFile::Commit() {
   if (closeError != 0 || injectedClose != 0) {
     return Fail(injectedClose != 0 ? injectedClose : closeError);
   }
-  if (direct_) return true;
+  if (direct_) {
+    NoteReplaced();
+    return true;
+  }
   if (const int error = Injected(WritePoint::Replace)) return Fail(error);
-  return ReplaceTarget();
+  return newName_ ? TakeTargetName() : ReplaceTarget();
 }
 
 }  // namespace ase

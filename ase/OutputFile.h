@@ -8,7 +8,8 @@
 // exists and is not a regular file (a device, a pipe), or that names one of
 // the process's descriptors, is written directly (TargetPath.h). A symbolic
 // link keeps pointing where it did: the file it points to is the one
-// replaced, or made, when the link points at no file yet.
+// replaced, or made, when the link points at no file yet. A file opened by
+// OpenNew replaces nothing: it only ever takes a name that nothing has.
 #ifndef ASE_OUTPUT_FILE_H
 #define ASE_OUTPUT_FILE_H
 
@@ -43,14 +44,31 @@ class OutputFile final : public OutputSink {
 
   // Opens `path` for writing. False when it cannot be; Reason() says why.
   bool Open(const char* path);
+  // Opens a new file that is to be called `path` and replaces nothing:
+  // `path` is taken as it is (a link there is not followed), and Commit
+  // gives the written file that name only if nothing is called so by then,
+  // not even a link that points at no file, in one step of the file system
+  // (so two processes never both get the name). Commit then fails with
+  // NameTaken() true when the name is taken. False when it cannot be opened.
+  bool OpenNew(const char* path);
   bool Write(const char* data, size_t size) override;
   // Flushes the file to the disk, closes it and puts it in place of the
   // target. False when any of these fails; the temporary file is then gone
   // and the target untouched.
   bool Commit();
 
+  // Calls `replaced` (null calls nothing) the moment a Commit has put the
+  // file in the target's place, or has closed a target written directly,
+  // before anything else is done (the folder's sync among them): whoever
+  // counts the files written then counts this one, however soon after the
+  // process is stopped.
+  void CallWhenReplaced(void (*replaced)()) { whenReplaced_ = replaced; }
+
   // The system's reason for the last failure, or "" if none was given.
   const char* Reason() const { return reason_; }
+  // Whether Commit of a file opened by OpenNew failed because something
+  // else is called by its name.
+  bool NameTaken() const { return nameTaken_; }
 
   // From now on names each temporary file that this process makes in
   // `slot` (`capacity` chars, the name NUL-terminated) before the file is
@@ -84,10 +102,22 @@ class OutputFile final : public OutputSink {
   // Puts the closed temporary file in the target's place, or fails with the
   // system's reason.
   bool ReplaceTarget();
+  // Gives the closed temporary file the target's name if nothing has it
+  // (OpenNew), or fails with the system's reason, NameTaken() set when the
+  // name was taken.
+  bool TakeTargetName();
+  // Creates the temporary file in the target's folder, or fails.
+  bool CreateTemporaryBeside();
   // Removes the temporary file, written or not.
   void RemoveTemporary();
 
+  // Calls whenReplaced_, if set.
+  void NoteReplaced() const {
+    if (whenReplaced_ != nullptr) whenReplaced_();
+  }
+
   WriteFaults* faults_;
+  void (*whenReplaced_)() = nullptr;
 #ifdef _WIN32
   // Fails with the system's own text for the Windows error `code`.
   bool FailWithSystemError(unsigned long code);
@@ -97,6 +127,8 @@ class OutputFile final : public OutputSink {
 #endif
   bool direct_ = false;   // writing the target itself, not a temporary file
   bool unnamed_ = false;  // the temporary file has no name yet (POSIX's O_TMPFILE)
+  bool newName_ = false;  // opened by OpenNew: the target's name is taken, never replaced
+  bool nameTaken_ = false;
   char target_[kMaxPath] = "";
   char temporary_[kMaxPath] = "";
   char reason_[160] = "";

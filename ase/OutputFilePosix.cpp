@@ -191,6 +191,13 @@ bool OutputFile::Open(const char* path) {
   // user may not write, as opening it for writing would.
   if (exists && faccessat(AT_FDCWD, target_, W_OK, AT_EACCESS) != 0) return Fail(errno);
 
+  if (!CreateTemporaryBeside()) return false;
+  // A new target gets the mode of any new file; one that exists keeps its.
+  if (exists && fchmod(fd_, status.st_mode & 07777) != 0) return Fail(errno);
+  return true;
+}
+
+bool OutputFile::CreateTemporaryBeside() {
   const size_t directoryLength = DirectoryLength(target_);
   if (directoryLength + sizeof ".ase-export-XXXXXX" > kMaxPath) return Fail(ENAMETOOLONG);
   std::memcpy(temporary_, target_, directoryLength);
@@ -198,13 +205,30 @@ bool OutputFile::Open(const char* path) {
   // Nothing to remove until the file has a name.
   if (unnamed_ || fd_ < 0) temporary_[0] = '\0';
   if (fd_ < 0) return Fail(errno);
-  // A new target gets the mode of any new file; one that exists keeps its.
-  if (exists && fchmod(fd_, status.st_mode & 07777) != 0) return Fail(errno);
+  return true;
+}
+
+bool OutputFile::TakeTargetName() {
+  // A rename that never replaces; where the file system cannot do that, a
+  // second link, which is made only where no name is.
+  if (renameat2(AT_FDCWD, temporary_, AT_FDCWD, target_, RENAME_NOREPLACE) != 0) {
+    const bool unsupported = errno == EINVAL || errno == ENOSYS || errno == ENOTSUP;
+    if (!unsupported || link(temporary_, target_) != 0) {
+      nameTaken_ = errno == EEXIST;
+      return Fail(errno);
+    }
+    std::remove(temporary_);
+  }
+  NoteReplaced();
+  temporary_[0] = '\0';
+  NameTemporaryFile(nullptr);
+  SyncDirectoryOf(target_);
   return true;
 }
 
 bool OutputFile::ReplaceTarget() {
   if (std::rename(temporary_, target_) != 0) return Fail(errno);
+  NoteReplaced();
   temporary_[0] = '\0';
   NameTemporaryFile(nullptr);
   SyncDirectoryOf(target_);

@@ -174,8 +174,8 @@ bool OutputFile::Open(const char* path) {
     // Written in place, through a handle of its own, which the close ends.
     std::fflush(stdout);
     HANDLE copy = nullptr;
-    if (!DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_OUTPUT_HANDLE),
-                         GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    if (!DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_OUTPUT_HANDLE), GetCurrentProcess(),
+                         &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
       return FailWithSystemError(GetLastError());
     }
     file_ = copy;
@@ -193,14 +193,18 @@ bool OutputFile::Open(const char* path) {
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     return FailWithSystemError(ERROR_ACCESS_DENIED);
   }
+  return CreateTemporaryBeside();
+}
+
+bool OutputFile::CreateTemporaryBeside() {
   size_t directoryLength = 0;
-  for (size_t i = 0; path[i] != '\0'; ++i) {
-    if (path[i] == '/' || path[i] == '\\' || path[i] == ':') directoryLength = i + 1;
+  for (size_t i = 0; target_[i] != '\0'; ++i) {
+    if (target_[i] == '/' || target_[i] == '\\' || target_[i] == ':') directoryLength = i + 1;
   }
   if (directoryLength + 13 > kMaxPath) return Fail(ENAMETOOLONG);
-  std::memcpy(temporary_, path, directoryLength);
+  std::memcpy(temporary_, target_, directoryLength);
   // The bytes go to the file as they are: the writer makes the line ends.
-  HANDLE file = CreateTemporary(temporary_, directoryLength, path + directoryLength);
+  HANDLE file = CreateTemporary(temporary_, directoryLength, target_ + directoryLength);
   if (file == INVALID_HANDLE_VALUE) {
     temporary_[0] = '\0';
     return FailWithSystemError(GetLastError());
@@ -210,12 +214,46 @@ bool OutputFile::Open(const char* path) {
   return true;
 }
 
+bool OutputFile::TakeTargetName() {
+  wchar_t temporary[kMaxPath], target[kMaxPath];
+  if (!Widen(temporary_, temporary) || !Widen(target_, target)) return Fail(ENAMETOOLONG);
+  const auto taken = [](DWORD error) {
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+  };
+  // A second name for the file, which is made only where the name is free:
+  // a link there that points at no file takes it too, which some systems'
+  // moves (Wine's among them) take for a free name. Where the volume has no
+  // hard links, a move that does not replace.
+  if (CreateHardLinkW(target, temporary, nullptr)) {
+    DeleteFileW(temporary);
+  } else {
+    DWORD error = GetLastError();
+    if (!taken(error)) {
+      if (MoveFileExW(temporary, target, MOVEFILE_WRITE_THROUGH)) {
+        error = ERROR_SUCCESS;
+      } else {
+        error = GetLastError();
+      }
+    }
+    if (taken(error)) {
+      nameTaken_ = true;
+      return Fail(EEXIST);
+    }
+    if (error != ERROR_SUCCESS) return FailWithSystemError(error);
+  }
+  NoteReplaced();
+  InterlockedExchange(&pendingSet, 0);
+  temporary_[0] = '\0';
+  return true;
+}
+
 bool OutputFile::ReplaceTarget() {
   wchar_t temporary[kMaxPath], target[kMaxPath];
   if (!Widen(temporary_, temporary) || !Widen(target_, target)) return Fail(ENAMETOOLONG);
   if (!MoveFileExW(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return FailWithSystemError(GetLastError());
   }
+  NoteReplaced();
   InterlockedExchange(&pendingSet, 0);
   temporary_[0] = '\0';
   return true;

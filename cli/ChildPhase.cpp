@@ -8,6 +8,7 @@ namespace {
 
 volatile Phase* phaseSlot = nullptr;
 volatile EndNotes* endNotesSlot = nullptr;
+volatile int* commitSlot = nullptr;
 
 }  // namespace
 
@@ -25,6 +26,12 @@ void NoteFailedCheck() {
 
 void MarkPhase(Phase phase) {
   if (phaseSlot != nullptr) *phaseSlot = phase;
+}
+
+void SetCommitSlot(volatile int* slot) { commitSlot = slot; }
+
+void MarkTargetCommitted() {
+  if (commitSlot != nullptr) *commitSlot = 1;
 }
 
 void NoteImportStage(const char* stage) {

@@ -1,8 +1,7 @@
-// Which code a child is running, marked in a page it shares with its parent,
-// and, when a signal stops the child, whose fault that is. The import's
-// bounds hold over the library and this project's conversion of its scene
-// alike, so a time-out in either is the file's; a crash is the library's
-// only while the library runs.
+// Which code a child is running and whether its ASE file is in place,
+// marked in a page it shares with its parent, and, when a signal stops the child, whose fault that
+// is. The import's bounds hold over the library and this project's conversion of its scene alike,
+// so a time-out in either is the file's; a crash is the library's only while the library runs.
 #ifndef CLI_CHILD_PHASE_H
 #define CLI_CHILD_PHASE_H
 
@@ -19,6 +18,16 @@ void SetPhaseSlot(volatile Phase* slot);
 
 // Marks `phase` as running now.
 void MarkPhase(Phase phase);
+
+// Where this process marks that its ASE target has taken its place: its
+// slot in the shared page, which stays valid while the process runs, 0 until
+// then; null marks nowhere.
+void SetCommitSlot(volatile int* slot);
+
+// Marks, right after the ASE file replaced its target, that it did: a child
+// stopped from then on, before it ends, has still written its file, and the
+// stop's count says so.
+void MarkTargetCommitted();
 
 // Marks the phase of the import stage `stage` that begins: the library reads,
 // processes and releases its scene; pruning it ("pruning") and the

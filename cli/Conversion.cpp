@@ -59,6 +59,8 @@ void NoteStage(const char* stage) {
 // the whole file is written. Returns 0, or 1 after its line on stderr.
 int WriteAseFile(ModelHandle model, const std::string& input, const std::string& output) {
   ase::OutputFile file;
+  // Counted as written the moment it takes the target's place.
+  file.CallWhenReplaced(&MarkTargetCommitted);
   if (file.Open(output == kStandardOutput ? "/dev/stdout" : output.c_str())) {
     const ase::ExportReport report = ase::ExportModel(model, file);
     switch (report.outcome) {
@@ -126,15 +128,19 @@ void SimplifyForCommand(msModel& model, const ShapeRequest& shape, const std::st
 
 #ifdef ASE_WITH_IMPORT
 // Writes the textures stored in the file into the job's folder and names
-// them in their materials. Returns false when one could not be written
-// (after its line); the others are written all the same.
+// them in their materials; the paths of those it newly made are added to
+// `created`. Returns false when one could not be written (after its line);
+// the others are written all the same.
 bool WriteTextures(const std::vector<sceneimport::EmbeddedTexture>& textures, const Job& job,
-                   msModel& model, FileReport& report) {
+                   msModel& model, FileReport& report, std::vector<std::string>& created) {
   bool allWritten = true;
   for (const sceneimport::EmbeddedTexture& texture : textures) {
     std::string reason;
-    const std::string path = WriteTextureFile(job.claims, job.texturesDir, texture.materialName,
-                                              texture.image.extension, texture.image.bytes, reason);
+    bool isNew = false;
+    const std::string path =
+        WriteTextureFile(job.claims, job.texturesDir, texture.materialName, texture.image.extension,
+                         texture.image.bytes, isNew, reason);
+    if (isNew) created.push_back(path);
     if (path.empty()) {
       Failure(job.input, "the texture of material \"" + ase::QuotedText(texture.materialName) +
                              "\" could not be written into " + job.texturesDir + ": " + reason);
@@ -220,6 +226,16 @@ int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport
   if (!CollisionForCommand(model, job.collision, input)) return 1;
   stages.Begin("export");
   bool texturesWritten = true;
+  // The textures this conversion made go again unless its ASE file, which
+  // names them, takes its place; those kept from an earlier run stay.
+  struct NewTextures {
+    std::vector<std::string> paths;
+    bool kept = false;
+    ~NewTextures() {
+      if (kept) return;
+      for (const std::string& path : paths) common::RemoveFile(path);
+    }
+  } newTextures;
 #ifdef ASE_WITH_IMPORT
   // An output that is no file (standard output, a pipe, a device) has no
   // folder for the textures beside it.
@@ -227,14 +243,18 @@ int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport
     return UsageError(output + " is not a file, so the textures stored in " + input +
                       " have no folder beside it: add --textures DIR");
   }
-  texturesWritten = WriteTextures(textures, job, *model, report);
+  texturesWritten = WriteTextures(textures, job, *model, report, newTextures.paths);
 #endif
   report.counts = CountModel(*model);
   report.counted = true;
 
   const int written = WriteAseFile(model, input, output);
   stages.End();
-  if (written != 0) return written;
+  if (written != 0) {
+    report.textures.clear();
+    return written;
+  }
+  newTextures.kept = true;
   int status = texturesWritten ? 0 : 1;
   if (png.empty()) return status;
   stages.Begin("preview");

@@ -33,10 +33,12 @@ std::string SignalReason(const Job& job, int signal, Phase phase, const EndNotes
 }
 
 // What a child shares with the command's process: the code it runs, what
-// it noted of its end and the temporary file it writes.
+// it noted of its end, whether its ASE file is in place and the temporary
+// file it writes.
 struct SharedSlot {
   Phase phase;
   EndNotes notes;
+  int committed;
   TemporarySlot temporary;
 };
 
@@ -67,6 +69,9 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
   };
   std::vector<Running> running;
   size_t next = 0, written = 0, failed = 0;
+  // The ASE targets replaced, by children that ended well or not (a child
+  // that a stop ends after its file took its place has written it).
+  size_t replaced = 0;
   int passedOn = 0;  // an exit status that is neither 0 nor 1 (a sanitizer's)
   int stop = 0;      // the signal that stops the run
   std::string stopReason;
@@ -85,6 +90,8 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
     }
     SharedSlot& slot = shared[child.job];
     const Job& job = jobList[child.job];
+    const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (ok || slot.committed != 0) ++replaced;
     if (WIFSIGNALED(status)) {
       // The child's own clean-up cannot run on SIGKILL.
       RemoveNamedFile(&slot.temporary);
@@ -100,7 +107,6 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
       child.err += FileMessage(job.input, reason);
       if (ends != nullptr) (*ends)[child.job].reason = reason;
     }
-    const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (ends != nullptr) {
       (*ends)[child.job].written = ok;
       (*ends)[child.job].seconds =
@@ -147,6 +153,7 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
                                               TemporarySlot::kCapacity);
         SetPhaseSlot(&shared[next].phase);
         SetEndNotesSlot(&shared[next].notes);
+        SetCommitSlot(&shared[next].committed);
         std::exit(Convert(jobList[next], previewOptions));
       }
       if (pipeFds[1] >= 0) close(pipeFds[1]);
@@ -208,7 +215,7 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
   if (stop != 0) {
     if (stopReason.empty())
       stopReason = std::string("stopped by a signal (") + strsignal(stop) + ")";
-    Print(Message(stopReason + "; " + common::Counted(written, "file", "files") +
+    Print(Message(stopReason + "; " + common::Counted(replaced, "file", "files") +
                   " written before the stop"));
     std::fflush(stderr);
     // A stop by a signal ends by it; a run that could not be watched fails.

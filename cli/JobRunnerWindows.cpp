@@ -57,6 +57,7 @@ struct ChildMode {
 std::mutex stopping;
 std::vector<HANDLE> runningJobs;
 bool stopRequested = false;
+DWORD stopEvent = CTRL_C_EVENT;  // the event that stopped the run
 
 bool IsStopEvent(DWORD event) {
   return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT;
@@ -67,8 +68,17 @@ bool IsStopEvent(DWORD event) {
 BOOL WINAPI StopRun(DWORD event) {
   if (!IsStopEvent(event)) return FALSE;
   std::lock_guard<std::mutex> lock(stopping);
+  if (!stopRequested) stopEvent = event;
   stopRequested = true;
   return TRUE;
+}
+
+// The shared mapping of `jobs` jobs: each child's phase, then whether each
+// child's ASE file has taken its target's place.
+size_t SharedBytes(size_t jobs) { return jobs * (sizeof(Phase) + sizeof(int)); }
+
+volatile int* CommitSlots(void* view, size_t jobs) {
+  return reinterpret_cast<volatile int*>(static_cast<char*>(view) + jobs * sizeof(Phase));
 }
 
 // In a child: an exception that nothing handles ends the child at once, with
@@ -354,9 +364,11 @@ std::vector<std::string> CommandArguments(int argc, char** argv) {
 int RunChildJob(const std::vector<Job>& jobList, const PreviewOptions& previewOptions) {
   if (!childMode.isChild || childMode.index >= jobList.size()) return -1;
   const size_t index = childMode.index;
-  void* view =
-      MapViewOfFile(childMode.phases, FILE_MAP_WRITE, 0, 0, jobList.size() * sizeof(Phase));
-  if (view != nullptr) SetPhaseSlot(&static_cast<volatile Phase*>(view)[index]);
+  void* view = MapViewOfFile(childMode.phases, FILE_MAP_WRITE, 0, 0, SharedBytes(jobList.size()));
+  if (view != nullptr) {
+    SetPhaseSlot(&static_cast<volatile Phase*>(view)[index]);
+    SetCommitSlot(&CommitSlots(view, jobList.size())[index]);
+  }
   SetChildJobObject(childMode.job);
   SetConsoleCtrlHandler(StopChild, TRUE);
   SetUnhandledExceptionFilter(EndOnException);
@@ -379,17 +391,21 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
   // Crash dialogs off, for this process and, inherited, for its children.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                      static_cast<DWORD>(jobList.size() * sizeof(Phase)), nullptr);
+                                      static_cast<DWORD>(SharedBytes(jobList.size())), nullptr);
   void* view = mapping != nullptr ? MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0) : nullptr;
   if (view == nullptr) {
     Print(Message(SystemMessage(GetLastError())));
     return 1;
   }
   volatile Phase* phases = static_cast<volatile Phase*>(view);
+  volatile int* committed = CommitSlots(view, jobList.size());
   SetConsoleCtrlHandler(StopRun, TRUE);
 
   std::vector<std::unique_ptr<Running>> running;
   size_t next = 0, written = 0, failed = 0;
+  // The ASE targets replaced, by children that ended well or not (a child
+  // that a stop ends after its file took its place has written it).
+  size_t replaced = 0;
   int passedOn = 0;
   auto showProgress = [&] {
     if (!terminal) return;
@@ -474,6 +490,7 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
       CloseHandle(child.jobObject);
       CloseHandle(child.process);
       std::string reason;  // the words of a line printed for it here
+      if (code == 0 || committed[child.job] != 0) ++replaced;
       if (code == kStoppedExitCode) {
         // Ended with the run: says nothing and counts for nothing.
       } else if (code == kMemoryLimitExitCode) {
@@ -511,6 +528,11 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
 
   if (terminal) WriteAll(err, kClearLine);
   if (stopped) {
+    const char* by = stopEvent == CTRL_BREAK_EVENT   ? "stopped by Ctrl-Break"
+                     : stopEvent == CTRL_CLOSE_EVENT ? "stopped as the console closed"
+                                                     : "stopped by Ctrl-C";
+    Print(Message(std::string(by) + "; " + common::Counted(replaced, "file", "files") +
+                  " written before the stop"));
     // As a shell reports a command that SIGINT stopped.
     return 130;
   }

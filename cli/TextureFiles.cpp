@@ -89,9 +89,33 @@ bool OutputClaims::Create(const std::vector<std::string>& paths, std::string& re
   return ok;
 }
 
+namespace {
+
+// The names the run has claimed in the folder `folderKey` (DirectoryOf an
+// AbsolutePath), read from the claims file `claims`, locked by the caller.
+// The one place that knows how the run's claims are kept.
+std::vector<std::string> ClaimedNamesIn(ClaimsFile& claims, const std::string& folderKey) {
+  std::vector<std::string> names;
+  for (const std::string& claim : ReadClaims(claims)) {
+    if (DirectoryOf(claim) == folderKey) names.push_back(common::BaseName(claim));
+  }
+  return names;
+}
+
+// Whether `path` is a regular file, not a link, holding exactly `bytes`.
+bool IsFileOf(const std::string& path, const std::vector<unsigned char>& bytes) {
+  bool isLink = false;
+  return common::KindOfEntry(path, isLink) == common::FileKind::kRegular && !isLink &&
+         Holds(path, bytes);
+}
+
+}  // namespace
+
 std::string WriteTextureFile(const std::string& claimsPath, const std::string& folder,
                              const std::string& materialName, const std::string& extension,
-                             const std::vector<unsigned char>& bytes, std::string& reason) {
+                             const std::vector<unsigned char>& bytes, bool& created,
+                             std::string& reason) {
+  created = false;
   ClaimsFile claims;
   if (!claims.Open(claimsPath)) {
     reason = std::string("the run's list of files cannot be read (") + std::strerror(errno) + ")";
@@ -102,37 +126,47 @@ std::string WriteTextureFile(const std::string& claimsPath, const std::string& f
   {
     const Lock lock(claims);
     const std::string folderKey = DirectoryOf(common::AbsolutePath(InDirectory(folder, "x")));
-    std::vector<std::string> taken;
-    for (const std::string& claim : ReadClaims(claims)) {
-      if (DirectoryOf(claim) == folderKey) taken.push_back(common::BaseName(claim));
-    }
+    std::vector<std::string> taken = ClaimedNamesIn(claims, folderKey);
     for (int tried = 0; tried < kMaxNamesTried && written.empty(); ++tried) {
       const std::string name = sceneimport::TextureFileName(materialName, extension, taken);
       const std::string path = folder == "." ? name : InDirectory(folder, name);
       bool isLink = false;
-      const common::FileKind kind = common::KindOfEntry(path, isLink);
-      if (kind != common::FileKind::kMissing) {
-        if (kind == common::FileKind::kRegular && !isLink && Holds(path, bytes)) {
+      if (common::KindOfEntry(path, isLink) != common::FileKind::kMissing) {
+        if (IsFileOf(path, bytes)) {
           written = path;
           break;
         }
         taken.push_back(name);
         continue;
       }
+      // The name is claimed only by making the file under it, which fails
+      // where anything, another command's texture or a dangling link among
+      // them, got the name first.
       ase::OutputFile file;
-      if (!file.Open(path.c_str()) ||
-          !file.Write(reinterpret_cast<const char*>(bytes.data()), bytes.size()) ||
-          !file.Commit()) {
-        reason = std::string("the file could not be written") +
-                 (file.Reason()[0] != '\0' ? std::string(" (") + file.Reason() + ")" : "");
+      if (file.OpenNew(path.c_str()) &&
+          file.Write(reinterpret_cast<const char*>(bytes.data()), bytes.size()) && file.Commit()) {
+        written = path;
+        created = true;
         break;
       }
-      written = path;
+      if (file.NameTaken()) {
+        if (IsFileOf(path, bytes)) {
+          written = path;
+          break;
+        }
+        taken.push_back(name);
+        continue;
+      }
+      reason = std::string("the file could not be written") +
+               (file.Reason()[0] != '\0' ? std::string(" (") + file.Reason() + ")" : "");
+      break;
     }
     if (written.empty()) {
       if (reason.empty()) reason = "no free name for it in " + folder;
     } else if (!AppendClaim(claims, written)) {
       reason = "the run's list of files could not be written";
+      if (created) common::RemoveFile(written);
+      created = false;
       written.clear();
     }
   }

@@ -31,14 +31,19 @@ class OutputClaims {
 // Writes `bytes`, a texture of the material `materialName` with file name
 // extension `extension`, into the existing directory `folder`, replacing
 // nothing: the name is TextureFileName's, numbered on past every name the
-// run has claimed there (`claimsPath`) and every file already there with
-// other bytes; a file there with these very bytes (from an earlier run) is
-// kept and named. The file is written whole or not at all, and claimed.
-// Returns its path (`folder` and the name; the name alone when `folder` is
-// "."), or "" with `reason`.
+// run has claimed there (`claimsPath`) and everything already there (a
+// dangling link too) but a file with these very bytes (from an earlier run),
+// which is kept and named. The file is written whole under a name of its
+// own and then given the name in one step that fails where the name is
+// taken, so that two commands writing into one folder never share a file;
+// it is claimed. `created` says whether the file is new, made by this call
+// (the caller removes it should the conversion fail), or one kept. Returns
+// its path (`folder` and the name; the name alone when `folder` is "."),
+// or "" with `reason`.
 std::string WriteTextureFile(const std::string& claimsPath, const std::string& folder,
                              const std::string& materialName, const std::string& extension,
-                             const std::vector<unsigned char>& bytes, std::string& reason);
+                             const std::vector<unsigned char>& bytes, bool& created,
+                             std::string& reason);
 
 }  // namespace cli
 

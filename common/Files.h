@@ -57,6 +57,10 @@ std::string MakeTemporaryDirectory(const std::string& prefix);
 // on Windows its full path, '\\' between the parts.
 std::string AbsolutePath(const std::string& path);
 
+// Removes the file `path` (a name, not a folder). False with errno set when
+// it cannot be.
+bool RemoveFile(const std::string& path);
+
 // Whether `path` names an existing directory.
 bool IsDirectory(const std::string& path);
 

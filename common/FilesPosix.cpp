@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -62,6 +63,8 @@ std::string MakeTemporaryDirectory(const std::string& prefix) {
 }
 
 int MakeDirectory(const std::string& path) { return mkdir(path.c_str(), 0777) == 0 ? 0 : errno; }
+
+bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
 bool IsDirectory(const std::string& path) {
   unsigned long long size = 0;

@@ -239,6 +239,12 @@ int MakeDirectory(const std::string& path) {
   return error == ERROR_ALREADY_EXISTS ? EEXIST : ErrnoOf(error);
 }
 
+bool RemoveFile(const std::string& path) {
+  if (DeleteFileW(SystemPath(path).c_str())) return true;
+  errno = ErrnoOf(GetLastError());
+  return false;
+}
+
 bool IsDirectory(const std::string& path) {
   unsigned long long size = 0;
   return KindOf(path, size) == FileKind::kDirectory;

@@ -72,6 +72,54 @@ std::string HintExtension(const aiTexture& texture) {
   return hint;
 }
 
+// The extension of an image format that `bytes` start with the mark of, or
+// "" when they start with none known. PNG and JPEG are checked whole before.
+std::string MarkedExtension(const std::vector<unsigned char>& bytes) {
+  struct Mark {
+    const char* bytes;
+    size_t size;
+    const char* extension;
+  };
+  static const Mark kMarks[] = {
+      {"GIF87a", 6, "gif"},
+      {"GIF89a", 6, "gif"},
+      {"DDS ", 4, "dds"},
+      {"\xabKTX 11\xbb\r\n\x1a\n", 12, "ktx"},
+      {"\xabKTX 20\xbb\r\n\x1a\n", 12, "ktx2"},
+      {"II*\0", 4, "tif"},
+      {"MM\0*", 4, "tif"},
+      {"8BPS", 4, "psd"},
+      {"#?RADIANCE", 10, "hdr"},
+      {"#?RGBE", 6, "hdr"},
+      {"\x76\x2f\x31\x01", 4, "exr"},
+  };
+  for (const Mark& mark : kMarks) {
+    if (StartsWith(bytes, mark.bytes, mark.size)) return mark.extension;
+  }
+  // A RIFF container whose form is WebP.
+  if (StartsWith(bytes, "RIFF", 4) && bytes.size() >= 12 &&
+      std::memcmp(&bytes[8], "WEBP", 4) == 0) {
+    return "webp";
+  }
+  if (StartsWith(bytes, "BM", 2)) return "bmp";
+  return "";
+}
+
+// Whether `bytes` start with a header a TGA file could have: TGA has no
+// mark of its own, so the library's hint names it and the header's fields
+// must hold values the format allows.
+bool IsPlausibleTga(const std::vector<unsigned char>& bytes) {
+  if (bytes.size() < 18) return false;
+  const unsigned char colourMapType = bytes[1], imageType = bytes[2], depth = bytes[16];
+  const bool mapped = imageType == 1 || imageType == 9;
+  const bool known =
+      mapped || imageType == 2 || imageType == 3 || imageType == 10 || imageType == 11;
+  const unsigned width = bytes[12] | unsigned{bytes[13]} << 8;
+  const unsigned height = bytes[14] | unsigned{bytes[15]} << 8;
+  return known && (colourMapType == 1 || (colourMapType == 0 && !mapped)) && width > 0 &&
+         height > 0 && (depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32);
+}
+
 void AppendChunk(std::vector<unsigned char>& png, const char* type,
                  const std::vector<unsigned char>& data) {
   const uint32_t length = static_cast<uint32_t>(data.size());
@@ -96,13 +144,23 @@ std::string LowerCase(std::string text) {
   return text;
 }
 
-// Names Windows keeps for its devices, with or without an extension.
-bool IsDeviceName(const std::string& stem) {
-  const std::string lower = LowerCase(stem);
-  if (lower == "con" || lower == "prn" || lower == "aux" || lower == "nul") return true;
-  return lower.size() == 4 &&
-         (lower.compare(0, 3, "com") == 0 || lower.compare(0, 3, "lpt") == 0) && lower[3] >= '1' &&
-         lower[3] <= '9';
+// The length of the device word that `name` starts with when Windows takes
+// a file of that name for a device, else 0: the name's part before its
+// first dot, with the blanks at its end left off, is CON, PRN, AUX, NUL,
+// CONIN$, CONOUT$, or COM or LPT and a digit or a superscript one, two or
+// three (UTF-8), in any case. So "nul.txt", "Lpt9.a.b" and "aux .x" all
+// name devices there, whatever follows.
+size_t DeviceWordLength(const std::string& name) {
+  std::string word = LowerCase(name.substr(0, name.find('.')));
+  while (!word.empty() && word.back() == ' ') word.pop_back();
+  for (const char* device : {"con", "prn", "aux", "nul", "conin$", "conout$"}) {
+    if (word == device) return word.size();
+  }
+  if (word.compare(0, 3, "com") != 0 && word.compare(0, 3, "lpt") != 0) return 0;
+  const std::string number = word.substr(3);
+  const bool digit = number.size() == 1 && number[0] >= '0' && number[0] <= '9';
+  const bool superscript = number == "\xc2\xb9" || number == "\xc2\xb2" || number == "\xc2\xb3";
+  return digit || superscript ? word.size() : 0;
 }
 
 // Bytes a texture's name may take before its number and extension.
@@ -173,12 +231,22 @@ std::string ImageOfTexture(const aiTexture& texture, uint64_t fileSize, TextureI
       image.bytes.clear();
       return "the texture's JPEG stream is cut short or damaged";
     }
+    // The extension is the bytes' own: the hint comes from the file (a MIME
+    // type in glTF) and may say anything, a 3D format's extension among them.
+    image.extension = MarkedExtension(image.bytes);
+    if (!image.extension.empty()) return "";
+    if (hint == "tga" && IsPlausibleTga(image.bytes)) {
+      image.extension = "tga";
+      return "";
+    }
     if (hint.empty() || hint == "png" || hint == "jpg" || hint == "jpeg") {
       image.bytes.clear();
       return hint.empty() ? "the texture's bytes are of no known image format"
                           : "the texture's bytes are not the " + hint + " image they claim to be";
     }
-    image.extension = hint;
+    // Bytes the file calls an image of some other kind, kept as they are
+    // under a name no program takes for an image of a kind it is not.
+    image.extension = "bin";
     return "";
   }
   // Raw texels: each takes at least a byte of the file.
@@ -246,7 +314,7 @@ std::string TextureFileName(const std::string& materialName, const std::string& 
   }
   while (!name.empty() && trimmed(name.back())) name.pop_back();
   if (name.empty()) name = "texture";
-  if (IsDeviceName(name)) name += '_';
+  if (const size_t device = DeviceWordLength(name)) name.insert(device, "_");
 
   std::vector<std::string> takenLower;
   for (const std::string& t : taken) takenLower.push_back(LowerCase(t));

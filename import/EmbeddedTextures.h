@@ -1,6 +1,6 @@
 // Textures stored inside a 3D file, made into image files that can lie
-// beside the ASE file: PNG and JPEG bytes as the file holds them, raw texels
-// encoded as PNG, each named after its material.
+// beside the ASE file: stored image bytes as the file holds them, raw
+// texels encoded as PNG, each named after its material.
 #ifndef IMPORT_EMBEDDED_TEXTURES_H
 #define IMPORT_EMBEDDED_TEXTURES_H
 
@@ -53,12 +53,17 @@ class EmbeddedTextureCollector {
 };
 
 // The image file of `texture`, read from a file of `fileSize` bytes. Stored
-// bytes are taken as they are when they are a whole PNG or JPEG stream, or
-// another format the library names by an extension of letters and digits
-// (BMP, TGA, DDS, ...); raw texels are encoded as PNG with their alpha.
-// Returns "" and fills `image`, or says in one line why the texture is
-// refused: no data, more bytes or texels claimed than the file holds, or
-// stored bytes that are no image stream of a known kind.
+// bytes are taken as they are; their extension is named by the bytes
+// themselves, never by the library's hint alone: a whole PNG or JPEG
+// stream, or the mark that GIF, BMP, DDS, KTX, KTX2, WebP, TIFF, PSD, HDR
+// and OpenEXR files start with. TGA, which has no mark, is taken when the
+// hint says "tga" and the header holds values the format allows. Other
+// bytes that the hint calls an image of some other kind get "bin", so that
+// a hint such as "glb" never makes a file that reads as a model. Raw texels
+// are encoded as PNG with their alpha. Returns "" and fills `image`, or
+// says in one line why the texture is refused: no data, more bytes or
+// texels claimed than the file holds, or stored bytes without a hint, or
+// hinted as PNG or JPEG, that are no image stream of a known kind.
 std::string ImageOfTexture(const aiTexture& texture, uint64_t fileSize, TextureImage& image);
 
 // `rgba`, `width` x `height` pixels of four bytes each (red, green, blue,
@@ -72,10 +77,12 @@ bool EncodePng(const unsigned char* rgba, uint32_t width, uint32_t height,
 // name through the export's text rule, then made safe as a file name on
 // Linux and on Windows alike (no separator, control character or one of
 // : * ? " < > |, no leading dot or trailing dot or blank, at most 64 bytes,
-// cut at a character boundary), "texture" when nothing is left, then
-// `.extension`. When that name is among `taken` (compared without regard to
-// case, as Windows does), "-2", "-3", ... is put before the extension until
-// it is not.
+// cut at a character boundary), "texture" when nothing is left. A name that
+// Windows takes for a device whatever its extension ("nul.txt", "COM1",
+// "CONIN$", "aux .x") gets "_" after the device word. Then `.extension`.
+// When that name is among `taken` (compared without regard to case, as
+// Windows does), "-2", "-3", ... is put before the extension until it is
+// not.
 std::string TextureFileName(const std::string& materialName, const std::string& extension,
                             const std::vector<std::string>& taken);
 

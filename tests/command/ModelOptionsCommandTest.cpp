@@ -265,15 +265,16 @@ const unsigned char kPng[] = {
     0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
 // A GLB file: one triangle in material `material`, whose base colour texture
-// is the PNG above, stored in the file's binary chunk.
-std::string GlbWithPng(const std::string& material) {
+// is `image`, stored in the file's binary chunk with the MIME type `mimeType`.
+std::string GlbWithImage(const std::string& material, const std::string& image,
+                         const std::string& mimeType) {
   std::string bin;
   const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
   const float uvs[6] = {0, 0, 1, 0, 0, 1};
   bin.append(reinterpret_cast<const char*>(positions), sizeof positions);
   bin.append(reinterpret_cast<const char*>(uvs), sizeof uvs);
   const size_t imageAt = bin.size();
-  bin.append(reinterpret_cast<const char*>(kPng), sizeof kPng);
+  bin.append(image);
   while (bin.size() % 4 != 0) bin += '\0';
   const nlohmann::json gltf = {
       {"asset", {{"version", "2.0"}}},
@@ -281,7 +282,7 @@ std::string GlbWithPng(const std::string& material) {
       {"bufferViews",
        {{{"buffer", 0}, {"byteOffset", 0}, {"byteLength", 36}},
         {{"buffer", 0}, {"byteOffset", 36}, {"byteLength", 24}},
-        {{"buffer", 0}, {"byteOffset", imageAt}, {"byteLength", sizeof kPng}}}},
+        {{"buffer", 0}, {"byteOffset", imageAt}, {"byteLength", image.size()}}}},
       {"accessors",
        {{{"bufferView", 0},
          {"componentType", 5126},
@@ -290,7 +291,7 @@ std::string GlbWithPng(const std::string& material) {
          {"min", {0, 0, 0}},
          {"max", {1, 1, 0}}},
         {{"bufferView", 1}, {"componentType", 5126}, {"count", 3}, {"type", "VEC2"}}}},
-      {"images", {{{"bufferView", 2}, {"mimeType", "image/png"}}}},
+      {"images", {{{"bufferView", 2}, {"mimeType", mimeType}}}},
       {"textures", {{{"source", 0}}}},
       {"materials",
        {{{"name", material}, {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}}}},
@@ -310,6 +311,12 @@ std::string GlbWithPng(const std::string& material) {
   };
   return "glTF" + u32(2) + u32(12 + 8 + json.size() + 8 + bin.size()) + u32(json.size()) + "JSON" +
          json + u32(bin.size()) + std::string("BIN\0", 4) + bin;
+}
+
+// A GLB file as GlbWithImage, whose texture is the PNG above.
+std::string GlbWithPng(const std::string& material) {
+  return GlbWithImage(material, std::string(reinterpret_cast<const char*>(kPng), sizeof kPng),
+                      "image/png");
 }
 
 std::string BitmapOf(const std::string& ase) {
@@ -407,6 +414,125 @@ TEST(ModelOptions, TexturesOfSeveralFilesNeverLandOnEachOtherOrOnAnInput) {
             (std::set<std::string>{png, second}));
   EXPECT_NE(BitmapOf(ReadFileOrEmpty(dir.File("a.ase"))),
             BitmapOf(ReadFileOrEmpty(dir.File("b.ase"))));
+}
+
+TEST(ModelOptions, ATextureNamedLikeAWindowsDeviceGetsANameBothSystemsOpen) {
+  const std::string png(reinterpret_cast<const char*>(kPng), sizeof kPng);
+  struct Case {
+    const char* material;
+    const char* texture;
+  } cases[] = {
+      {"nul.txt", "nul_.txt.png"},         {"con.x", "con_.x.png"},       {"CONIN$", "CONIN$_.png"},
+      {"CONOUT$", "CONOUT$_.png"},         {"Lpt9.a.b", "Lpt9_.a.b.png"}, {"aux .x", "aux_ .x.png"},
+      {"COM\xc2\xb9", "COM\xc2\xb9_.png"}, {"lpt0", "lpt0_.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.material);
+    TempDir dir;
+    WriteFile(dir.File("prop.glb"), GlbWithPng(c.material));
+    const Outcome outcome = RunCommand({dir.File("prop.glb")}, dir);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(ReadFileOrEmpty(dir.File(c.texture)), png);
+    EXPECT_EQ(BitmapOf(ReadFileOrEmpty(dir.File("prop.ase"))), c.texture);
+    EXPECT_EQ(dir.Entries().size(), 3u);
+  }
+}
+
+TEST(ModelOptions, AStoredTexturesExtensionComesFromItsBytesNotItsMimeType) {
+  const std::string gif("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14);
+  const std::string unknown = "QOIF raw bytes";
+  const std::string png(reinterpret_cast<const char*>(kPng), sizeof kPng);
+  struct Case {
+    const char* mimeType;
+    std::string image;
+    const char* texture;
+  } cases[] = {
+      {"image/glb", gif, "Brass.gif"},
+      {"image/ase", unknown, "Brass.bin"},
+      {"image/obj", png, "Brass.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mimeType);
+    TempDir dir;
+    WriteFile(dir.File("prop.glb"), GlbWithImage("Brass", c.image, c.mimeType));
+    const Outcome outcome = RunCommand({dir.File("prop.glb")}, dir);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(ReadFileOrEmpty(dir.File(c.texture)), c.image);
+    EXPECT_EQ(BitmapOf(ReadFileOrEmpty(dir.File("prop.ase"))), c.texture);
+    EXPECT_EQ(dir.Entries().size(), 3u);
+  }
+}
+
+TEST(ModelOptions, AFileWhoseAseFileFailsLeavesNoTextureItMade) {
+  const std::string png(reinterpret_cast<const char*>(kPng), sizeof kPng);
+  TempDir dir;
+  WriteFile(dir.File("prop.glb"), GlbWithPng("Wood"));
+  std::string other = GlbWithPng("Wood");
+  other[other.size() - 3] ^= 1;  // in the PNG's last checksum
+  WriteFile(dir.File("other.glb"), other);
+  // Targets that are folders: each file fails once its textures are written.
+  const std::string out = dir.File("out");
+  for (const std::string& folder : {out, out + "/prop.ase", out + "/other.ase"}) {
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  }
+  TempDir textures;
+  std::vector<std::string> args{dir.File("prop.glb"), dir.File("other.glb"), "-o", out,
+                                "--textures",         textures.path()};
+  if (command_test::DrawsPreviews()) args.insert(args.end(), {"--preview", out});
+  Outcome outcome = RunCommand(args, dir);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_NE(outcome.err.find("ase-export: 0 files written, 2 failed\n"), std::string::npos)
+      << outcome.err;
+  EXPECT_EQ(textures.Entries(), std::vector<std::string>{});
+  EXPECT_EQ(testing_support::DirectoryEntries(out),
+            (std::vector<std::string>{"other.ase", "prop.ase"}));
+
+  // A texture of these very bytes, kept from an earlier run, stays; a file
+  // of its name with other bytes too.
+  WriteFile(textures.File("Wood.png"), png);
+  WriteFile(textures.File("Wood-2.png"), "someone's own picture");
+  outcome = RunCommand(
+      {dir.File("prop.glb"), dir.File("other.glb"), "-o", out, "--textures", textures.path()}, dir);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(textures.Entries(), (std::vector<std::string>{"Wood-2.png", "Wood.png"}));
+  EXPECT_EQ(ReadFileOrEmpty(textures.File("Wood.png")), png);
+  EXPECT_EQ(ReadFileOrEmpty(textures.File("Wood-2.png")), "someone's own picture");
+}
+
+TEST(ModelOptions, AFullDiskForTheAseFileLeavesNoTextureNorPicture) {
+  if (command_test::UnderWindows()) GTEST_SKIP() << "/dev/full is a POSIX device";
+  TempDir dir;
+  WriteFile(dir.File("prop.glb"), GlbWithPng("Wood"));
+  TempDir textures;
+  std::vector<std::string> args{dir.File("prop.glb"), "-o", "/dev/full", "--textures",
+                                textures.path()};
+  if (command_test::DrawsPreviews()) args.insert(args.end(), {"--preview", dir.File("prop.png")});
+  const Outcome outcome = RunCommand(args, dir);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err,
+            "ase-export: /dev/full: the file could not be written (No space left on device)\n");
+  EXPECT_EQ(textures.Entries(), std::vector<std::string>{});
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"prop.glb"});
+}
+
+TEST(ModelOptions, ALinkNamedLikeATextureIsNeverReplaced) {
+  const std::string png(reinterpret_cast<const char*>(kPng), sizeof kPng);
+  TempDir dir;
+  WriteFile(dir.File("prop.glb"), GlbWithPng("Brass"));
+  // One pointing nowhere, one at a file of other bytes.
+  ASSERT_EQ(symlink("nowhere.png", dir.File("Brass.png").c_str()), 0);
+  WriteFile(dir.File("theirs.png"), "their picture");
+  ASSERT_EQ(symlink("theirs.png", dir.File("Brass-2.png").c_str()), 0);
+  const Outcome outcome = RunCommand({dir.File("prop.glb")}, dir);
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  char target[64] = "";
+  ASSERT_GT(readlink(dir.File("Brass.png").c_str(), target, sizeof target - 1), 0);
+  EXPECT_STREQ(target, "nowhere.png");
+  EXPECT_FALSE(FileExists(dir.File("nowhere.png")));
+  EXPECT_EQ(ReadFileOrEmpty(dir.File("theirs.png")), "their picture");
+  EXPECT_EQ(ReadFileOrEmpty(dir.File("Brass-3.png")), png);
+  EXPECT_EQ(BitmapOf(ReadFileOrEmpty(dir.File("prop.ase"))), "Brass-3.png");
 }
 
 TEST(ModelOptions, RecursiveMirrorsTheTreeAndSkipsHiddenFiles) {

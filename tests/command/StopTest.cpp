@@ -212,4 +212,78 @@ TEST(Stop, ASignalDuringABatchOfLargeFilesLeavesNoTemporaryFileAndEveryOldTarget
   prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
+// The size of the file at `path`, or -1.
+long long SizeOf(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 ? static_cast<long long>(status.st_size) : -1;
+}
+
+// A stop while a child draws the picture of the file it has just put in
+// place: that file is written, and the stop's count says so, though the
+// child had not ended.
+TEST(Stop, TheCountHoldsEveryTargetReplacedThoughItsChildHadNotEnded) {
+  TempDir dir;
+  const std::string in = dir.File("in");
+  const std::string out = dir.File("out");
+  const std::string pictures = dir.File("pictures");
+  for (const std::string& folder : {in, out, pictures}) mkdir(folder.c_str(), 0755);
+  const std::string model = LargeModel();
+  std::vector<std::string> inputs;
+  for (int i = 0; i < 3; ++i) {
+    inputs.push_back(in + "/m" + std::to_string(i) + ".json");
+    WriteFile(inputs.back(), model);
+    WriteFile(out + "/m" + std::to_string(i) + ".ase", "old\n");
+  }
+  const std::string errPath = dir.File("stderr");
+  const std::string command = command_test::CommandPath();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    const int null = open("/dev/null", O_RDWR);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(err, 2);
+    std::vector<std::string> args{command, "-o", out, "--preview", pictures, "-j", "1"};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(command.c_str(), argv.data());
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  setpgid(pid, pid);
+  // The first target replaced: its child draws its picture next.
+  bool replaced = false;
+  for (;;) {
+    replaced = SizeOf(out + "/m0.ase") > 4;
+    siginfo_t ended{};
+    if (replaced ||
+        waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        ended.si_pid != 0) {
+      break;
+    }
+    usleep(500);
+  }
+  ASSERT_TRUE(replaced) << ReadFileOrEmpty(errPath);
+  kill(-pid, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+
+  size_t complete = 0;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const std::string written = ReadFileOrEmpty(out + "/m" + std::to_string(i) + ".ase");
+    if (written != "old\n") {
+      ++complete;
+      EXPECT_GT(written.size(), 10000000u) << i;
+    }
+  }
+  ASSERT_GE(complete, 1u);
+  EXPECT_EQ(ReadFileOrEmpty(errPath),
+            "ase-export: stopped by a signal (Interrupt); " + std::to_string(complete) +
+                (complete == 1 ? " file" : " files") + " written before the stop\n");
+}
+
 }  // namespace

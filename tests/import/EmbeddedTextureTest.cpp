@@ -164,6 +164,49 @@ TEST(ImageOfTexture, KeepsStoredPngAndJpegBytesAsTheyAre) {
   }
 }
 
+TEST(ImageOfTexture, NamesTheExtensionByTheBytesNeverByTheHintAlone) {
+  const std::string tga("\0\0\x02\0\0\0\0\0\0\0\0\0\x02\0\x01\0\x18\0", 18);
+  std::string badTga = tga;
+  badTga[2] = '\x07';  // no image type of the format
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* hint;
+    const char* extension;
+  } cases[] = {
+      {"gif hinted as ase", Of(std::string("GIF89a\x01\0\x01\0", 10)), "ase", "gif"},
+      {"gif87a", Of(std::string("GIF87a\x01\0\x01\0", 10)), "", "gif"},
+      {"png hinted as glb", OnePixelPng(), "glb", "png"},
+      {"jpeg hinted as obj", SmallJpeg(), "obj", "jpg"},
+      {"dds", Of(std::string("DDS |\0\0\0", 8)), "", "dds"},
+      {"ktx", Of("\xabKTX 11\xbb\r\n\x1a\n\x01\x02\x03\x04"), "ktx", "ktx"},
+      {"ktx2 hinted as ktx", Of(std::string("\xabKTX 20\xbb\r\n\x1a\n\0\0\0\0", 16)), "ktx",
+       "ktx2"},
+      {"webp", Of(std::string("RIFF\x1a\0\0\0WEBPVP8L", 16)), "fbx", "webp"},
+      {"riff of another form", Of(std::string("RIFF\x1a\0\0\0WAVEfmt ", 16)), "webp", "bin"},
+      {"tiff little-endian", Of(std::string("II*\0\x08\0\0\0", 8)), "", "tif"},
+      {"tiff big-endian", Of(std::string("MM\0*\0\0\0\x08", 8)), "", "tif"},
+      {"psd", Of(std::string("8BPS\0\x01", 6)), "", "psd"},
+      {"hdr", Of("#?RADIANCE\n"), "", "hdr"},
+      {"exr", Of(std::string("\x76\x2f\x31\x01\x02\0\0\0", 8)), "", "exr"},
+      {"bmp hinted as 3ds", Of(std::string("BM\x3a\0\0\0\0\0\0\0\x36\0\0\0", 14)), "3ds", "bmp"},
+      {"tga", Of(tga), "tga", "tga"},
+      // TGA has no mark: its hint and a header it could have, or bytes of no known kind.
+      {"tga header without the hint", Of(tga), "dae", "bin"},
+      {"tga hint over another header", Of(badTga), "tga", "bin"},
+      {"tga hint over too few bytes", Of(tga.substr(0, 17)), "tga", "bin"},
+      {"unknown bytes hinted as ase", Of("QOIF89a"), "ase", "bin"},
+      {"unknown bytes hinted as glb", Of("QOIF89a"), "glb", "bin"},
+  };
+  for (Case& c : cases) {
+    Texture texture(c.bytes, c.hint);
+    sceneimport::TextureImage image;
+    EXPECT_EQ(sceneimport::ImageOfTexture(texture.get(), 1000, image), "") << c.name;
+    EXPECT_EQ(image.extension, c.extension) << c.name;
+    EXPECT_EQ(image.bytes, c.bytes) << c.name;
+  }
+}
+
 TEST(ImageOfTexture, RefusesWhatIsNoWholeImageOrClaimsMoreThanTheFile) {
   Bytes cutPng = OnePixelPng();
   cutPng.resize(cutPng.size() - 6);  // the end chunk cut short
@@ -182,10 +225,12 @@ TEST(ImageOfTexture, RefusesWhatIsNoWholeImageOrClaimsMoreThanTheFile) {
       {"png chunk too long", longChunk, "png", 1000,
        "the texture's PNG stream is cut short or damaged"},
       {"jpeg cut short", cutJpeg, "jpg", 1000, "the texture's JPEG stream is cut short or damaged"},
-      {"not png", Of("GIF89a"), "png", 1000,
+      {"not png", Of("QOIF89a"), "png", 1000,
        "the texture's bytes are not the png image they claim to be"},
-      {"unknown", Of("GIF89a"), "", 1000, "the texture's bytes are of no known image format"},
-      {"hint of other bytes", Of("GIF89a"), "g/f", 1000,
+      {"not jpeg", Of("QOIF89a"), "jpeg", 1000,
+       "the texture's bytes are not the jpeg image they claim to be"},
+      {"unknown", Of("QOIF89a"), "", 1000, "the texture's bytes are of no known image format"},
+      {"hint of other bytes", Of("QOIF89a"), "g/f", 1000,
        "the texture's bytes are of no known image format"},
       {"beyond the file", SmallJpeg(), "jpg", 33,
        "the texture claims 34 bytes, more than the file's 33"},
@@ -237,6 +282,27 @@ TEST(TextureFileName, MakesTheMaterialNameSafeAndUnique) {
       {"con", {}, "con_.png"},
       {"LPT1", {}, "LPT1_.png"},
       {"COM10", {}, "COM10.png"},
+      // A device name with any extension, blanks after it, or in any case.
+      {"nul.txt", {}, "nul_.txt.png"},
+      {"con.x", {}, "con_.x.png"},
+      {"CONIN$", {}, "CONIN$_.png"},
+      {"CONOUT$", {}, "CONOUT$_.png"},
+      {"conout$.a", {}, "conout$_.a.png"},
+      {"Lpt9.a.b", {}, "Lpt9_.a.b.png"},
+      {"aux .x", {}, "aux_ .x.png"},
+      {"PRN  ", {}, "PRN_.png"},
+      {"com0", {}, "com0_.png"},
+      {"LPT0.tga", {}, "LPT0_.tga.png"},
+      {"COM\xc2\xb9", {}, "COM\xc2\xb9_.png"},
+      {"lpt\xc2\xb2.x", {}, "lpt\xc2\xb2_.x.png"},
+      {"LPT\xc2\xb3", {}, "LPT\xc2\xb3_.png"},
+      {"nul.txt", {"nul_.txt.png"}, "nul_.txt-2.png"},
+      // Not device names: more after the word, or another superscript.
+      {"nulx.txt", {}, "nulx.txt.png"},
+      {"con x", {}, "con x.png"},
+      {"conin", {}, "conin.png"},
+      {"COM\xc2\xb4", {}, "COM\xc2\xb4.png"},
+      {"lpt", {}, "lpt.png"},
       {longName, {}, std::string(64, 'a') + ".png"},
       {accentAtCut, {}, std::string(63, 'a') + ".png"},
       {"Caf\xc3\xa9", {}, "Caf\xc3\xa9.png"},

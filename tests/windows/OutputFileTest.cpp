@@ -168,7 +168,8 @@ int main(int argc, char** argv) {
       deep += "\\" + std::string(lastFolder, 'f');
       CreateDirectoryA(deep.c_str(), nullptr);
       const std::string longTarget = deep + "\\a.ase";
-      const std::string what = "a target path of " + std::to_string(longTarget.size()) + " characters";
+      const std::string what =
+          "a target path of " + std::to_string(longTarget.size()) + " characters";
       Check(longTarget.size() == pathLength, what + " is made");
       Check(Export(longTarget, "long\n"), what + " is written");
       Check(ReadAll(longTarget) == "long\r\n", what + " holds the file");
@@ -184,6 +185,28 @@ int main(int argc, char** argv) {
           "a target beside other files is written");
     Check(ReadAll(crowded + "\\b") == "other\n", "the file beside it stays");
     Check(Listing(crowded) == "a b", "nothing else is left: " + Listing(crowded));
+  }
+
+  // A file opened to take a new name takes it only where nothing has it.
+  {
+    const std::string names = dir + "\\names";
+    CreateDirectoryA(names.c_str(), nullptr);
+    const std::string fresh = names + "\\fresh.png";
+    ase::OutputFile file;
+    const bool opened = file.OpenNew(fresh.c_str()) && file.Write("ours", 4);
+    Check(opened, "a file for a new name is opened and written");
+    WriteAll(fresh, "theirs");
+    Check(!file.Commit(), "a name taken while the file is written is not taken again");
+    Check(file.NameTaken(), "a name taken meanwhile says so");
+    Check(ReadAll(fresh) == "theirs", "the file that took the name first keeps its bytes");
+    ase::OutputFile other;
+    const std::string free = names + "\\free.png";
+    Check(other.OpenNew(free.c_str()) && other.Write("ours", 4) && other.Commit(),
+          "a free name is taken");
+    Check(!other.NameTaken(), "a free name is not said to be taken");
+    Check(ReadAll(free) == "ours", "the file of a free name holds its bytes");
+    Check(Listing(names) == "free.png fresh.png",
+          "new names leave no temporary file: " + Listing(names));
   }
 
   std::printf("%s\n", failures == 0 ? "all output file checks hold" : "checks failed");
