@@ -2,9 +2,11 @@
 // UTF-8 paths of any script opened through the wide-character functions,
 // paths beyond the old 260-character limit, drive letters and UNC paths
 // turned into the system's spelling, one file recognised by its volume and
-// index however it is spelled, and two names that differ only in case
-// counted as one file. Runs in a scratch directory given as the only
-// argument, whose own name is not ASCII; exit 0 when every check holds.
+// index however it is spelled, two names that differ only in case
+// counted as one file, the one table of errno values for Windows errors,
+// and links to folders seen as links, not folders. Runs in a scratch
+// directory given as the only argument, whose own name is not ASCII; exit
+// 0 when every check holds.
 #include <windows.h>
 
 #include <cerrno>
