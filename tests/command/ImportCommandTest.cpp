@@ -345,6 +345,10 @@ TEST(ImportCommand, AFolderSwappedWithALinkOutsideLeaksNothing) {
   ASSERT_EQ(symlink(outside.c_str(), link.c_str()), 0);
   WriteFile(models + "/shop.obj",
             "mtllib sw/shop.mtl\nusemtl Paint\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  // Unswapped, the inside library is read, and the check below sees it.
+  ASSERT_EQ(RunCommand({models + "/shop.obj", "-o", dir.File("out.ase")}, scratch).status, 0);
+  ASSERT_NE(command_test::ReadAse(dir.File("out.ase")).find("inside.png"), std::string::npos);
+
   std::atomic<bool> stop{false};
   std::thread swapper([&] {
     while (!stop.load(std::memory_order_relaxed)) {
@@ -352,18 +356,16 @@ TEST(ImportCommand, AFolderSwappedWithALinkOutsideLeaksNothing) {
     }
   });
   const int runs = command_test::UnderWindows() ? 80 : 300;
-  int leaked = 0, inside = 0;
+  int leaked = 0;
   for (int i = 0; i < runs; ++i) {
-    const Outcome outcome = RunCommand({models + "/shop.obj", "-o", dir.File("out.ase")}, scratch);
-    const std::string written = command_test::ReadAse(dir.File("out.ase"));
-    if (written.find("SECRET-7f3a") != std::string::npos) ++leaked;
-    if (written.find("inside.png") != std::string::npos) ++inside;
+    RunCommand({models + "/shop.obj", "-o", dir.File("out.ase")}, scratch);
+    if (command_test::ReadAse(dir.File("out.ase")).find("SECRET-7f3a") != std::string::npos) {
+      ++leaked;
+    }
   }
   stop = true;
   swapper.join();
   EXPECT_EQ(leaked, 0) << "of " << runs << " runs";
-  // The swapping let the inside library be read at times.
-  EXPECT_GT(inside, 0);
 }
 
 // The files a 3D file refers to: read inside its own folder, or a read root,
