@@ -9,6 +9,7 @@
 #include <cwchar>
 
 #include "OutputFile.h"
+#include "WindowsErrors.h"
 
 namespace ase {
 namespace {
@@ -26,29 +27,6 @@ constexpr bool kCLibraryReasons = false;
 #endif
 // The command asks for its standard output by the name POSIX gives it.
 constexpr bool kStandardOutputByName = kCLibraryReasons;
-
-// The C library's error number that says what the Windows error `code`
-// says, or 0.
-int ErrnoOf(unsigned long code) {
-  switch (code) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_DIRECTORY:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-      return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-      return EACCES;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case ERROR_WRITE_PROTECT:
-      return EROFS;
-    default:
-      return 0;
-  }
-}
 
 // `path` as the wide-character functions take it; false when it does not fit.
 bool Widen(const char* path, wchar_t (&wide)[OutputFile::kMaxPath]) {
@@ -123,7 +101,7 @@ void DiscardPendingTemporary() {
 }
 
 bool OutputFile::FailWithSystemError(unsigned long code) {
-  if (kCLibraryReasons && ErrnoOf(code) != 0) return Fail(ErrnoOf(code));
+  if (kCLibraryReasons && ErrnoOfWindowsError(code) != 0) return Fail(ErrnoOfWindowsError(code));
   char text[sizeof reason_] = "";
   const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                  nullptr, code, 0, text, sizeof text, nullptr);

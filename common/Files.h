@@ -35,9 +35,9 @@ enum class FileKind { kMissing, kRegular, kDirectory, kOther };
 // looked at.
 FileKind KindOf(const std::string& path, unsigned long long& size);
 
-// What `path` itself names, a symbolic link not followed (kOther for one on
-// POSIX; on Windows a link is followed as KindOf does, since a link there
-// names its file).
+// What `path` itself names, a link not followed: kOther, with `isLink`
+// set, for a symbolic link, and on Windows for a junction or any other
+// reparse point too (the folder walk of -r follows none to a folder).
 FileKind KindOfEntry(const std::string& path, bool& isLink);
 
 // The names in the folder at `path`, unsorted, without "." and "..". False

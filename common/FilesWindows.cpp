@@ -10,6 +10,7 @@
 #include "Files.h"
 #include "PathNames.h"
 #include "WidePaths.h"
+#include "WindowsErrors.h"
 
 namespace common {
 
@@ -33,22 +34,11 @@ std::wstring FullPath(const std::wstring& path) {
   }
 }
 
+// The C library's error number for the Windows error `error`, by the one
+// table (WindowsErrors.h); EIO where it has none.
 int ErrnoOf(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-      return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-      return EACCES;
-    case ERROR_FILENAME_EXCED_RANGE:
-      return ENAMETOOLONG;
-    default:
-      return EIO;
-  }
+  const int number = ase::ErrnoOfWindowsError(error);
+  return number != 0 ? number : EIO;
 }
 
 // The volume and index of the file `path` names, as text; "" when it cannot
@@ -186,6 +176,17 @@ FileKind KindOf(const std::string& path, unsigned long long& size) {
 
 FileKind KindOfEntry(const std::string& path, bool& isLink) {
   isLink = false;
+  // The attributes of the entry itself: a symbolic link, a junction or any
+  // other reparse point is not followed here.
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(SystemPath(path).c_str(), GetFileExInfoStandard, &data)) {
+    errno = ErrnoOf(GetLastError());
+    return FileKind::kMissing;
+  }
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    isLink = true;
+    return FileKind::kOther;
+  }
   unsigned long long size = 0;
   return KindOf(path, size);
 }
@@ -236,7 +237,7 @@ std::string MakeTemporaryDirectory(const std::string& prefix) {
 int MakeDirectory(const std::string& path) {
   if (CreateDirectoryW(SystemPath(path).c_str(), nullptr)) return 0;
   const DWORD error = GetLastError();
-  return error == ERROR_ALREADY_EXISTS ? EEXIST : ErrnoOf(error);
+  return ErrnoOf(error);
 }
 
 bool RemoveFile(const std::string& path) {

@@ -15,6 +15,13 @@ RootedFiles::RootedFiles(const std::string& input, const std::vector<std::string
     const std::string resolved = Resolved(root);
     if (!resolved.empty()) roots_.push_back(resolved);
   }
+  // Fixed now: what is opened later is judged by these, whatever a name
+  // among the roots names by then.
+  inputKnown_ = !input_.empty() && IdentityOf(input_, inputIdentity_);
+  for (const std::string& root : roots_) {
+    Identity identity;
+    if (IdentityOf(root, identity)) rootIdentities_.push_back(identity);
+  }
 }
 
 void RootedFiles::Note(const char* path, const std::string& resolved, Verdict verdict) const {

@@ -1,15 +1,19 @@
 // ase-export with 3D files: what it writes, what it says, how it fails.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Fixtures.h"
@@ -326,6 +330,47 @@ TEST(ImportCommand, NoNumberInTheFileIsInfiniteOrNan) {
 }  // namespace
 
 namespace {
+
+// The command, run again and again on an OBJ whose material library lies in
+// a folder that the test swaps, as fast as it can, with a link to a folder
+// outside: no run writes the outside library's texture name. (Read by a
+// single check before the open, about a third of the runs did, under Wine
+// too.)
+TEST(ImportCommand, AFolderSwappedWithALinkOutsideLeaksNothing) {
+  TempDir dir;
+  TempDir scratch;
+  const std::string models = dir.File("models"), outside = dir.File("outside");
+  const std::string sw = models + "/sw", link = models + "/link";
+  for (const std::string& folder : {models, sw, outside}) {
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  }
+  WriteFile(sw + "/shop.mtl", "newmtl Paint\nmap_Kd inside.png\n");
+  WriteFile(outside + "/shop.mtl", "newmtl Paint\nmap_Kd SECRET-7f3a.png\n");
+  ASSERT_EQ(symlink(outside.c_str(), link.c_str()), 0);
+  WriteFile(models + "/shop.obj",
+            "mtllib sw/shop.mtl\nusemtl Paint\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  // Unswapped, the inside library is read, and the check below sees it.
+  ASSERT_EQ(RunCommand({models + "/shop.obj", "-o", dir.File("out.ase")}, scratch).status, 0);
+  ASSERT_NE(command_test::ReadAse(dir.File("out.ase")).find("inside.png"), std::string::npos);
+
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    while (!stop.load(std::memory_order_relaxed)) {
+      syscall(SYS_renameat2, AT_FDCWD, sw.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+    }
+  });
+  const int runs = command_test::UnderWindows() ? 80 : 300;
+  int leaked = 0;
+  for (int i = 0; i < runs; ++i) {
+    RunCommand({models + "/shop.obj", "-o", dir.File("out.ase")}, scratch);
+    if (command_test::ReadAse(dir.File("out.ase")).find("SECRET-7f3a") != std::string::npos) {
+      ++leaked;
+    }
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_EQ(leaked, 0) << "of " << runs << " runs";
+}
 
 // The files a 3D file refers to: read inside its own folder, or a read root,
 // and otherwise taken as missing with one warning naming the reference,

@@ -573,6 +573,36 @@ TEST(ModelOptions, RecursiveMirrorsTheTreeAndSkipsHiddenFiles) {
   EXPECT_FALSE(FileExists(root + "/walls/.draft.ase"));
 }
 
+// Links to folders are not followed, on any platform: not to a folder
+// elsewhere, nor up to the folder above (which would loop), nor to the
+// root of the file system (which would never end). A link to a file is
+// taken.
+TEST(ModelOptions, RecursiveFollowsNoLinkToAFolder) {
+  TempDir dir;
+  const std::string root = dir.File("library"), elsewhere = dir.File("elsewhere");
+  for (const std::string& folder : {root, root + "/walls", elsewhere}) {
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  }
+  const std::string box = BoxJson({0, 0, 0}, {1, 1, 1});
+  for (const std::string& file :
+       {root + "/crate.json", root + "/walls/brick.json", elsewhere + "/far.json"}) {
+    WriteFile(file, box);
+  }
+  ASSERT_EQ(symlink("../elsewhere", (root + "/elsewhere").c_str()), 0);
+  ASSERT_EQ(symlink("..", (root + "/walls/up").c_str()), 0);
+  ASSERT_EQ(symlink("/", (root + "/top").c_str()), 0);
+  ASSERT_EQ(symlink("../elsewhere/far.json", (root + "/walls/far.json").c_str()), 0);
+  ASSERT_EQ(mkdir(dir.File("out").c_str(), 0755), 0);
+
+  const Outcome outcome = RunCommand({"-r", root, "-o", dir.File("out")}, dir);
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "ase-export: 3 files written, 0 failed\n");
+  EXPECT_EQ(testing_support::DirectoryEntries(dir.File("out")),
+            (std::vector<std::string>{"crate.ase", "walls"}));
+  EXPECT_EQ(testing_support::DirectoryEntries(dir.File("out/walls")),
+            (std::vector<std::string>{"brick.ase", "far.ase"}));
+}
+
 TEST(ModelOptions, TheReportReadsAsJsonForAWrittenAndAFailedFile) {
   TempDir dir;
   WriteFile(dir.File("good.json"), BoxJson({0, 0, 0}, {1, 1, 1}));

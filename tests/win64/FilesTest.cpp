@@ -2,11 +2,14 @@
 // UTF-8 paths of any script opened through the wide-character functions,
 // paths beyond the old 260-character limit, drive letters and UNC paths
 // turned into the system's spelling, one file recognised by its volume and
-// index however it is spelled, and two names that differ only in case
-// counted as one file. Runs in a scratch directory given as the only
-// argument, whose own name is not ASCII; exit 0 when every check holds.
+// index however it is spelled, two names that differ only in case
+// counted as one file, the one table of errno values for Windows errors,
+// and links to folders seen as links, not folders. Runs in a scratch
+// directory given as the only argument, whose own name is not ASCII; exit
+// 0 when every check holds.
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +18,7 @@
 #include "Files.h"
 #include "PathNames.h"
 #include "WidePaths.h"
+#include "WindowsErrors.h"
 
 namespace {
 
@@ -173,6 +177,57 @@ void OutputsThatDifferInCaseAreOne(const std::string& scratch) {
         "in a missing directory");
 }
 
+// The one table of the C library's numbers for Windows errors, which the
+// output file and the file layer share.
+void ErrorNumbersOfWindowsErrors() {
+  struct Case {
+    unsigned long code;
+    int number;
+  };
+  const Case cases[] = {
+      {ERROR_DISK_FULL, ENOSPC},
+      {ERROR_HANDLE_DISK_FULL, ENOSPC},
+      {ERROR_FILE_NOT_FOUND, ENOENT},
+      {ERROR_PATH_NOT_FOUND, ENOENT},
+      {ERROR_INVALID_NAME, ENOENT},
+      {ERROR_DIRECTORY, ENOENT},
+      {ERROR_BAD_NETPATH, ENOENT},
+      {ERROR_ACCESS_DENIED, EACCES},
+      {ERROR_SHARING_VIOLATION, EACCES},
+      {ERROR_ALREADY_EXISTS, EEXIST},
+      {ERROR_FILE_EXISTS, EEXIST},
+      {ERROR_WRITE_PROTECT, EROFS},
+      {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG},
+      {ERROR_CANT_RESOLVE_FILENAME, ELOOP},
+      {ERROR_INVALID_FUNCTION, 0},
+      {ERROR_GEN_FAILURE, 0},
+  };
+  for (const Case& c : cases) {
+    Check(ase::ErrnoOfWindowsError(c.code) == c.number,
+          "Windows error " + std::to_string(c.code) + " is errno " + std::to_string(c.number));
+  }
+}
+
+// The folder FOLDERS holds a folder "plain" and links to folders that the
+// script made on the Linux side: "elsewhere" (beside FOLDERS), "up" ("..")
+// and "top" (the drive's root); each is an entry of its own, not a folder.
+void FolderLinksAreNotFolders(const std::string& scratch) {
+  const std::string folders = scratch + "\\folders\\";
+  bool isLink = true;
+  Check(common::KindOfEntry(folders + "plain", isLink) == common::FileKind::kDirectory && !isLink,
+        "a folder is a folder");
+  for (const char* name : {"elsewhere", "up", "top"}) {
+    isLink = false;
+    const common::FileKind kind = common::KindOfEntry(folders + name, isLink);
+    Check(kind == common::FileKind::kOther && isLink,
+          std::string("the link ") + name + " is a link, not a folder (kind " +
+              std::to_string(static_cast<int>(kind)) + ")");
+  }
+  unsigned long long size = 0;
+  Check(common::KindOf(folders + "elsewhere", size) == common::FileKind::kDirectory,
+        "followed, the link names a folder");
+}
+
 }  // namespace
 
 int main() {
@@ -196,6 +251,8 @@ int main() {
   PathsBeyondTheOldLimit(scratch);
   OneFileHoweverSpelled(scratch);
   OutputsThatDifferInCaseAreOne(scratch);
+  ErrorNumbersOfWindowsErrors();
+  FolderLinksAreNotFolders(scratch);
   if (failures == 0) std::printf("all checks held\n");
   return failures == 0 ? 0 : 1;
 }

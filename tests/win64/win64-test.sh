@@ -78,6 +78,12 @@ case $testCase in
     : >"$scratch/globs/α.glob"
     : >"$scratch/globs/.hidden.glob"
     : >"$scratch/globs/c.other"
+    # Links to folders, as Wine sees the Linux side's: elsewhere, up and to
+    # the drive's root.
+    mkdir -p "$scratch/folders/plain" "$scratch/elsewhere"
+    ln -s ../elsewhere "$scratch/folders/elsewhere"
+    ln -s .. "$scratch/folders/up"
+    ln -s / "$scratch/folders/top"
     timeout 300 wine "$program" 'Z:'"$scratch" 'Z:'"$scratch"'\globs\*.glob' \
       'Z:'"$scratch"'\globs\none*.glob' || fail "files_tests.exe failed"
     # The names as the Linux file system holds them: the same UTF-8.
