@@ -23,6 +23,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ChildPhase.h"
 #include "Conversion.h"
@@ -257,9 +258,26 @@ bool StartChild(size_t index, const Job& job, const PreviewOptions& previewOptio
   }
   go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (go == nullptr) return fail(SystemMessage(GetLastError()));
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
+  // The child is made inside its job object where the system can (Windows
+  // 10 and Wine do, through the job list attribute), so that no moment of
+  // its start lies outside it.
+  STARTUPINFOEXW extended{};
+  STARTUPINFOW& startup = extended.StartupInfo;
+  startup.cb = sizeof extended;
   startup.dwFlags = STARTF_USESTDHANDLES;
+  SIZE_T listSize = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
+  std::vector<char> list(listSize);
+  extended.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list.data());
+  if (listSize == 0 ||
+      !InitializeProcThreadAttributeList(extended.lpAttributeList, 1, 0, &listSize)) {
+    extended.lpAttributeList = nullptr;
+  } else if (!UpdateProcThreadAttribute(extended.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_JOB_LIST,
+                                        &child.jobObject, sizeof child.jobObject, nullptr,
+                                        nullptr)) {
+    DeleteProcThreadAttributeList(extended.lpAttributeList);
+    extended.lpAttributeList = nullptr;
+  }
   startup.hStdInput = inheritable(GetStdHandle(STD_INPUT_HANDLE));
   startup.hStdOutput = inheritable(GetStdHandle(STD_OUTPUT_HANDLE));
   copied = true;  // a standard handle the command lacks is none for the child too
@@ -299,16 +317,20 @@ bool StartChild(size_t index, const Job& job, const PreviewOptions& previewOptio
   std::wstring program(32768, L'\0');
   program.resize(GetModuleFileNameW(nullptr, program.data(), 32768));
   std::wstring commandLine = L"\"" + program + L"\"";
-  const BOOL created =
-      CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                     CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr, &startup, &started);
+  const DWORD flags = CREATE_UNICODE_ENVIRONMENT |
+                      (extended.lpAttributeList != nullptr ? EXTENDED_STARTUPINFO_PRESENT : 0);
+  const BOOL created = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                      flags, nullptr, nullptr, &startup, &started);
   const DWORD error = GetLastError();
   SetEnvironmentVariableW(kChildVariable, nullptr);
+  if (extended.lpAttributeList != nullptr) DeleteProcThreadAttributeList(extended.lpAttributeList);
   if (!created) return fail(SystemMessage(error));
   CloseHandle(started.hThread);
-  // The child waits for `go` before anything else, and ends should the
-  // command die before it is set.
-  if (!AssignProcessToJobObject(child.jobObject, started.hProcess)) {
+  // Elsewhere it is put in its job now. The child waits for `go` before
+  // anything else, and ends should the command die before it is set.
+  BOOL inJob = FALSE;
+  if ((!IsProcessInJob(started.hProcess, child.jobObject, &inJob) || !inJob) &&
+      !AssignProcessToJobObject(child.jobObject, started.hProcess)) {
     const DWORD assignError = GetLastError();
     TerminateProcess(started.hProcess, kStoppedExitCode);
     WaitForSingleObject(started.hProcess, INFINITE);
