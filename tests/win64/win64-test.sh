@@ -163,16 +163,19 @@ case $testCase in
     for try in 1 2 3 4 5 6; do
       (cd "$work" && exec wine "$program" -r in -o out -j 2 --report report.json \
         >/dev/null 2>&1) &
-      command=$!
-      # Killed once a child runs (the command and a child: two processes).
+      started=$!
+      # Wine runs a program named by a Unix path from start.exe: the command
+      # is the process with the arguments, its children those without. It is
+      # killed once a child runs.
       polls=0
-      until [ "$(pgrep -c -f ase-export-killed.exe)" -ge 2 ]; do
+      until command=$(pgrep -f '^Z:.*ase-export-killed\.exe -r') &&
+        pgrep -f 'ase-export-killed\.exe"?$' >/dev/null; do
         polls=$((polls + 1))
         [ "$polls" -lt 3000 ] || fail "try $try: no child was started"
         sleep 0.01
       done
-      kill -KILL "$command"
-      wait "$command"
+      kill -KILL $command
+      wait "$started"
       # Every process of the prefix ends, the children with their job objects.
       timeout 120 wineserver -w || fail "try $try: a process of the run went on after the command was killed"
       [ "$(pgrep -c -f ase-export-killed.exe)" = 0 ] ||
