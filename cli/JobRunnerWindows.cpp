@@ -258,26 +258,10 @@ bool StartChild(size_t index, const Job& job, const PreviewOptions& previewOptio
   }
   go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (go == nullptr) return fail(SystemMessage(GetLastError()));
-  // The child is made inside its job object where the system can (Windows
-  // 10 and Wine do, through the job list attribute), so that no moment of
-  // its start lies outside it.
   STARTUPINFOEXW extended{};
   STARTUPINFOW& startup = extended.StartupInfo;
   startup.cb = sizeof extended;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  SIZE_T listSize = 0;
-  InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
-  std::vector<char> list(listSize);
-  extended.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list.data());
-  if (listSize == 0 ||
-      !InitializeProcThreadAttributeList(extended.lpAttributeList, 1, 0, &listSize)) {
-    extended.lpAttributeList = nullptr;
-  } else if (!UpdateProcThreadAttribute(extended.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_JOB_LIST,
-                                        &child.jobObject, sizeof child.jobObject, nullptr,
-                                        nullptr)) {
-    DeleteProcThreadAttributeList(extended.lpAttributeList);
-    extended.lpAttributeList = nullptr;
-  }
   startup.hStdInput = inheritable(GetStdHandle(STD_INPUT_HANDLE));
   startup.hStdOutput = inheritable(GetStdHandle(STD_OUTPUT_HANDLE));
   copied = true;  // a standard handle the command lacks is none for the child too
@@ -303,6 +287,23 @@ bool StartChild(size_t index, const Job& job, const PreviewOptions& previewOptio
   handed = MappingOf(PackJob(handedJob, previewOptions));
   HANDLE childHanded = handed != nullptr ? inheritable(handed) : nullptr;
   if (childHanded == nullptr) return fail(SystemMessage(GetLastError()));
+
+  // The child is made inside its job object where the system can (through
+  // the job list attribute, from Windows 10 on), so that no moment of
+  // its start lies outside it.
+  SIZE_T listSize = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
+  std::vector<char> list(listSize);
+  extended.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list.data());
+  if (listSize == 0 ||
+      !InitializeProcThreadAttributeList(extended.lpAttributeList, 1, 0, &listSize)) {
+    extended.lpAttributeList = nullptr;
+  } else if (!UpdateProcThreadAttribute(extended.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_JOB_LIST,
+                                        &child.jobObject, sizeof child.jobObject, nullptr,
+                                        nullptr)) {
+    DeleteProcThreadAttributeList(extended.lpAttributeList);
+    extended.lpAttributeList = nullptr;
+  }
 
   const std::wstring value = std::to_wstring(index) + L" " +
                              std::to_wstring(reinterpret_cast<uintptr_t>(childPhases)) + L" " +
