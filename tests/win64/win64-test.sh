@@ -11,8 +11,8 @@
 #            none of the outputs, which the pattern would match once written
 #   handed   each child converts the job it was handed, as planned: with -r
 #            one at a time, no output the first writes is an input of the
-#            next; run again over its outputs 8 at a time, 20 times, no file
-#            fails while another child replaces its own
+#            next; run again over its outputs 8 at a time, 20 times (-r and
+#            a pattern), no file fails while another child replaces its own
 #   killed   the command killed while its children run, with a report: no
 #            file of its own stays in %TEMP%, no child goes on
 #   zip      ase-export-VERSION-win64.zip: its files, texts with CR LF, a
@@ -139,8 +139,11 @@ case $testCase in
     [ "$(cd "$work/lib" && ls | tr '\n' ' ')" = "a.ase a.json b.ase b.json c.ase c.json " ] ||
       fail "the folder holds: $(ls "$work/lib")"
     for i in $(seq 10 39); do cp "$ASE_SOURCE_DIR/samples/sample.json" "$work/many/m$i.json"; done
+    # The first run writes the outputs; the next 20 replace them, half of
+    # them from a folder (-r), half from a pattern the program expands.
     for run in $(seq 1 21); do
-      (cd "$work" && timeout 300 wine "$program" -r many -o out -j 8 >out.txt 2>err.txt)
+      if [ $((run % 2)) = 0 ]; then set -- 'many\*.json'; else set -- -r many; fi
+      (cd "$work" && timeout 300 wine "$program" "$@" -o out -j 8 >out.txt 2>err.txt)
       status=$?
       [ "$status" = 0 ] || fail "run $run over the outputs: exit status $status: $(cat "$work/err.txt")"
       [ "$(cat "$work/err.txt")" = "ase-export: 30 files written, 0 failed" ] ||
