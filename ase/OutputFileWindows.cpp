@@ -79,11 +79,16 @@ HANDLE CreateTemporary(char* path, size_t directoryLength, const char* targetNam
       SetLastError(ERROR_FILENAME_EXCED_RANGE);
       return INVALID_HANDLE_VALUE;
     }
-    // Others may delete it meanwhile: DiscardPendingTemporary does, on Ctrl-C.
+    // Named for DiscardPendingTemporary (Ctrl-C) before it is made, so that
+    // no moment leaves it unnamed there; the name goes again when the file
+    // cannot be made. Others may delete it meanwhile: that function does.
+    std::memcpy(pendingTemporary, wide, sizeof wide);
+    InterlockedExchange(&pendingSet, 1);
     HANDLE file = CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) return file;
     const DWORD error = GetLastError();
+    InterlockedExchange(&pendingSet, 0);
     // Taken by another file, or by a folder (which gives access denied).
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS &&
         error != ERROR_ACCESS_DENIED) {
@@ -187,7 +192,6 @@ bool OutputFile::CreateTemporaryBeside() {
     temporary_[0] = '\0';
     return FailWithSystemError(GetLastError());
   }
-  if (Widen(temporary_, pendingTemporary)) InterlockedExchange(&pendingSet, 1);
   file_ = file;
   return true;
 }

@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "ClaimsFile.h"
-#include "WidePaths.h"
+#include "WindowsChild.h"
 
 namespace cli {
 
@@ -11,67 +11,75 @@ namespace {
 
 HANDLE HandleOf(long long value) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(value)); }
 
-}  // namespace
-
-std::string ClaimsFile::Make() {
-  wchar_t folder[MAX_PATH + 1], path[MAX_PATH + 1];
-  if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"ase", 0, path) == 0) {
-    errno = EACCES;
-    return "";
-  }
-  return common::Narrow(path);
+long long ValueOf(HANDLE handle) {
+  return static_cast<long long>(reinterpret_cast<intptr_t>(handle));
 }
 
-void ClaimsFile::Remove(const std::string& path) { DeleteFileW(common::Widen(path).c_str()); }
+// An OVERLAPPED that reads or writes at `offset`: the children share the
+// file's one position, which only offsets given with each call keep apart.
+OVERLAPPED At(unsigned long long offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
 
-ClaimsFile::~ClaimsFile() { Close(); }
+}  // namespace
 
-bool ClaimsFile::Open(const std::string& path) {
-  HANDLE file = CreateFileW(common::Widen(path).c_str(), GENERIC_READ | FILE_APPEND_DATA,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+ClaimsFile::~ClaimsFile() {
+  if (!owned_) return;
+  if (handle_.file >= 0) CloseHandle(HandleOf(handle_.file));
+  if (handle_.lock >= 0) CloseHandle(HandleOf(handle_.lock));
+}
+
+bool ClaimsFile::Make() {
+  HANDLE file = static_cast<HANDLE>(MakeVanishingFile());
   if (file == INVALID_HANDLE_VALUE) {
-    errno = ENOENT;
+    errno = EACCES;
     return false;
   }
-  handle_ = static_cast<long long>(reinterpret_cast<intptr_t>(file));
+  HANDLE lock = CreateMutexW(nullptr, FALSE, nullptr);
+  if (lock == nullptr) {
+    CloseHandle(file);
+    errno = ENOMEM;
+    return false;
+  }
+  handle_.file = ValueOf(file);
+  handle_.lock = ValueOf(lock);
+  owned_ = true;
   return true;
 }
 
-void ClaimsFile::Lock() {
-  OVERLAPPED at{};
-  LockFileEx(HandleOf(handle_), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &at);
+bool ClaimsFile::Lock() {
+  // A child that died holding the lock leaves it abandoned, and it passes on.
+  const DWORD waited = WaitForSingleObject(HandleOf(handle_.lock), INFINITE);
+  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) return true;
+  errno = EINVAL;
+  return false;
 }
 
-void ClaimsFile::Unlock() {
-  OVERLAPPED at{};
-  UnlockFileEx(HandleOf(handle_), 0, MAXDWORD, MAXDWORD, &at);
-}
+void ClaimsFile::Unlock() { ReleaseMutex(HandleOf(handle_.lock)); }
 
 bool ClaimsFile::Append(const std::string& bytes) {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(HandleOf(handle_.file), &size)) return false;
+  OVERLAPPED at = At(static_cast<unsigned long long>(size.QuadPart));
   DWORD written = 0;
-  return WriteFile(HandleOf(handle_), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                   nullptr) != 0 &&
+  return WriteFile(HandleOf(handle_.file), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                   &at) != 0 &&
          written == bytes.size();
 }
 
 std::string ClaimsFile::ReadAll() {
   std::string all;
-  LARGE_INTEGER start{};
-  SetFilePointerEx(HandleOf(handle_), start, nullptr, FILE_BEGIN);
   char buffer[4096];
-  DWORD n = 0;
-  while (ReadFile(HandleOf(handle_), buffer, sizeof buffer, &n, nullptr) && n > 0) {
+  for (;;) {
+    OVERLAPPED at = At(all.size());
+    DWORD n = 0;
+    if (!ReadFile(HandleOf(handle_.file), buffer, sizeof buffer, &n, &at) || n == 0) break;
     all.append(buffer, n);
   }
   return all;
-}
-
-bool ClaimsFile::Close() {
-  if (handle_ < 0) return true;
-  const bool closed = CloseHandle(HandleOf(handle_)) != 0;
-  handle_ = -1;
-  return closed;
 }
 
 }  // namespace cli

@@ -17,6 +17,7 @@
 #include "Paths.h"
 #include "Placement.h"
 #include "Report.h"
+#include "ReportEntry.h"
 #include "Simplify.h"
 #include "StageTimes.h"
 #include "TextRule.h"
@@ -272,15 +273,13 @@ int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport
   return status;
 }
 
-// Leaves `report` at `path` for the command's process. A failure here only
-// costs the report its details: the parent then reports the file by its
-// exit status.
-void LeaveReport(const FileReport& report, const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return;
-  const std::string text = FileReportJson(report);
-  std::fwrite(text.data(), 1, text.size(), file);
-  std::fclose(file);
+// Leaves `report` in `entry` for the command's process. A failure here only
+// costs the report its details, and says so: the parent then reports the
+// file by its exit status.
+void LeaveReport(const FileReport& report, long long entry) {
+  if (!WriteReportEntry(entry, FileReportJson(report))) {
+    Print(FileWarning(report.input, "its details could not be handed to the run's report"));
+  }
 }
 
 }  // namespace
@@ -292,7 +291,7 @@ int Convert(const Job& job, const PreviewOptions& previewOptions) {
   RecordLines(&record);
   const int status = ConvertFile(job, previewOptions, report);
   RecordLines(nullptr);
-  if (!job.reportEntry.empty()) {
+  if (job.reportEntry >= 0) {
     report.input = job.input;
     report.ase = job.output;
     report.written = status == 0;

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "ClaimsFile.h"
 #include "Options.h"
 
 namespace cli {
 
-// One input's conversion.
+// One input's conversion. A field added here is handed to a Windows child
+// too (JobTransfer.cpp).
 struct Job {
   std::string input;
   std::string output;
@@ -21,12 +23,15 @@ struct Job {
   ShapeRequest shape;
   std::string texturesDir;     // where its embedded textures go (an existing directory)
   bool texturesBeside = true;  // that is the ASE file's: materials name a texture by its file name
-  std::string claims;          // the run's claims file (TextureFiles.h), set before it runs
-  std::string reportEntry;     // where it leaves its report (Report.h); "" for none
   std::vector<std::string> readRoots;  // further folders its 3D file may read from
   // Why it is not converted, the words of the line printed for it when the
   // plan was made (its output clashes); "" for a job to run.
   std::string refused;
+  // What the process converting it inherited, set before it runs: the run's
+  // claims (TextureFiles.h), and where it leaves its report (ReportEntry.h),
+  // a descriptor or a HANDLE's value, -1 for none.
+  ClaimsHandle claims;
+  long long reportEntry = -1;
 };
 
 // The processor time allowed for reading the 3D file at `input`: `seconds`

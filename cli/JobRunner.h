@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "JobPlan.h"
+#include "Messages.h"
 #include "Options.h"
 
 namespace cli {
@@ -33,28 +34,45 @@ namespace cli {
 // temporary files go, and after one line counting the files written the
 // command ends by that signal. Returns the exit status.
 //
-// How each job ended, in plan order, goes to `ends` when given.
+// How each job ended, in plan order, goes to `ends` when given; with
+// `reports`, each child is handed an entry for its file's report
+// (ReportEntry.h), whose text comes back in its JobEnd.
+//
+// A child that cannot be started (no process, pipe or entry to be had) is the
+// command's failure, not its file's: the line says so with the system's
+// reason (NotStartedReason), the file is counted as failed, and the run goes
+// on with the next once a running child has ended.
 struct JobEnd {
   bool written = false;  // its child exited with 0
   // Why it failed when its child left no line of its own: the words of the
   // line printed for it (a signal that stopped it, a process not started).
   std::string reason;
   double seconds = 0.0;  // wall time from its start to its end
+  std::string report;    // what its child left for the run's report, "" for nothing
 };
 int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOptions, unsigned jobs,
-            std::vector<JobEnd>* ends = nullptr);
+            std::vector<JobEnd>* ends = nullptr, bool reports = false);
+
+// The words said of a job whose process could not be started, for `reason`
+// (the system's words): in its report, and in the command's line for it.
+inline std::string NotStartedReason(const std::string& reason) {
+  return "ase-export could not start the process to convert it (" + reason + ")";
+}
+inline std::string NotStartedLine(const std::string& input, const std::string& reason) {
+  return Message("could not start the process to convert " + input + " (" + reason + ")");
+}
 
 // The program's arguments in UTF-8, from main's `argc` and `argv`. On
 // Windows they are read from the wide command line, with wildcards expanded
-// (common/Files.h), or, in a child that the runner started, they are the
-// parent's, as it read them.
+// (common/Files.h).
 std::vector<std::string> CommandArguments(int argc, char** argv);
 
 // When this process is a child that the runner started to convert one job
-// of `jobList` (on Windows, where the program is started again with the
-// same arguments for each job), converts that job and returns its exit
-// status; otherwise -1. Always -1 on POSIX, whose children are forked.
-int RunChildJob(const std::vector<Job>& jobList, const PreviewOptions& previewOptions);
+// (on Windows, where the program is started again for each job and handed
+// the job as the command planned it), converts that job and returns its
+// exit status; otherwise -1, before anything else is done. Always -1 on
+// POSIX, whose children are forked.
+int RunChildJob(int argc, char** argv);
 
 // The number of processors this process may run on; at least 1.
 unsigned ProcessorCount();

@@ -21,6 +21,7 @@
 #include "JobRunner.h"
 #include "Messages.h"
 #include "OutputFile.h"
+#include "ReportEntry.h"
 #include "Stopping.h"
 
 namespace cli {
@@ -45,7 +46,7 @@ struct SharedSlot {
 }  // namespace
 
 int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOptions, unsigned jobs,
-            std::vector<JobEnd>* ends) {
+            std::vector<JobEnd>* ends, bool reports) {
   using Clock = std::chrono::steady_clock;
   if (ends != nullptr) ends->assign(jobList.size(), JobEnd());
   const bool batch = jobList.size() > 1;
@@ -63,7 +64,8 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
   struct Running {
     size_t job;
     pid_t pid;
-    int endFd;  // the read end of the child's pipe
+    int endFd;        // the read end of the child's pipe
+    long long entry;  // its report entry, -1 for none
     std::string err;
     Clock::time_point start;
   };
@@ -87,6 +89,10 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
     close(child.endFd);
     int status = 0;
     while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (child.entry >= 0) {
+      if (ends != nullptr) (*ends)[child.job].report = ReadReportEntry(child.entry);
+      CloseReportEntry(child.entry);
     }
     SharedSlot& slot = shared[child.job];
     const Job& job = jobList[child.job];
@@ -139,10 +145,18 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
       }
       int pipeFds[2] = {-1, -1};
       std::fflush(nullptr);
-      const pid_t pid = pipe2(pipeFds, O_CLOEXEC) != 0 ? -1 : fork();
+      std::string reason;
+      const long long entry = reports ? MakeReportEntry(reason) : -1;
+      pid_t pid = -1;
+      if ((!reports || entry >= 0) && (pipe2(pipeFds, O_CLOEXEC) != 0 || (pid = fork()) < 0)) {
+        reason = std::strerror(errno);
+      }
       if (pid == 0) {
         if (!PrepareChild(&shared[next].temporary, self)) _exit(1);
-        for (const Running& other : running) close(other.endFd);
+        for (const Running& other : running) {
+          close(other.endFd);
+          CloseReportEntry(other.entry);
+        }
         close(pipeFds[0]);
         if (batch) dup2(pipeFds[1], STDERR_FILENO);
         // A lone child keeps the pipe's write end open until it ends.
@@ -154,21 +168,24 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
         SetPhaseSlot(&shared[next].phase);
         SetEndNotesSlot(&shared[next].notes);
         SetCommitSlot(&shared[next].committed);
-        std::exit(Convert(jobList[next], previewOptions));
+        Job job = jobList[next];
+        job.reportEntry = entry;
+        std::exit(Convert(job, previewOptions));
       }
       if (pipeFds[1] >= 0) close(pipeFds[1]);
       if (pid < 0) {
         // Out of processes or descriptors: try again once a child has
-        // ended, or fail the file when none runs.
+        // ended, or fail the file, for the command's want, when none runs.
         if (pipeFds[0] >= 0) close(pipeFds[0]);
+        CloseReportEntry(entry);
         if (!running.empty()) break;
-        Failure(jobList[next].input, std::strerror(errno));
-        if (ends != nullptr) (*ends)[next].reason = std::strerror(errno);
+        Print(NotStartedLine(jobList[next].input, reason));
+        if (ends != nullptr) (*ends)[next].reason = NotStartedReason(reason);
         ++failed;
         ++next;
         continue;
       }
-      running.push_back(Running{next, pid, pipeFds[0], std::string(), Clock::now()});
+      running.push_back(Running{next, pid, pipeFds[0], entry, std::string(), Clock::now()});
       ++next;
     }
     if (running.empty()) continue;
@@ -234,7 +251,7 @@ std::vector<std::string> CommandArguments(int argc, char** argv) {
   return common::ProgramArguments(argc, argv);
 }
 
-int RunChildJob(const std::vector<Job>&, const PreviewOptions&) { return -1; }
+int RunChildJob(int, char**) { return -1; }
 
 unsigned ProcessorCount() {
   cpu_set_t set;

@@ -1,13 +1,15 @@
 // The job runner on Windows. Without fork, each job is converted by the
 // program started again (CreateProcessW) in a child mode that an environment
-// variable names: the child reads the parent's arguments, as the parent read
-// them (wildcards expanded once, by the parent), from a shared mapping, plans
-// the same jobs from them and converts its own one. Each child runs in a job
+// variable names: the child is handed its job as the command planned it
+// (JobTransfer.h), in a mapping it inherits, and converts it without reading
+// the command line or looking at the disk again. Each child runs in a job
 // object of its own, which bounds its memory and processor time while it
 // imports (ImportBoundsWindows.cpp sets them) and ends it when the command
-// ends; its error output comes through a pipe, read by a thread of its own;
-// a shared mapping holds the phase each child marks. The error mode that
-// keeps Windows' crash dialogs away is inherited, so a crashing child ends at
+// ends; the child waits to start its work until it is in that job, and ends
+// instead should the command die first, so no moment leaves a child behind.
+// Its error output comes through a pipe, read by a thread of its own; a
+// shared mapping holds the phase each child marks. The error mode that keeps
+// Windows' crash dialogs away is inherited, so a crashing child ends at
 // once, with the NTSTATUS of its exception as its exit code, from which the
 // crash is named. Ctrl-C, Ctrl-Break and closing the console end every
 // child's job and the run.
@@ -21,14 +23,17 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ChildPhase.h"
 #include "Conversion.h"
 #include "Counted.h"
 #include "Files.h"
 #include "JobRunner.h"
+#include "JobTransfer.h"
 #include "Messages.h"
 #include "OutputFile.h"
+#include "ReportEntry.h"
 #include "WidePaths.h"
 #include "WindowsChild.h"
 
@@ -38,19 +43,16 @@ namespace {
 
 const wchar_t kChildVariable[] = L"ASE_EXPORT_CHILD";
 
-// The program's arguments, as CommandArguments read them, for the children.
-std::vector<std::string> programArguments;
-
-// What the parent told a child: its job, the run's files the command made
-// for it, and the handles it inherited.
+// What the parent told a child: the handles it inherited, whose values the
+// environment variable gives.
 struct ChildMode {
-  bool isChild = false;
   size_t index = 0;
-  std::string claims;
-  std::string reportEntry;
   HANDLE phases = nullptr;
-  HANDLE job = nullptr;
-} childMode;
+  HANDLE job = nullptr;     // its job object, as the parent holds it
+  HANDLE handed = nullptr;  // the mapping of its job (JobTransfer.h)
+  HANDLE parent = nullptr;  // the command's process
+  HANDLE go = nullptr;      // set once the child is in its job object
+};
 
 // The running children's job objects, for the console's handler, which runs
 // on a thread of its own.
@@ -166,22 +168,20 @@ struct Running {
   size_t job;
   HANDLE process;
   HANDLE jobObject;
-  HANDLE errRead;  // null for a lone job
+  HANDLE errRead;        // null for a lone job
+  long long entry = -1;  // its report entry, -1 for none
   std::string err;
   std::thread reader;
   ULONGLONG startedAt = 0;  // GetTickCount64() when it was started
 };
 
-// A mapping that hands a child the program's arguments (their count, then
-// each NUL-terminated) and then `job`'s claims file and report entry; null
-// with the system's error set when it cannot be made.
-HANDLE ArgumentMapping(const Job& job) {
-  size_t bytes = sizeof(size_t) + job.claims.size() + 1 + job.reportEntry.size() + 1;
-  for (const std::string& argument : programArguments) bytes += argument.size() + 1;
-  HANDLE mapping =
-      CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE,
-                         static_cast<DWORD>(static_cast<unsigned long long>(bytes) >> 32),
-                         static_cast<DWORD>(bytes & 0xFFFFFFFFu), nullptr);
+// A mapping that holds `bytes`, their size first; null with the system's
+// error set when it cannot be made.
+HANDLE MappingOf(const std::string& bytes) {
+  const unsigned long long total = sizeof(unsigned long long) + bytes.size();
+  HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE,
+                                      static_cast<DWORD>(total >> 32),
+                                      static_cast<DWORD>(total & 0xFFFFFFFFu), nullptr);
   char* view = mapping != nullptr
                    ? static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0))
                    : nullptr;
@@ -189,112 +189,170 @@ HANDLE ArgumentMapping(const Job& job) {
     if (mapping != nullptr) CloseHandle(mapping);
     return nullptr;
   }
-  const size_t count = programArguments.size();
-  std::memcpy(view, &count, sizeof count);
-  char* at = view + sizeof count;
-  for (const std::string& argument : programArguments) {
-    std::memcpy(at, argument.c_str(), argument.size() + 1);
-    at += argument.size() + 1;
-  }
-  for (const std::string* text : {&job.claims, &job.reportEntry}) {
-    std::memcpy(at, text->c_str(), text->size() + 1);
-    at += text->size() + 1;
-  }
+  const unsigned long long size = bytes.size();
+  std::memcpy(view, &size, sizeof size);
+  std::memcpy(view + sizeof size, bytes.data(), bytes.size());
   UnmapViewOfFile(view);
   return mapping;
 }
 
-// Starts the child for job `index`. False, with the reason, when it cannot.
-bool StartChild(size_t index, const Job& job, bool batch, HANDLE mapping, Running& child,
-                std::string& reason) {
+long long ValueOf(HANDLE handle) {
+  return static_cast<long long>(reinterpret_cast<intptr_t>(handle));
+}
+
+HANDLE HandleOf(long long value) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(value)); }
+
+// Starts the child for job `index`, handed `job` and `previewOptions`
+// (`reports`: with a report entry of its own). False, with the reason, when it cannot.
+bool StartChild(size_t index, size_t count, const Job& job, const PreviewOptions& previewOptions,
+                bool batch, bool reports, HANDLE phases, Running& child, std::string& reason) {
   child.job = index;
   child.process = nullptr;
   child.errRead = nullptr;
-  child.jobObject = CreateJobObjectW(nullptr, nullptr);
-  if (child.jobObject == nullptr) {
-    reason = SystemMessage(GetLastError());
+  child.entry = -1;
+  // Everything made for the child, closed on every way out but the one
+  // that keeps it; `inherited` holds the copies the child inherits.
+  std::vector<HANDLE> inherited;
+  HANDLE errWrite = nullptr, go = nullptr, handed = nullptr;
+  auto fail = [&](const std::string& why) {
+    reason = why;
+    for (HANDLE handle : inherited) CloseHandle(handle);
+    for (HANDLE handle : {errWrite, go, handed, child.errRead}) {
+      if (handle != nullptr) CloseHandle(handle);
+    }
+    child.errRead = nullptr;
+    CloseReportEntry(child.entry);
+    child.entry = -1;
+    if (child.jobObject != nullptr) CloseHandle(child.jobObject);
+    child.jobObject = nullptr;
     return false;
-  }
+  };
+  child.jobObject = CreateJobObjectW(nullptr, nullptr);
+  if (child.jobObject == nullptr) return fail(SystemMessage(GetLastError()));
   // The child ends with its job object: when the command ends, however it
   // ends, no child goes on.
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
   limits.BasicLimitInformation.LimitFlags =
       JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
-  SetInformationJobObject(child.jobObject, JobObjectExtendedLimitInformation, &limits,
-                          sizeof limits);
+  if (!SetInformationJobObject(child.jobObject, JobObjectExtendedLimitInformation, &limits,
+                               sizeof limits)) {
+    return fail(SystemMessage(GetLastError()));
+  }
 
   // Handles the child inherits: its stderr (the pipe's write end in a
-  // batch), the standard handles and the mapping. Each is made inheritable
-  // for this one CreateProcessW, so no child holds another's pipe open.
-  HANDLE errWrite = nullptr;
-  HANDLE inherited[6] = {};
-  size_t inheritedCount = 0;
+  // batch), the standard handles, the mappings, the run's claims, its report
+  // entry, the command's process and the event that lets it start. Each is
+  // made inheritable for this one CreateProcessW, so no child holds
+  // another's open.
+  bool copied = true;
   auto inheritable = [&](HANDLE handle) -> HANDLE {
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return nullptr;
     HANDLE copy = nullptr;
     if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, TRUE,
                          DUPLICATE_SAME_ACCESS)) {
+      copied = false;
       return nullptr;
     }
-    inherited[inheritedCount++] = copy;
+    inherited.push_back(copy);
     return copy;
   };
   if (batch) {
     HANDLE read = nullptr, write = nullptr;
-    if (!CreatePipe(&read, &write, nullptr, 0)) {
-      reason = SystemMessage(GetLastError());
-      CloseHandle(child.jobObject);
-      return false;
-    }
+    if (!CreatePipe(&read, &write, nullptr, 0)) return fail(SystemMessage(GetLastError()));
     child.errRead = read;
     errWrite = write;
   }
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
+  if (reports) {
+    child.entry = MakeReportEntry(reason);
+    if (child.entry < 0) return fail(reason);
+  }
+  go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (go == nullptr) return fail(SystemMessage(GetLastError()));
+  STARTUPINFOEXW extended{};
+  STARTUPINFOW& startup = extended.StartupInfo;
+  startup.cb = sizeof extended;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = inheritable(GetStdHandle(STD_INPUT_HANDLE));
   startup.hStdOutput = inheritable(GetStdHandle(STD_OUTPUT_HANDLE));
+  copied = true;  // a standard handle the command lacks is none for the child too
   startup.hStdError = inheritable(batch ? errWrite : GetStdHandle(STD_ERROR_HANDLE));
-  HANDLE childMapping = inheritable(mapping);
-  HANDLE arguments = ArgumentMapping(job);
-  HANDLE childArguments = arguments != nullptr ? inheritable(arguments) : nullptr;
-  if (arguments != nullptr) CloseHandle(arguments);
-  if (childMapping == nullptr || childArguments == nullptr) {
-    reason = SystemMessage(GetLastError());
-    for (size_t i = 0; i < inheritedCount; ++i) CloseHandle(inherited[i]);
-    if (errWrite != nullptr) CloseHandle(errWrite);
-    if (child.errRead != nullptr) CloseHandle(child.errRead);
-    CloseHandle(child.jobObject);
-    return false;
+  HANDLE childPhases = inheritable(phases);
+  // (The process's own pseudo-handle is INVALID_HANDLE_VALUE's value.)
+  HANDLE childParent = nullptr;
+  if (DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &childParent,
+                      SYNCHRONIZE, TRUE, 0)) {
+    inherited.push_back(childParent);
+  } else {
+    copied = false;
+  }
+  HANDLE childGo = inheritable(go);
+  Job handedJob = job;
+  handedJob.claims = ClaimsHandle();
+  if (job.claims.file >= 0) {
+    handedJob.claims.file = ValueOf(inheritable(HandleOf(job.claims.file)));
+    handedJob.claims.lock = ValueOf(inheritable(HandleOf(job.claims.lock)));
+  }
+  if (child.entry >= 0) handedJob.reportEntry = ValueOf(inheritable(HandleOf(child.entry)));
+  if (!copied) return fail(SystemMessage(GetLastError()));
+  handed = MappingOf(PackJob(handedJob, previewOptions));
+  HANDLE childHanded = handed != nullptr ? inheritable(handed) : nullptr;
+  if (childHanded == nullptr) return fail(SystemMessage(GetLastError()));
+
+  // The child is made inside its job object where the system can (through
+  // the job list attribute, from Windows 10 on), so that no moment of
+  // its start lies outside it.
+  SIZE_T listSize = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
+  std::vector<char> list(listSize);
+  extended.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list.data());
+  if (listSize == 0 ||
+      !InitializeProcThreadAttributeList(extended.lpAttributeList, 1, 0, &listSize)) {
+    extended.lpAttributeList = nullptr;
+  } else if (!UpdateProcThreadAttribute(extended.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_JOB_LIST,
+                                        &child.jobObject, sizeof child.jobObject, nullptr,
+                                        nullptr)) {
+    DeleteProcThreadAttributeList(extended.lpAttributeList);
+    extended.lpAttributeList = nullptr;
   }
 
-  const std::wstring value = std::to_wstring(index) + L" " +
-                             std::to_wstring(reinterpret_cast<uintptr_t>(childMapping)) + L" " +
+  const std::wstring value = std::to_wstring(index) + L" " + std::to_wstring(count) + L" " +
+                             std::to_wstring(reinterpret_cast<uintptr_t>(childPhases)) + L" " +
                              std::to_wstring(reinterpret_cast<uintptr_t>(child.jobObject)) + L" " +
-                             std::to_wstring(reinterpret_cast<uintptr_t>(childArguments));
+                             std::to_wstring(reinterpret_cast<uintptr_t>(childHanded)) + L" " +
+                             std::to_wstring(reinterpret_cast<uintptr_t>(childParent)) + L" " +
+                             std::to_wstring(reinterpret_cast<uintptr_t>(childGo));
   SetEnvironmentVariableW(kChildVariable, value.c_str());
   PROCESS_INFORMATION started{};
-  // The arguments go through the mapping: the command line names the
-  // program alone, however many files there are.
+  // The job goes through the mapping: the command line names the program
+  // alone, however many files there are.
   std::wstring program(32768, L'\0');
   program.resize(GetModuleFileNameW(nullptr, program.data(), 32768));
   std::wstring commandLine = L"\"" + program + L"\"";
+  const DWORD flags = CREATE_UNICODE_ENVIRONMENT |
+                      (extended.lpAttributeList != nullptr ? EXTENDED_STARTUPINFO_PRESENT : 0);
   const BOOL created = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                      CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, nullptr,
-                                      nullptr, &startup, &started);
+                                      flags, nullptr, nullptr, &startup, &started);
   const DWORD error = GetLastError();
   SetEnvironmentVariableW(kChildVariable, nullptr);
-  for (size_t i = 0; i < inheritedCount; ++i) CloseHandle(inherited[i]);
-  if (errWrite != nullptr) CloseHandle(errWrite);
-  if (!created) {
-    reason = SystemMessage(error);
-    if (child.errRead != nullptr) CloseHandle(child.errRead);
-    CloseHandle(child.jobObject);
-    return false;
-  }
-  AssignProcessToJobObject(child.jobObject, started.hProcess);
-  ResumeThread(started.hThread);
+  if (extended.lpAttributeList != nullptr) DeleteProcThreadAttributeList(extended.lpAttributeList);
+  if (!created) return fail(SystemMessage(error));
   CloseHandle(started.hThread);
+  // Elsewhere it is put in its job now. The child waits for `go` before
+  // anything else, and ends should the command die before it is set.
+  BOOL inJob = FALSE;
+  if ((!IsProcessInJob(started.hProcess, child.jobObject, &inJob) || !inJob) &&
+      !AssignProcessToJobObject(child.jobObject, started.hProcess)) {
+    const DWORD assignError = GetLastError();
+    TerminateProcess(started.hProcess, kStoppedExitCode);
+    WaitForSingleObject(started.hProcess, INFINITE);
+    CloseHandle(started.hProcess);
+    return fail(SystemMessage(assignError));
+  }
+  SetEvent(go);
+  for (HANDLE handle : inherited) CloseHandle(handle);
+  for (HANDLE handle : {errWrite, go, handed}) {
+    if (handle != nullptr) CloseHandle(handle);
+  }
   child.process = started.hProcess;
   child.startedAt = GetTickCount64();
   if (child.errRead != nullptr) {
@@ -324,66 +382,69 @@ double ProcessorSeconds(HANDLE process) {
 }  // namespace
 
 std::vector<std::string> CommandArguments(int argc, char** argv) {
-  wchar_t value[160];
-  const DWORD n = GetEnvironmentVariableW(kChildVariable, value, 160);
-  unsigned long long index = 0, phases = 0, job = 0, arguments = 0;
-  if (n == 0 || n >= 160 ||
-      std::swscanf(value, L"%llu %llu %llu %llu", &index, &phases, &job, &arguments) != 4) {
-    programArguments = common::ProgramArguments(argc, argv);
-    return programArguments;
-  }
-  // A child: its arguments are the parent's, NUL-terminated one after the
-  // other in the mapping, their count first.
-  SetEnvironmentVariableW(kChildVariable, nullptr);
-  common::ProgramArguments(argc, argv);  // the standard streams in binary mode
-  childMode.isChild = true;
-  childMode.index = static_cast<size_t>(index);
-  childMode.phases = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(phases));
-  childMode.job = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(job));
-  HANDLE mapping = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(arguments));
-  const char* view = static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
-  std::vector<std::string> received;
-  if (view != nullptr) {
-    size_t count = 0;
-    std::memcpy(&count, view, sizeof count);
-    const char* next = view + sizeof count;
-    for (size_t i = 0; i < count; ++i) {
-      received.emplace_back(next);
-      next += received.back().size() + 1;
-    }
-    // Then this job's claims file and report entry.
-    childMode.claims = next;
-    next += childMode.claims.size() + 1;
-    childMode.reportEntry = next;
-    UnmapViewOfFile(view);
-  }
-  CloseHandle(mapping);
-  return received;
+  return common::ProgramArguments(argc, argv);
 }
 
-int RunChildJob(const std::vector<Job>& jobList, const PreviewOptions& previewOptions) {
-  if (!childMode.isChild || childMode.index >= jobList.size()) return -1;
-  const size_t index = childMode.index;
-  void* view = MapViewOfFile(childMode.phases, FILE_MAP_WRITE, 0, 0, SharedBytes(jobList.size()));
-  if (view != nullptr) {
-    SetPhaseSlot(&static_cast<volatile Phase*>(view)[index]);
-    SetCommitSlot(&CommitSlots(view, jobList.size())[index]);
+int RunChildJob(int argc, char** argv) {
+  wchar_t value[256];
+  const DWORD n = GetEnvironmentVariableW(kChildVariable, value, 256);
+  unsigned long long index = 0, count = 0, phases = 0, job = 0, handed = 0, parent = 0, go = 0;
+  if (n == 0 || n >= 256 ||
+      std::swscanf(value, L"%llu %llu %llu %llu %llu %llu %llu", &index, &count, &phases, &job,
+                   &handed, &parent, &go) != 7 ||
+      index >= count) {
+    return -1;
   }
-  SetChildJobObject(childMode.job);
+  SetEnvironmentVariableW(kChildVariable, nullptr);
+  common::ProgramArguments(argc, argv);  // the standard streams in binary mode
+  ChildMode mode;
+  mode.index = static_cast<size_t>(index);
+  mode.phases = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(phases));
+  mode.job = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(job));
+  mode.handed = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(handed));
+  mode.parent = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(parent));
+  mode.go = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(go));
+  // Nothing is done before the child is in its job object: a command that
+  // dies first leaves no child going on.
+  HANDLE waited[2] = {mode.go, mode.parent};
+  if (WaitForMultipleObjects(2, waited, FALSE, INFINITE) != WAIT_OBJECT_0) {
+    return static_cast<int>(kStoppedExitCode);
+  }
+  CloseHandle(mode.go);
+  CloseHandle(mode.parent);
+
+  Job handedJob;
+  PreviewOptions previewOptions;
+  bool unpacked = false;
+  const char* view = static_cast<const char*>(MapViewOfFile(mode.handed, FILE_MAP_READ, 0, 0, 0));
+  if (view != nullptr) {
+    unsigned long long size = 0;
+    std::memcpy(&size, view, sizeof size);
+    unpacked = UnpackJob(view + sizeof size, static_cast<size_t>(size), handedJob, previewOptions);
+    UnmapViewOfFile(view);
+  }
+  CloseHandle(mode.handed);
+  if (!unpacked) {
+    Print(Message("the job handed to this process could not be read"));
+    return 1;
+  }
+  const size_t jobs = static_cast<size_t>(count);
+  void* phaseView = MapViewOfFile(mode.phases, FILE_MAP_WRITE, 0, 0, SharedBytes(jobs));
+  if (phaseView != nullptr) {
+    SetPhaseSlot(&static_cast<volatile Phase*>(phaseView)[mode.index]);
+    SetCommitSlot(&CommitSlots(phaseView, jobs)[mode.index]);
+  }
+  SetChildJobObject(mode.job);
   SetConsoleCtrlHandler(StopChild, TRUE);
   SetUnhandledExceptionFilter(EndOnException);
-  Job job = jobList[index];
-  job.claims = childMode.claims;
-  job.reportEntry = childMode.reportEntry;
-  const int status = Convert(job, previewOptions);
+  const int status = Convert(handedJob, previewOptions);
   std::fflush(nullptr);
   return status;
 }
 
 int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOptions, unsigned jobs,
-            std::vector<JobEnd>* ends) {
+            std::vector<JobEnd>* ends, bool reports) {
   if (ends != nullptr) ends->assign(jobList.size(), JobEnd());
-  (void)previewOptions;  // the child reads its own from the same arguments
   const bool batch = jobList.size() > 1;
   HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
   DWORD consoleMode = 0;
@@ -434,11 +495,12 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
         stopped = true;
         break;
       }
-      if (!StartChild(next, jobList[next], batch, mapping, *child, reason)) {
+      if (!StartChild(next, jobList.size(), jobList[next], previewOptions, batch, reports, mapping,
+                      *child, reason)) {
         lock.unlock();
         if (!running.empty()) break;
-        Failure(jobList[next].input, reason);
-        if (ends != nullptr) (*ends)[next].reason = reason;
+        Print(NotStartedLine(jobList[next].input, reason));
+        if (ends != nullptr) (*ends)[next].reason = NotStartedReason(reason);
         ++failed;
         ++next;
         continue;
@@ -483,6 +545,10 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
       }
       if (child.reader.joinable()) child.reader.join();
       if (child.errRead != nullptr) CloseHandle(child.errRead);
+      if (child.entry >= 0) {
+        if (ends != nullptr) (*ends)[child.job].report = ReadReportEntry(child.entry);
+        CloseReportEntry(child.entry);
+      }
       {
         std::lock_guard<std::mutex> lock(stopping);
         runningJobs.erase(std::find(runningJobs.begin(), runningJobs.end(), child.jobObject));

@@ -1,10 +1,7 @@
 #include "RunReport.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "Files.h"
@@ -16,42 +13,6 @@
 
 namespace cli {
 
-ReportEntries::~ReportEntries() {
-  if (folder_.empty() || owner_ != getpid()) return;
-  for (const std::string& entry : entries_) unlink(entry.c_str());
-  rmdir(folder_.c_str());
-}
-
-bool ReportEntries::Create(std::vector<Job>& jobList, std::string& reason) {
-  const std::string folder = common::MakeTemporaryDirectory("ase-export-report-");
-  if (folder.empty()) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  folder_ = folder;
-  owner_ = getpid();
-  for (size_t j = 0; j < jobList.size(); ++j) {
-    jobList[j].reportEntry = InDirectory(folder_, std::to_string(j) + ".json");
-    entries_.push_back(jobList[j].reportEntry);
-  }
-  return true;
-}
-
-namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::string text;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return text;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-  std::fclose(file);
-  return text;
-}
-
-}  // namespace
-
 int WriteRunReport(const std::string& path, const std::vector<Job>& jobList,
                    const std::vector<JobEnd>& ends) {
   std::vector<FileReport> files;
@@ -61,8 +22,7 @@ int WriteRunReport(const std::string& path, const std::vector<Job>& jobList,
     FileReport file;
     // The entry holds the input as the report writes it, a name that is not
     // UTF-8 with escapes.
-    if (job.reportEntry.empty() || !ParseFileReport(ReadAll(job.reportEntry), file) ||
-        file.input != common::Utf8Shown(job.input)) {
+    if (!ParseFileReport(end.report, file) || file.input != common::Utf8Shown(job.input)) {
       // The child left nothing: it was stopped, or never started.
       file = FileReport();
       file.input = job.input;

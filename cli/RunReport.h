@@ -1,5 +1,5 @@
-// The run's report for --report, gathered from what each child left and how
-// each job ended, and written through the same replace-on-success file as
+// The run's report for --report, gathered from what each child left (in
+// JobEnd::report) and how each job ended, and written through the same replace-on-success file as
 // the ASE files.
 #ifndef CLI_RUN_REPORT_H
 #define CLI_RUN_REPORT_H
@@ -7,29 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "JobPlan.h"
 #include "JobRunner.h"
 
 namespace cli {
-
-// A folder of its own in the system's temporary directory, where each child
-// leaves its file's report; removed with what it holds when this goes.
-class ReportEntries {
- public:
-  ReportEntries() = default;
-  ~ReportEntries();
-  ReportEntries(const ReportEntries&) = delete;
-  ReportEntries& operator=(const ReportEntries&) = delete;
-
-  // Makes the folder and gives each job its entry's path there. False, with
-  // `reason`, when it cannot be made.
-  bool Create(std::vector<Job>& jobList, std::string& reason);
-
- private:
-  std::string folder_;
-  std::vector<std::string> entries_;
-  int owner_ = -1;
-};
 
 // Writes the report of the run of `jobList`, which ended as `ends` says,
 // to `path` ("-": standard output). Returns 0, or 1 after the line saying

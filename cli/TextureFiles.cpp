@@ -1,7 +1,5 @@
 #include "TextureFiles.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -48,16 +46,20 @@ bool Holds(const std::string& path, const std::vector<unsigned char>& bytes) {
   return n == bytes.size() && std::memcmp(contents.data(), bytes.data(), n) == 0;
 }
 
-// Holds an exclusive lock on a file while it lives.
+// Holds an exclusive lock on a file while it lives, when it could be had.
 class Lock {
  public:
-  explicit Lock(ClaimsFile& file) : file_(file) { file_.Lock(); }
-  ~Lock() { file_.Unlock(); }
+  explicit Lock(ClaimsFile& file) : file_(file), held_(file_.Lock()) {}
+  ~Lock() {
+    if (held_) file_.Unlock();
+  }
   Lock(const Lock&) = delete;
   Lock& operator=(const Lock&) = delete;
+  bool held() const { return held_; }
 
  private:
   ClaimsFile& file_;
+  bool held_;
 };
 
 // Names tried before giving up: far more than one folder's textures.
@@ -65,26 +67,13 @@ constexpr int kMaxNamesTried = 10000;
 
 }  // namespace
 
-OutputClaims::~OutputClaims() {
-  if (!path_.empty() && owner_ == getpid()) ClaimsFile::Remove(path_);
-}
-
 bool OutputClaims::Create(const std::vector<std::string>& paths, std::string& reason) {
-  const std::string made = ClaimsFile::Make();
-  if (made.empty()) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  path_ = made;
-  owner_ = getpid();
-  ClaimsFile file;
-  if (!file.Open(path_)) {
+  if (!file_.Make()) {
     reason = std::strerror(errno);
     return false;
   }
   bool ok = true;
-  for (const std::string& path : paths) ok = ok && AppendClaim(file, path);
-  if (!file.Close()) ok = false;
+  for (const std::string& path : paths) ok = ok && AppendClaim(file_, path);
   if (!ok) reason = "the run's list of files could not be written";
   return ok;
 }
@@ -111,20 +100,20 @@ bool IsFileOf(const std::string& path, const std::vector<unsigned char>& bytes) 
 
 }  // namespace
 
-std::string WriteTextureFile(const std::string& claimsPath, const std::string& folder,
+std::string WriteTextureFile(const ClaimsHandle& claimsHandle, const std::string& folder,
                              const std::string& materialName, const std::string& extension,
                              const std::vector<unsigned char>& bytes, bool& created,
                              std::string& reason) {
   created = false;
-  ClaimsFile claims;
-  if (!claims.Open(claimsPath)) {
-    reason = std::string("the run's list of files cannot be read (") + std::strerror(errno) + ")";
-    return "";
-  }
+  ClaimsFile claims(claimsHandle);
   std::string written;
   reason.clear();
   {
     const Lock lock(claims);
+    if (!lock.held()) {
+      reason = std::string("the run's list of files cannot be read (") + std::strerror(errno) + ")";
+      return "";
+    }
     const std::string folderKey = DirectoryOf(common::AbsolutePath(InDirectory(folder, "x")));
     std::vector<std::string> taken = ClaimedNamesIn(claims, folderKey);
     for (int tried = 0; tried < kMaxNamesTried && written.empty(); ++tried) {
@@ -170,7 +159,6 @@ std::string WriteTextureFile(const std::string& claimsPath, const std::string& f
       written.clear();
     }
   }
-  claims.Close();
   return written;
 }
 

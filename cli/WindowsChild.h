@@ -26,6 +26,13 @@ void* ChildJobObject();
 // The system's text for the Windows error `code`, without its line end.
 std::string SystemMessage(unsigned long code);
 
+// A new, empty file in the folder for temporary files, open for reading and
+// writing, that the system deletes once its last handle is closed, however
+// the processes holding one end; not inheritable (each child is given a copy
+// of its own). Its HANDLE, or INVALID_HANDLE_VALUE with the system's error
+// set. VanishingFileWindows.cpp.
+void* MakeVanishingFile();
+
 }  // namespace cli
 
 #endif  // CLI_WINDOWS_CHILD_H

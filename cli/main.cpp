@@ -19,6 +19,11 @@
 #endif
 
 int main(int argc, char** argv) {
+  // On Windows a child the runner started converts the one job it was
+  // handed, as the command planned it, with the run's claims and its report
+  // entry.
+  const int child = cli::RunChildJob(argc, argv);
+  if (child >= 0) return child;
   std::vector<std::string> arguments = cli::CommandArguments(argc, argv);
   std::vector<char*> argumentPointers;
   for (std::string& argument : arguments) argumentPointers.push_back(argument.data());
@@ -31,14 +36,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> planLines;
   const int planned = cli::PlanJobs(options, jobList, planLines);
   if (planned >= 0) return planned;
-  // On Windows a child the runner started converts its one job here, with
-  // the run's claims and report entry that the command made; the plan's
-  // lines are the command's alone.
-  const int child = cli::RunChildJob(jobList, options.preview.options);
-  if (child >= 0) return child;
+  // The plan's lines, printed once by the command's own process.
   for (const std::string& line : planLines) cli::Print(line);
-  std::string reason;
 #ifdef ASE_WITH_IMPORT
+  std::string reason;
   // Every file the run reads or writes, claimed before it starts, so that no
   // texture a child writes lands on one of them.
   std::vector<std::string> paths;
@@ -53,17 +54,13 @@ int main(int argc, char** argv) {
     cli::Print(cli::Message("the run's list of files could not be made (" + reason + ")"));
     return 1;
   }
-  for (cli::Job& job : jobList) job.claims = claims.path();
+  for (cli::Job& job : jobList) job.claims = claims.handle();
 #endif
-  cli::ReportEntries entries;
-  if (!options.report.empty() && !entries.Create(jobList, reason)) {
-    cli::Print(cli::Message("the report's folder could not be made (" + reason + ")"));
-    return 1;
-  }
 
   const unsigned jobs = options.jobs != 0 ? options.jobs : cli::ProcessorCount();
   std::vector<cli::JobEnd> ends;
-  const int status = cli::RunJobs(jobList, options.preview.options, jobs, &ends);
+  const int status =
+      cli::RunJobs(jobList, options.preview.options, jobs, &ends, !options.report.empty());
   if (options.report.empty()) return status;
   const int reported = cli::WriteRunReport(options.report, jobList, ends);
   return status != 0 ? status : reported;

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Privileges.h"
 #include "RunCommand.h"
 #include "support/TestSupport.h"
 
@@ -342,6 +344,53 @@ TEST(Batch, OutputsThroughLinksAreComparedByTheFileTheyWrite) {
           << path;
     }
   }
+}
+
+// A conversion whose process cannot be started is the command's failure,
+// not its file's: the line says so, with the system's reason, and so does
+// the report. No process can be had by a user whose process limit is 1,
+// which the command's own process fills (prlimit sets it, then runs the
+// command), so fork() fails for real.
+TEST(Batch, AConversionThatCannotBeStartedIsTheCommandsFailureNotTheFiles) {
+  if (command_test::UnderWindows()) GTEST_SKIP() << "a POSIX process limit";
+  if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/prlimit";
+  TempDir dir, scratch;
+  const std::string input = CopyIn("samples/sample.json", dir.path());
+  // The user without rights writes the output and the report here, and
+  // runs a copy of the program it can reach.
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  hardening::OpenToEveryone(scratch.path());
+  for (const char* name : {".stdout", ".stderr"}) {
+    WriteFile(scratch.File(name), "");
+    ASSERT_EQ(chmod(scratch.File(name).c_str(), 0666), 0);
+  }
+  const std::string copy = scratch.File("ase-export");
+  WriteFile(copy, ReadFileOrEmpty(command_test::CommandPath()));
+  ASSERT_EQ(chmod(copy.c_str(), 0755), 0);
+  const std::string output = dir.File("sample.ase");
+  const std::string reportPath = dir.File("report.json");
+  std::string skipReason;
+  const std::string ran = hardening::RunUnprivileged(
+      [&](std::string& out) {
+        const Outcome o =
+            RunCommand({"--nproc=1", copy, input, "-o", output, "--report", reportPath},
+                       scratch.path(), "/usr/bin/prlimit");
+        out = std::to_string(o.status) + "\n" + o.err;
+      },
+      skipReason);
+  if (!skipReason.empty()) GTEST_SKIP() << skipReason;
+  const size_t newline = ran.find('\n');
+  ASSERT_NE(newline, std::string::npos) << ran;
+  EXPECT_EQ(ran.substr(0, newline), "1");
+  EXPECT_EQ(ran.substr(newline + 1), "ase-export: could not start the process to convert " + input +
+                                         " (Resource temporarily unavailable)\n");
+  EXPECT_EQ(access(output.c_str(), F_OK), -1);
+  const nlohmann::json report = nlohmann::json::parse(ReadFileOrEmpty(reportPath), nullptr, false);
+  ASSERT_FALSE(report.is_discarded()) << ReadFileOrEmpty(reportPath);
+  EXPECT_EQ(report["failed"], 1);
+  EXPECT_EQ(report["files"][0]["reason"],
+            "ase-export could not start the process to convert it (Resource temporarily "
+            "unavailable)");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,77 @@ TEST(Stop, TheCountHoldsEveryTargetReplacedThoughItsChildHadNotEnded) {
   EXPECT_EQ(ReadFileOrEmpty(errPath),
             "ase-export: stopped by a signal (Interrupt); " + std::to_string(complete) +
                 (complete == 1 ? " file" : " files") + " written before the stop\n");
+}
+
+// Whatever stops a run with a report, the command's own files for it (the
+// run's claims, each file's report entry) leave nothing in the folder for
+// temporary files: the command's TMPDIR, a folder of the test's own, is
+// empty afterwards.
+TEST(Stop, AStoppedRunWithAReportLeavesNothingInTheTemporaryFolder) {
+  TempDir dir;
+  const std::string in = dir.File("in");
+  const std::string out = dir.File("out");
+  const std::string tmp = dir.File("tmp");
+  for (const std::string& folder : {in, out, tmp}) mkdir(folder.c_str(), 0755);
+  const std::string model = LargeModel();
+  std::vector<std::string> inputs;
+  for (int i = 0; i < 3; ++i) {
+    inputs.push_back(in + "/m" + std::to_string(i) + ".json");
+    WriteFile(inputs.back(), model);
+  }
+  struct Case {
+    const char* what;
+    int signal;
+  };
+  const Case cases[] = {
+      {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGKILL", SIGKILL}};
+  // Children the command leaves behind when it is killed come to this
+  // process, which waits for them.
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string command = command_test::CommandPath();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      setenv("TMPDIR", tmp.c_str(), 1);
+      std::vector<std::string> args{command, "-o", out, "-j", "2", "--report", dir.File("r.json")};
+      args.insert(args.end(), inputs.begin(), inputs.end());
+      std::vector<char*> argv;
+      for (std::string& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      execv(command.c_str(), argv.data());
+      _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // Signals once a child is writing its file.
+    bool writing = false;
+    for (;;) {
+      writing = HoldsTemporaryFile(out) || WritesIn(pid, out);
+      siginfo_t ended{};
+      if (writing ||
+          waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+          ended.si_pid != 0) {
+        break;
+      }
+      usleep(1000);
+    }
+    ASSERT_TRUE(writing);
+    kill(pid, c.signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    while (waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+    EXPECT_EQ(testing_support::DirectoryEntries(tmp), std::vector<std::string>());
+    for (const std::string& name : testing_support::DirectoryEntries(tmp)) {
+      std::filesystem::remove_all(tmp + "/" + name);
+    }
+  }
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 }  // namespace

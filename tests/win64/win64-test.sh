@@ -9,6 +9,12 @@
 #            ASE files with CR LF; those that cannot apply left out (below)
 #   wildcards "dir\*" expanded by the program, once: each file converted,
 #            none of the outputs, which the pattern would match once written
+#   handed   each child converts the job it was handed, as planned: with -r
+#            one at a time, no output the first writes is an input of the
+#            next; run again over its outputs 8 at a time, 20 times (-r and
+#            a pattern), no file fails while another child replaces its own
+#   killed   the command killed while its children run, with a report: no
+#            file of its own stays in %TEMP%, no child goes on
 #   zip      ase-export-VERSION-win64.zip: its files, texts with CR LF, a
 #            program that imports system DLLs only and, unpacked, converts
 #            the sample to the Linux command's file with CR LF
@@ -147,6 +153,69 @@ case $testCase in
     [ "$(cat "$work/err.txt")" = "ase-export: tree/rain.xml: passed over: no reader of its format takes it
 ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err.txt")"
     [ -f "$work/tree/Rain.ase" ] || fail "-r tree wrote no Rain.ase: $(ls "$work/tree")"
+    ;;
+  handed)
+    program=$ASE_WIN64_DIR/ase-export.exe
+    need_programs "$program"
+    prepare_wine
+    rm -rf "$work"
+    mkdir -p "$work/lib" "$work/many" "$work/out"
+    for name in a b c; do cp "$ASE_SOURCE_DIR/samples/sample.json" "$work/lib/$name.json"; done
+    (cd "$work" && timeout 300 wine "$program" -r lib -j 1 >out.txt 2>err.txt)
+    status=$?
+    [ "$status" = 0 ] || fail "-r, one at a time: exit status $status: $(cat "$work/err.txt")"
+    [ "$(cat "$work/err.txt")" = "ase-export: 3 files written, 0 failed" ] ||
+      fail "-r, one at a time, it said: $(cat "$work/err.txt")"
+    [ "$(cd "$work/lib" && ls | tr '\n' ' ')" = "a.ase a.json b.ase b.json c.ase c.json " ] ||
+      fail "the folder holds: $(ls "$work/lib")"
+    for i in $(seq 10 39); do cp "$ASE_SOURCE_DIR/samples/sample.json" "$work/many/m$i.json"; done
+    # The first run writes the outputs; the next 20 replace them, half of
+    # them from a folder (-r), half from a pattern the program expands.
+    for run in $(seq 1 21); do
+      if [ $((run % 2)) = 0 ]; then set -- 'many\*.json'; else set -- -r many; fi
+      (cd "$work" && timeout 300 wine "$program" "$@" -o out -j 8 >out.txt 2>err.txt)
+      status=$?
+      [ "$status" = 0 ] || fail "run $run over the outputs: exit status $status: $(cat "$work/err.txt")"
+      [ "$(cat "$work/err.txt")" = "ase-export: 30 files written, 0 failed" ] ||
+        fail "run $run over the outputs, it said: $(cat "$work/err.txt")"
+    done
+    ;;
+  killed)
+    need_programs "$ASE_WIN64_DIR/ase-export.exe"
+    prepare_wine
+    need winepath pgrep
+    rm -rf "$work"
+    mkdir -p "$work/in" "$work/out"
+    # A name of its own, by which the test finds the command and its children.
+    program=$work/ase-export-killed.exe
+    cp "$ASE_WIN64_DIR/ase-export.exe" "$program"
+    for i in $(seq 100 399); do cp "$ASE_SOURCE_DIR/samples/sample.json" "$work/in/m$i.json"; done
+    temp=$(winepath -u "$(wine cmd /c echo %TEMP% | tr -d '\r')")
+    [ -d "$temp" ] || fail "no folder for temporary files: $temp"
+    before=$(ls -A "$temp")
+    for try in 1 2 3 4 5 6; do
+      (cd "$work" && exec wine "$program" -r in -o out -j 2 --report report.json \
+        >/dev/null 2>&1) &
+      started=$!
+      # Wine runs a program named by a Unix path from start.exe: the command
+      # is the process with the arguments, its children those without. It is
+      # killed once a child runs.
+      polls=0
+      until command=$(pgrep -f '^Z:.*ase-export-killed\.exe -r') &&
+        pgrep -f 'ase-export-killed\.exe"?$' >/dev/null; do
+        polls=$((polls + 1))
+        [ "$polls" -lt 3000 ] || fail "try $try: no child was started"
+        sleep 0.01
+      done
+      kill -KILL $command
+      wait "$started"
+      # Every process of the prefix ends, the children with their job objects.
+      timeout 120 wineserver -w || fail "try $try: a process of the run went on after the command was killed"
+      [ "$(pgrep -c -f ase-export-killed.exe)" = 0 ] ||
+        fail "try $try: a child went on after the command was killed"
+      [ "$(ls -A "$temp")" = "$before" ] ||
+        fail "try $try: %TEMP% holds: $(ls -A "$temp" | tr '\n' ' ')"
+    done
     ;;
   zip)
     zip=$ASE_WIN64_DIR/packages/ase-export-$ASE_VERSION-win64.zip
