@@ -20,6 +20,7 @@
 #include "ReportEntry.h"
 #include "Simplify.h"
 #include "StageTimes.h"
+#include "StopRemovals.h"
 #include "TextRule.h"
 #include "TextsToFit.h"
 #ifdef ASE_WITH_IMPORT
@@ -56,12 +57,19 @@ void NoteStage(const char* stage) {
 }
 #endif
 
+// The ASE file has taken its target's place: it counts as written, and the
+// textures it names stay whatever stops the process from now on.
+void TargetInPlace() {
+  MarkTargetCommitted();
+  KeepOnStop();
+}
+
 // Writes the ASE file of `model` into `output`, which is replaced only once
 // the whole file is written. Returns 0, or 1 after its line on stderr.
 int WriteAseFile(ModelHandle model, const std::string& input, const std::string& output) {
   ase::OutputFile file;
   // Counted as written the moment it takes the target's place.
-  file.CallWhenReplaced(&MarkTargetCommitted);
+  file.CallWhenReplaced(&TargetInPlace);
   if (file.Open(output == kStandardOutput ? "/dev/stdout" : output.c_str())) {
     const ase::ExportReport report = ase::ExportModel(model, file);
     switch (report.outcome) {
@@ -235,6 +243,7 @@ int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport
     ~NewTextures() {
       if (kept) return;
       for (const std::string& path : paths) common::RemoveFile(path);
+      KeepOnStop();
     }
   } newTextures;
 #ifdef ASE_WITH_IMPORT

@@ -34,6 +34,7 @@
 #include "Messages.h"
 #include "OutputFile.h"
 #include "ReportEntry.h"
+#include "StopRemovals.h"
 #include "WidePaths.h"
 #include "WindowsChild.h"
 
@@ -96,6 +97,9 @@ LONG WINAPI EndOnException(EXCEPTION_POINTERS* exception) {
 BOOL WINAPI StopChild(DWORD event) {
   if (!IsStopEvent(event)) return FALSE;
   ase::DiscardPendingTemporary();
+  for (const StopRemoval* file = FirstStopRemoval(); file != nullptr; file = file->next) {
+    common::RemoveFile(file->path);
+  }
   TerminateProcess(GetCurrentProcess(), kStoppedExitCode);
   return TRUE;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "StopRemovals.h"
 #include "Stopping.h"
 
 namespace cli {
@@ -39,6 +40,9 @@ void SetHandler(int signal, void (*handler)(int)) {
 
 extern "C" void StopChild(int signal) {
   RemoveNamedFile(childSlot);
+  for (const StopRemoval* file = FirstStopRemoval(); file != nullptr; file = file->next) {
+    unlink(file->path);
+  }
   EndBySignal(signal);
 }
 

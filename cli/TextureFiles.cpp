@@ -11,6 +11,7 @@
 #include "OutputFile.h"
 #include "PathNames.h"
 #include "Paths.h"
+#include "StopRemovals.h"
 
 namespace cli {
 namespace {
@@ -61,6 +62,11 @@ class Lock {
   ClaimsFile& file_;
   bool held_;
 };
+
+// The texture being made, for NoteNewTexture.
+const std::string* newTexture = nullptr;
+
+void NoteNewTexture() { RemoveOnStop(*newTexture); }
 
 // Names tried before giving up: far more than one folder's textures.
 constexpr int kMaxNamesTried = 10000;
@@ -132,6 +138,10 @@ std::string WriteTextureFile(const ClaimsHandle& claimsHandle, const std::string
       // where anything, another command's texture or a dangling link among
       // them, got the name first.
       ase::OutputFile file;
+      // Noted for removal on a stop the moment it has the name, before the
+      // folder is synced, until the ASE file naming it is in place.
+      newTexture = &path;
+      file.CallWhenReplaced(&NoteNewTexture);
       if (file.OpenNew(path.c_str()) &&
           file.Write(reinterpret_cast<const char*>(bytes.data()), bytes.size()) && file.Commit()) {
         written = path;

@@ -1,8 +1,11 @@
 // ase-export's options on the model and the run: --scale and --origin on a
 // box, --max-triangles on a dense sphere, the textures stored in a GLB, -r
 // over a tree of folders, --report, and a usage error for each bad value.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -514,6 +517,47 @@ TEST(ModelOptions, AFullDiskForTheAseFileLeavesNoTextureNorPicture) {
             "ase-export: /dev/full: the file could not be written (No space left on device)\n");
   EXPECT_EQ(textures.Entries(), std::vector<std::string>{});
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"prop.glb"});
+}
+
+// A stop that comes after a file's textures are written but before its ASE
+// file takes its place leaves none of them. The target is a FIFO that
+// nobody reads, so the ASE file waits there for as long as the test likes.
+TEST(ModelOptions, AStopBeforeTheAseFileIsInPlaceLeavesNoTextureItMade) {
+  if (command_test::UnderWindows()) GTEST_SKIP() << "a FIFO is a POSIX file";
+  TempDir dir;
+  WriteFile(dir.File("prop.glb"), GlbWithPng("Wood"));
+  ASSERT_EQ(mkfifo(dir.File("prop.ase").c_str(), 0644), 0);
+  TempDir textures;
+  const std::string command = command_test::CommandPath();
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      std::vector<std::string> args{command,      dir.File("prop.glb"), "-o", dir.File("prop.ase"),
+                                    "--textures", textures.path()};
+      std::vector<char*> argv;
+      for (std::string& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      execv(command.c_str(), argv.data());
+      _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    bool written = false;
+    for (int waited = 0; waited < 60000 && !written; ++waited) {
+      written = FileExists(textures.File("Wood.png"));
+      if (!written) usleep(1000);
+    }
+    ASSERT_TRUE(written);
+    kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(textures.Entries(), std::vector<std::string>{});
+  }
 }
 
 TEST(ModelOptions, ALinkNamedLikeATextureIsNeverReplaced) {
