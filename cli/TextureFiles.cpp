@@ -78,9 +78,10 @@ bool OutputClaims::Create(const std::vector<std::string>& paths, std::string& re
     reason = std::strerror(errno);
     return false;
   }
+  errno = 0;
   bool ok = true;
   for (const std::string& path : paths) ok = ok && AppendClaim(file_, path);
-  if (!ok) reason = "the run's list of files could not be written";
+  if (!ok) reason = errno != 0 ? std::strerror(errno) : "a write failed";
   return ok;
 }
 
