@@ -9,12 +9,15 @@
 #            ASE files with CR LF; those that cannot apply left out (below)
 #   wildcards "dir\*" expanded by the program, once: each file converted,
 #            none of the outputs, which the pattern would match once written
+#   preview  --preview of ase-export.exe: the Linux command's picture of the
+#            same file, pixel for pixel but for the labels, whose fonts are
+#            Wine's on Windows and fontconfig's on Linux
 #   zip      ase-export-VERSION-win64.zip: its files, texts with CR LF, a
 #            program that imports system DLLs only and, unpacked, converts
 #            the sample to the Linux command's file with CR LF
 # Environment (set by ctest): ASE_WIN64_DIR (the cross build),
 # ASE_COMMAND_TESTS (the Linux build's command_tests), ASE_EXPORT (the Linux
-# command), ASE_VERSION, ASE_SOURCE_DIR,
+# command), ASE_PNG_COMPARE (png_compare), ASE_VERSION, ASE_SOURCE_DIR,
 # ASE_TEST_DIR (scratch space), WINEPREFIX.
 # Exit status 0 passed, 1 failed, 77 skipped because a tool or the cross
 # build is missing.
@@ -90,8 +93,7 @@ case $testCase in
     need_programs "$program"
     prepare_wine
     # Left out: the tests of cli/ itself rather than of the program (the path
-    # rules, whose fault a stop is), those of the preview (this build draws
-    # none), the unreadable file (POSIX file modes and users), the progress
+    # rules, whose fault a stop is), the unreadable file (POSIX file modes and users), the progress
     # lines on a POSIX pseudo-terminal, the targets that are POSIX descriptors,
     # FIFOs and devices, the stops by POSIX signals, outputs through symbolic
     # links, file names holding control characters, which no Windows file
@@ -99,7 +101,7 @@ case $testCase in
     # is Windows' own spelling there.
     ASE_EXPORT_UNDER_WINE=$ASE_SOURCE_DIR/tests/win64/ase-export-under-wine.sh \
       ASE_WIN64_EXE=$program "$ASE_COMMAND_TESTS" \
-      --gtest_filter='-*PathRules.*:StopReason.*:PreviewCommand.*:OutputTargets.*:Stop.*:Batch.OutputsThroughLinksAreComparedByTheFileTheyWrite:Command.EveryMessageIsOneLineWhateverTheNamesHold:ModelOptions.AnEmbeddedPngIsWrittenAsStoredAndNamedInTheFile:BadInput.UnreadableFileAsAUserWithoutRights:ImportCommand.ATimeOutOnATerminalEndsTheProgressLineFirst:ImportCommand.TheProgressLineFitsTheTerminal' ||
+      --gtest_filter='-*PathRules.*:StopReason.*:OutputTargets.*:Stop.*:Batch.OutputsThroughLinksAreComparedByTheFileTheyWrite:Command.EveryMessageIsOneLineWhateverTheNamesHold:ModelOptions.AnEmbeddedPngIsWrittenAsStoredAndNamedInTheFile:BadInput.UnreadableFileAsAUserWithoutRights:ImportCommand.ATimeOutOnATerminalEndsTheProgressLineFirst:ImportCommand.TheProgressLineFitsTheTerminal' ||
       fail "the command's tests failed against ase-export.exe"
     ;;
   wildcards)
@@ -117,6 +119,27 @@ case $testCase in
     [ "$(cd "$work/models" && ls | tr '\n' ' ')" = \
       "a.ase a.json b.ase b.json c.ase c.json d.ase d.json " ] ||
       fail "the folder holds: $(ls "$work/models")"
+    ;;
+  preview)
+    program=$ASE_WIN64_DIR/ase-export.exe
+    need_programs "$program"
+    prepare_wine
+    rm -rf "$work"
+    mkdir -p "$work"
+    cp "$ASE_SOURCE_DIR/samples/sample.json" "$work/sample.json"
+    # Where the labels are in a picture of 1200x900: each view's title and
+    # the letters of its axis cross, and the summary line at the foot.
+    labels="0,0,320,30 600,0,920,30 0,432,320,462 600,432,920,462
+      0,340,110,431 600,340,710,431 0,772,110,863 600,772,710,863 0,864,1199,899"
+    for by in smoothing material; do
+      "$ASE_EXPORT" "$work/sample.json" -o "$work/linux-$by.ase" --preview-by "$by" \
+        --preview "$work/linux-$by.png" || fail "the Linux command failed"
+      (cd "$work" && timeout 120 wine "$program" sample.json -o "win-$by.ase" --preview-by "$by" \
+        --preview "win-$by.png" 2>"err-$by.txt") || fail "--preview-by $by: $(cat "$work/err-$by.txt")"
+      # shellcheck disable=SC2086
+      "$ASE_PNG_COMPARE" "$work/linux-$by.png" "$work/win-$by.png" 2 $labels ||
+        fail "--preview-by $by: the pictures differ"
+    done
     ;;
   zip)
     zip=$ASE_WIN64_DIR/packages/ase-export-$ASE_VERSION-win64.zip
