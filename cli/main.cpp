@@ -13,12 +13,14 @@
 #include "JobRunner.h"
 #include "Messages.h"
 #include "Options.h"
+#include "OwnConsole.h"
 #include "RunReport.h"
 #ifdef ASE_WITH_IMPORT
 #include "TextureFiles.h"
 #endif
 
 int main(int argc, char** argv) {
+  cli::HoldOwnConsoleAtExit();
   std::vector<std::string> arguments = cli::CommandArguments(argc, argv);
   std::vector<char*> argumentPointers;
   for (std::string& argument : arguments) argumentPointers.push_back(argument.data());

@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
         continue;
       ++compared;
       const picture_support::Pixel p = a.At(x, y), q = b.At(x, y);
-      const int difference = std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+      const int difference =
+          std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
       largest = std::max(largest, difference);
       if (difference > tolerance) {
         if (over++ == 0) firstX = x, firstY = y;

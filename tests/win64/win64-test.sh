@@ -12,6 +12,11 @@
 #   preview  --preview of ase-export.exe: the Linux command's picture of the
 #            same file, pixel for pixel but for the labels, whose fonts are
 #            Wine's on Windows and fontconfig's on Linux
+#   console  the window that stays: started with a console of its own, as by
+#            a double click or a drop, the program ends by asking for a key
+#            below its summary, and waits for it; started from a console or
+#            with its output redirected, it does not ask (under Xvfb, since
+#            Wine gives a console a screen only where it has a display)
 #   zip      ase-export-VERSION-win64.zip: its files, texts with CR LF, a
 #            program that imports system DLLs only and, unpacked, converts
 #            the sample to the Linux command's file with CR LF
@@ -45,7 +50,10 @@ need_programs() {
   done
 }
 
+xvfbPid=""
+
 cleanup() {
+  [ -n "$xvfbPid" ] && kill "$xvfbPid" 2>/dev/null
   if command -v wineserver >/dev/null 2>&1; then
     timeout 60 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null
   fi
@@ -64,6 +72,22 @@ prepare_wine() {
       fail "wineboot failed (see $ASE_TEST_DIR/wineboot.log)"
     timeout 120 wineserver -w
   fi
+}
+
+# An X display of its own for Wine's console windows.
+start_display() {
+  need Xvfb
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
+  xvfbPid=$!
+  tries=0
+  until [ -s "$work/display" ]; do
+    tries=$((tries + 1))
+    [ $tries -le 300 ] || fail "Xvfb did not start (see $work/xvfb.log)"
+    sleep 0.1
+  done
+  DISPLAY=:$(head -n 1 "$work/display")
+  export DISPLAY
 }
 
 case $testCase in
@@ -139,6 +163,42 @@ case $testCase in
       # shellcheck disable=SC2086
       "$ASE_PNG_COMPARE" "$work/linux-$by.png" "$work/win-$by.png" 2 $labels ||
         fail "--preview-by $by: the pictures differ"
+    done
+    ;;
+  console)
+    program=$ASE_WIN64_DIR/ase-export.exe
+    reader=$ASE_WIN64_DIR/tests/win64/console_reader.exe
+    need_programs "$program" "$reader"
+    prepare_wine
+    rm -rf "$work"
+    mkdir -p "$work/models"
+    start_display
+    cp "$ASE_SOURCE_DIR/samples/sample.json" "$work/models/good.json"
+    echo "this is no model" >"$work/models/bad.obj"
+    for mode in own shared redirected; do
+      rm -rf "$work/out" && mkdir "$work/out"
+      # The reader looks at the console once good.ase is written.
+      (cd "$work" && timeout 300 wine "$reader" "$mode" 'out\good.ase' "$program" \
+        'models\good.json' 'models\bad.obj' -o out -j 1 >"$mode.txt" 2>"$mode.err") ||
+        fail "$mode: the reader failed: $(cat "$work/$mode.txt" "$work/$mode.err")"
+      tr -d '\r' <"$work/$mode.txt" >"$work/$mode.screen"
+      grep -qx "exit 1" "$work/$mode.screen" || fail "$mode: not exit 1: $(cat "$work/$mode.screen")"
+    done
+    # Its own console: the error and the summary, then the question, and
+    # the program waits for the key.
+    screen=$work/own.screen
+    [ "$(tail -n 3 "$screen")" = "$(printf '%s\n' 'Press any key to close this window' \
+      'waited for a key' 'exit 1')" ] || fail "own console: $(cat "$screen")"
+    grep -q "ase-export: models.bad\.obj: " "$screen" || fail "own console: no error line: $(cat "$screen")"
+    grep -q "ase-export: 1 file written, 1 failed\$" "$screen" ||
+      fail "own console: no summary: $(cat "$screen")"
+    # A console it shares, as from a command prompt: the same lines, no
+    # question.
+    grep -q "ase-export: 1 file written, 1 failed\$" "$work/shared.screen" ||
+      fail "shared console: no summary: $(cat "$work/shared.screen")"
+    for mode in shared redirected; do
+      ! grep -q "Press any key" "$work/$mode.screen" && ! grep -q "waited" "$work/$mode.screen" ||
+        fail "$mode: it asked for a key: $(cat "$work/$mode.screen")"
     done
     ;;
   zip)
