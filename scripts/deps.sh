@@ -10,6 +10,7 @@ packages_for() {
     build) echo "cmake make g++ nlohmann-json3-dev help2man" ;;
     test) echo "libgtest-dev libgmock-dev assimp-utils unzip man-db" ;;
     package) echo "dpkg-dev file devscripts" ;;
+    msi) echo "wixl msitools" ;;
     lint) echo "lintian" ;;
     dll) echo "g++-mingw-w64-i686 binutils-mingw-w64-i686" ;;
     wine) echo "wine wine32:i386 xvfb xdotool" ;;

@@ -13,8 +13,9 @@
 //   redirected  PROGRAM gets a console of its own but its stdout and stderr go
 //               to the null device, as when a script starts it.
 // FILE is a file that PROGRAM writes, after it has looked at its console: the
-// reader attaches to PROGRAM's console only once FILE exists, since a reader
-// attached from the start would be a second process on that console.
+// reader attaches to PROGRAM's console only once FILE exists (or after two
+// minutes without it), since a reader attached from the start would be a
+// second process on that console.
 // Prints the console's screen, its lines without their trailing blanks, as
 // UTF-8, then "waited for a key" where PROGRAM asked and waited, and
 // "exit N" with PROGRAM's exit status. Exit status 0 when PROGRAM ended, 1 when
@@ -161,7 +162,9 @@ int wmain(int argc, wchar_t** argv) {
     // written FILE, and after it ends.
     FreeConsole();
     bool ended = false;
-    while (GetFileAttributesW(written.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    const ULONGLONG asked = GetTickCount64();
+    while (GetFileAttributesW(written.c_str()) == INVALID_FILE_ATTRIBUTES &&
+           GetTickCount64() - asked < kLongestRunMs) {
       ended = WaitForSingleObject(process.hProcess, 10) == WAIT_OBJECT_0;
       if (ended) break;
     }

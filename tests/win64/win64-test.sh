@@ -17,7 +17,14 @@
 #            below its summary, and waits for it; started from a console or
 #            with its output redirected, it does not ask (under Xvfb, since
 #            Wine gives a console a screen only where it has a display)
-#   zip      ase-export-VERSION-win64.zip: its files, texts with CR LF, a
+#   msi      ase-export-VERSION-win64.msi in a Wine prefix of its own:
+#            msiexec /i /qn puts the zip's files into Program Files, the
+#            folder on the machine's PATH and "Convert to ASE" on every
+#            format the program reads (and "Convert folder to ASE" on
+#            folders); each right-click command, run as Explorer runs it,
+#            converts in a window that stays; msiexec /x /qn removes the
+#            files, the folder, every key and the PATH entry
+#   zip      ase-export-VERSION-win64.zip: its files in one folder, texts with CR LF, a
 #            program that imports system DLLs only and, unpacked, converts
 #            the sample to the Linux command's file with CR LF
 # Environment (set by ctest): ASE_WIN64_DIR (the cross build),
@@ -201,15 +208,95 @@ case $testCase in
         fail "$mode: it asked for a key: $(cat "$work/$mode.screen")"
     done
     ;;
+  msi)
+    msi=$ASE_WIN64_DIR/packages/ase-export-$ASE_VERSION-win64.msi
+    zip=$ASE_WIN64_DIR/packages/ase-export-$ASE_VERSION-win64.zip
+    reader=$ASE_WIN64_DIR/tests/win64/console_reader.exe
+    need_programs "$msi" "$zip" "$reader"
+    need unzip
+    rm -rf "$work"
+    mkdir -p "$work/models/folder"
+    # A prefix of its own, so that what the installer does shows alone.
+    WINEPREFIX=$work/wineprefix
+    prepare_wine
+    start_display
+    registry=$WINEPREFIX/system.reg
+    installed=$WINEPREFIX/drive_c/Program\ Files/ase-export
+    (cd "$work" && timeout 300 wine msiexec /i "$msi" /qn) || fail "msiexec /i failed"
+    timeout 60 wineserver -w
+    # The zip's files, the program the same bytes.
+    unzip -Z1 "$zip" | sed -n "s|^ase-export-$ASE_VERSION-win64/\(..*\)|\1|p" | sort >"$work/zip.txt"
+    (cd "$installed" && ls | sort) >"$work/installed.txt" || fail "nothing in Program Files"
+    diff "$work/zip.txt" "$work/installed.txt" >"$work/files.diff" ||
+      fail "Program Files holds other files than the zip: $(cat "$work/files.diff")"
+    cmp -s "$ASE_WIN64_DIR/ase-export.exe" "$installed/ase-export.exe" ||
+      fail "the installed program is not the one built"
+    wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' /v PATH |
+      tr -d '\r' >"$work/path.txt"
+    grep -q ';C:\\Program Files\\ase-export\\$' "$work/path.txt" ||
+      fail "the folder is not at the end of PATH: $(cat "$work/path.txt")"
+    # One "Convert to ASE" per format the program reads, but its own and
+    # mesh.xml (whose last part, xml, is there).
+    wine "$installed/ase-export.exe" --formats | tr -d '\r' | grep -vx 'ase\|mesh\.xml' |
+      sort >"$work/formats.txt"
+    [ "$(wc -l <"$work/formats.txt")" -gt 50 ] || fail "--formats listed: $(cat "$work/formats.txt")"
+    sed -n 's/^\[Software\\\\Classes\\\\SystemFileAssociations\\\\\.\(.*\)\\\\shell\\\\ase-export\.convert\\\\command\] .*/\1/p' \
+      "$registry" | sort >"$work/keys.txt"
+    diff "$work/formats.txt" "$work/keys.txt" >"$work/keys.diff" ||
+      fail "the right-click entries are not those of --formats: $(cat "$work/keys.diff")"
+    for key in 'SystemFileAssociations\.json' 'SystemFileAssociations\.obj' 'Directory'; do
+      wine reg query "HKCR\\$key\\shell\\ase-export.convert" /s | tr -d '\r' |
+        sed -n 's/^    \(.*\)$/\1/p' >"$work/entry.txt"
+      case $key in
+        Directory) title="Convert folder to ASE" option="-r " ;;
+        *) title="Convert to ASE" option="" ;;
+      esac
+      expected=$(printf '%s\n' "(Default)    REG_SZ    $title" \
+        'Icon    REG_SZ    "C:\Program Files\ase-export\ase-export.exe"' \
+        "(Default)    REG_SZ    \"C:\\Program Files\\ase-export\\ase-export.exe\" $option\"%1\"")
+      [ "$(cat "$work/entry.txt")" = "$expected" ] || fail "$key: $(cat "$work/entry.txt")"
+    done
+    # The right-click commands as Explorer runs them: the program with a
+    # console of its own, the file or folder for %1.
+    cp "$ASE_SOURCE_DIR/samples/sample.json" "$work/models/sample.json"
+    cp "$ASE_SOURCE_DIR/samples/sample.json" "$work/models/folder/b.json"
+    "$ASE_EXPORT" "$ASE_SOURCE_DIR/samples/sample.json" -o "$work/linux.ase" ||
+      fail "the Linux command failed"
+    sed 's/$/\r/' "$work/linux.ase" >"$work/expected.ase"
+    program='C:\Program Files\ase-export\ase-export.exe'
+    (cd "$work" && timeout 300 wine "$reader" own 'models\sample.ase' "$program" \
+      "Z:$work/models/sample.json" >file.txt 2>&1) || fail "the file's command: $(cat "$work/file.txt")"
+    (cd "$work" && timeout 300 wine "$reader" own 'models\folder\b.ase' "$program" -r \
+      "Z:$work/models/folder" >folder.txt 2>&1) || fail "the folder's command: $(cat "$work/folder.txt")"
+    for run in file folder; do
+      [ "$(tr -d '\r' <"$work/$run.txt" | tail -n 2)" = "$(printf 'waited for a key\nexit 0')" ] ||
+        fail "the $run's command did not wait in its window: $(cat "$work/$run.txt")"
+    done
+    for ase in sample folder/b; do
+      cmp -s "$work/expected.ase" "$work/models/$ase.ase" || fail "$ase.ase is not the Linux file with CR LF"
+    done
+    # Removed: the files, the folder, every key, the PATH entry.
+    (cd "$work" && timeout 300 wine msiexec /x "$msi" /qn) || fail "msiexec /x failed"
+    timeout 60 wineserver -w
+    [ ! -e "$installed" ] || fail "Program Files still holds: $(ls -A "$installed")"
+    ! grep -qi 'ase-export' "$registry" ||
+      fail "the registry still names ase-export: $(grep -i 'ase-export' "$registry" | head -n 5)"
+    ;;
   zip)
     zip=$ASE_WIN64_DIR/packages/ase-export-$ASE_VERSION-win64.zip
     need_programs "$zip"
     need unzip x86_64-w64-mingw32-objdump
     rm -rf "$work"
     mkdir -p "$work/unpacked"
-    unzip -q "$zip" -d "$work/unpacked" || fail "cannot unpack $zip"
+    unzip -q "$zip" -d "$work/zipped" || fail "cannot unpack $zip"
+    # One folder, whose name says what it is.
+    folder=ase-export-$ASE_VERSION-win64
+    [ "$(ls -A "$work/zipped")" = "$folder" ] && [ -d "$work/zipped/$folder" ] ||
+      fail "the zip does not hold one folder $folder: $(ls -A "$work/zipped")"
+    rmdir "$work/unpacked" && mv "$work/zipped/$folder" "$work/unpacked"
     expected="ase-export.exe COPYING.MinGW-w64-runtime.txt COPYING.RUNTIME.txt COPYING.assimp.txt
-      COPYING.meshoptimizer.txt COPYING.minizip.txt COPYING.nlohmann-json.txt COPYING.qhull.txt COPYING.stb.txt
+      COPYING.cairo.txt COPYING.libpng.txt COPYING.meshoptimizer.txt COPYING.minizip.txt
+      COPYING.nlohmann-json.txt COPYING.pixman.txt COPYING.qhull.txt COPYING.stb.txt
       COPYING.utf8cpp.txt COPYING.zlib.txt LICENSE.txt README.txt"
     [ "$(cd "$work/unpacked" && ls | sort)" = "$(printf '%s\n' $expected | sort)" ] ||
       fail "the zip holds: $(cd "$work/unpacked" && ls)"
@@ -222,7 +309,10 @@ case $testCase in
     grep -q "PowerShell" "$work/unpacked/README.txt" || fail "README.txt says nothing of PowerShell"
     imports=$(x86_64-w64-mingw32-objdump -p "$work/unpacked/ase-export.exe" |
       sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'a-z' 'A-Z' | sort | tr '\n' ' ')
-    [ "$imports" = "KERNEL32.DLL MSVCRT.DLL SHELL32.DLL " ] || fail "it imports $imports"
+    # Cairo draws its fonts through GDI32 and USER32, libssp (Cairo's checked
+    # copies) seeds its guard from ADVAPI32: all Windows' own.
+    [ "$imports" = "ADVAPI32.DLL GDI32.DLL KERNEL32.DLL MSVCRT.DLL SHELL32.DLL USER32.DLL " ] ||
+      fail "it imports $imports"
     prepare_wine
     "$ASE_EXPORT" "$ASE_SOURCE_DIR/samples/sample.json" -o "$work/linux.ase" ||
       fail "the Linux command failed"
