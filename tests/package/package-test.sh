@@ -246,7 +246,6 @@ zip_listing)
   unpack_zip
   unzip -Z1 "$zip" | LC_ALL=C sort >"$work/listing.txt"
   sed "s/^/msASEKWExporter-$ASE_VERSION-win32\//" <<'LIST' | LC_ALL=C sort >"$work/expected-listing.txt"
-
 COPYING.MinGW-w64-runtime.txt
 COPYING.RUNTIME.txt
 INSTALL.txt
