@@ -24,6 +24,10 @@
 #            folders); each right-click command, run as Explorer runs it,
 #            converts in a window that stays; msiexec /x /qn removes the
 #            files, the folder, every key and the PATH entry
+#   md3      the normals an MD3 file packs as two angles, which the import
+#            library turns into a vector by sinf and cosf: the Linux
+#            command's file with CR LF, for the angles where the C
+#            libraries' own functions round differently
 #   zip      ase-export-VERSION-win64.zip: its files in one folder, texts with CR LF, a
 #            program that imports system DLLs only and, unpacked, converts
 #            the sample to the Linux command's file with CR LF
@@ -282,6 +286,25 @@ case $testCase in
     ! grep -qi 'ase-export' "$registry" ||
       fail "the registry still names ase-export: $(grep -i 'ase-export' "$registry" | head -n 5)"
     ;;
+  md3)
+    program=$ASE_WIN64_DIR/ase-export.exe
+    need_programs "$program"
+    need perl
+    prepare_wine
+    rm -rf "$work"
+    mkdir -p "$work"
+    # The angle codes on which glibc's and mingw-w64's sinf or cosf differ
+    # (by one unit in the last place), and two on which they agree.
+    perl "$ASE_SOURCE_DIR/tests/win64/md3-normals.pl" 0 51 74 80 94 107 124 128 204 205 207 \
+      >"$work/normals.md3" || fail "the MD3 file could not be made"
+    "$ASE_EXPORT" "$work/normals.md3" -o "$work/linux.ase" || fail "the Linux command failed"
+    (cd "$work" && timeout 120 wine "$program" normals.md3 -o windows.ase 2>err.txt) ||
+      fail "ase-export.exe failed: $(cat "$work/err.txt")"
+    [ "$(grep -c MESH_VERTEXNORMAL "$work/linux.ase")" -gt 5000 ] || fail "too few normals in linux.ase"
+    sed 's/$/\r/' "$work/linux.ase" >"$work/expected.ase"
+    cmp -s "$work/expected.ase" "$work/windows.ase" ||
+      fail "not the Linux file with CR LF: $(tr -d '\r' <"$work/windows.ase" | diff "$work/linux.ase" - | head -n 6)"
+    ;;
   zip)
     zip=$ASE_WIN64_DIR/packages/ase-export-$ASE_VERSION-win64.zip
     need_programs "$zip"
@@ -306,7 +329,10 @@ case $testCase in
       [ "$(tr -cd '\n' <"$text" | wc -c)" = "$(grep -c "$(printf '\r')\$" "$text")" ] ||
         fail "$text has a line without CR LF"
     done
-    grep -q "PowerShell" "$work/unpacked/README.txt" || fail "README.txt says nothing of PowerShell"
+    for text in PowerShell "ase-export-$ASE_VERSION-win64.msi" "Convert to ASE" "PATH" \
+      "stays open until a key is pressed"; do
+      grep -q "$text" "$work/unpacked/README.txt" || fail "README.txt says nothing of $text"
+    done
     imports=$(x86_64-w64-mingw32-objdump -p "$work/unpacked/ase-export.exe" |
       sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'a-z' 'A-Z' | sort | tr '\n' ' ')
     # Cairo draws its fonts through GDI32 and USER32, libssp (Cairo's checked
