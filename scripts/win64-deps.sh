@@ -3,7 +3,8 @@
 # source packages, static, with mingw-w64, into DIR/prefix:
 #   zlib      from libz-mingw-w64-dev (Debian builds it already)
 #   minizip   from the source package minizip, with a .pc file of its own
-#   assimp    the Open Asset Import Library, every importer
+#   assimp    the Open Asset Import Library, every importer, with the copy
+#             of Draco its source holds (glTF's compressed meshes)
 #   qhull     libqhullstatic_r
 #   meshoptimizer  the simplifier's static library
 #   libpng, pixman and cairo  the preview's drawing (Cairo's image surface
@@ -252,12 +253,16 @@ EOF
 # --- assimp -------------------------------------------------------------------
 build_assimp() {
   src=$(fetch_source assimp "$1")
-  # Debian builds against its own draco; the contrib copy is there again
-  # once its patch is reversed.
+  # Debian builds against its own draco; the contrib copy (which Debian's
+  # source keeps) is used again once that patch is reversed, built into the
+  # static libdraco.a that glTF's Draco-compressed meshes need.
   if [ -f "$src/debian/patches/use-system-libdraco.patch" ] && [ ! -f "$src/.draco-reversed" ]; then
     logged assimp patch -d "$src" -R -p1 -i debian/patches/use-system-libdraco.patch
     touch "$src/.draco-reversed"
   fi
+  # The import library names Draco's target for Windows as MSVC names it;
+  # mingw-w64 gets the static target's name that every other compiler gets.
+  sed -i 's/if(MSVC OR WIN32)/if(MSVC)/' "$src/CMakeLists.txt"
   out=$dir/build/assimp
   rm -rf "$out"
   cmake_cross
@@ -274,10 +279,16 @@ build_assimp() {
     -DBUILD_SHARED_LIBS=OFF -DASSIMP_BUILD_TESTS=OFF -DASSIMP_BUILD_ASSIMP_TOOLS=OFF \
     -DASSIMP_BUILD_SAMPLES=OFF -DASSIMP_BUILD_ZLIB=OFF -DASSIMP_WARNINGS_AS_ERRORS=OFF \
     -DASSIMP_BUILD_ALL_IMPORTERS_BY_DEFAULT=ON -DASSIMP_BUILD_ALL_EXPORTERS_BY_DEFAULT=OFF \
-    -DASSIMP_INSTALL_PDB=OFF -DASSIMP_BUILD_DRACO=OFF -DASSIMP_DOUBLE_PRECISION=OFF \
+    -DASSIMP_INSTALL_PDB=OFF -DASSIMP_BUILD_DRACO=ON -DASSIMP_DOUBLE_PRECISION=OFF \
     -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a"
   logged assimp cmake --build "$out" -j "$jobs"
   logged assimp cmake --install "$out"
+  # Its install brings Draco's static library along, which its link
+  # interface names.
+  [ -f "$prefix/lib/libdraco.a" ] || {
+    echo "win64-deps: the import library's install holds no libdraco.a" >&2
+    exit 1
+  }
 }
 
 # --- qhull --------------------------------------------------------------------
@@ -377,6 +388,10 @@ copy_licences() {
     src=$(fetch_source "$name" "$version")
     cp "$src/debian/copyright" "$prefix/licences/${name%1.6}.txt"
   done
+  # Draco, built from the import library's source: the full text of its
+  # licence, which that copyright file names only.
+  src=$(fetch_source assimp "$(source_version assimp)")
+  cp "$src/contrib/draco/LICENSE" "$prefix/licences/draco.txt"
   # pixman's upstream tarball alone: its own licence file.
   src=$(fetch_upstream pixman "$(source_version pixman)")
   cp "$src/COPYING" "$prefix/licences/pixman.txt"

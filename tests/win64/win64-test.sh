@@ -28,6 +28,8 @@
 #            library turns into a vector by sinf and cosf: the Linux
 #            command's file with CR LF, for the angles where the C
 #            libraries' own functions round differently
+#   draco    a Draco-compressed glTF file of Debian's assimp-testmodels: the
+#            Linux command's file with CR LF
 #   zip      ase-export-VERSION-win64.zip: its files in one folder, texts with CR LF, a
 #            program that imports system DLLs only and, unpacked, converts
 #            the sample to the Linux command's file with CR LF
@@ -305,6 +307,23 @@ case $testCase in
     cmp -s "$work/expected.ase" "$work/windows.ase" ||
       fail "not the Linux file with CR LF: $(tr -d '\r' <"$work/windows.ase" | diff "$work/linux.ase" - | head -n 6)"
     ;;
+  draco)
+    program=$ASE_WIN64_DIR/ase-export.exe
+    model=/usr/share/assimp/models/glTF2/draco/2CylinderEngine.gltf
+    need_programs "$program"
+    if [ ! -f "$model" ]; then
+      [ "${ASE_REQUIRE_WIN64:-}" = 1 ] && fail "$model is missing (assimp-testmodels)"
+      skip "$model is missing (assimp-testmodels)"
+    fi
+    prepare_wine
+    rm -rf "$work"
+    mkdir -p "$work"
+    "$ASE_EXPORT" "$model" -o "$work/linux.ase" || fail "the Linux command failed"
+    (cd "$work" && timeout 120 wine "$program" "Z:$model" -o windows.ase 2>err.txt) ||
+      fail "ase-export.exe failed: $(cat "$work/err.txt")"
+    sed 's/$/\r/' "$work/linux.ase" | cmp -s - "$work/windows.ase" ||
+      fail "not the Linux file with CR LF"
+    ;;
   zip)
     zip=$ASE_WIN64_DIR/packages/ase-export-$ASE_VERSION-win64.zip
     need_programs "$zip"
@@ -318,7 +337,7 @@ case $testCase in
       fail "the zip does not hold one folder $folder: $(ls -A "$work/zipped")"
     rmdir "$work/unpacked" && mv "$work/zipped/$folder" "$work/unpacked"
     expected="ase-export.exe COPYING.MinGW-w64-runtime.txt COPYING.RUNTIME.txt COPYING.assimp.txt
-      COPYING.cairo.txt COPYING.libpng.txt COPYING.meshoptimizer.txt COPYING.minizip.txt
+      COPYING.cairo.txt COPYING.draco.txt COPYING.libpng.txt COPYING.meshoptimizer.txt COPYING.minizip.txt
       COPYING.nlohmann-json.txt COPYING.pixman.txt COPYING.qhull.txt COPYING.stb.txt
       COPYING.utf8cpp.txt COPYING.zlib.txt LICENSE.txt README.txt"
     [ "$(cd "$work/unpacked" && ls | sort)" = "$(printf '%s\n' $expected | sort)" ] ||
