@@ -23,7 +23,7 @@ deps:
 	@scripts/deps.sh build import collision simplify preview
 
 deps-test:
-	@scripts/deps.sh build import collision simplify preview test fuzz package
+	@scripts/deps.sh build import collision simplify preview test fuzz package msi
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DASE_WERROR=$(ASE_WERROR)
@@ -42,8 +42,8 @@ install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # The Debian package of ase-export in $(BUILD)/packages, the plug-in's zip in
-# $(WIN32_BUILD)/packages and the Windows command's in $(WIN64_BUILD)/packages,
-# all made by CPack.
+# $(WIN32_BUILD)/packages and the Windows command's zip and installer (.msi,
+# built with msitools' wixl) in $(WIN64_BUILD)/packages, all made by CPack.
 package: deps-package build win32 win-command
 	$(MAKE) --no-print-directory package-files
 
@@ -56,7 +56,7 @@ package-files:
 	  cmake --build $(WIN64_BUILD) -j $(JOBS) --target package; fi
 
 deps-package:
-	@scripts/deps.sh package
+	@scripts/deps.sh package msi
 
 # The whole test suite, then again under the sanitizers. The plug-in module's
 # tests and those of the Windows command run under Wine; where the cross

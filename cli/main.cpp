@@ -13,6 +13,7 @@
 #include "JobRunner.h"
 #include "Messages.h"
 #include "Options.h"
+#include "OwnConsole.h"
 #include "RunReport.h"
 #ifdef ASE_WITH_IMPORT
 #include "TextureFiles.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
   // entry.
   const int child = cli::RunChildJob(argc, argv);
   if (child >= 0) return child;
+  cli::HoldOwnConsoleAtExit();
   std::vector<std::string> arguments = cli::CommandArguments(argc, argv);
   std::vector<char*> argumentPointers;
   for (std::string& argument : arguments) argumentPointers.push_back(argument.data());

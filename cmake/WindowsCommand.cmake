@@ -1,7 +1,8 @@
 # The parts of ase-export built for 64-bit Windows, included from the top
 # CMakeLists.txt in the x86_64 cross build. The libraries come from
 # ASE_WIN64_DEPS (scripts/win64-deps.sh): the import library's CMake package,
-# Qhull's static library, nlohmann-json's headers, zlib and minizip.
+# Qhull's static library, nlohmann-json's headers, zlib and minizip, and
+# Cairo with pixman and libpng for the preview.
 if(NOT ASE_WIN64_DEPS OR NOT EXISTS ${ASE_WIN64_DEPS}/lib/libassimp.a)
   message(FATAL_ERROR "ASE_WIN64_DEPS must name the prefix scripts/win64-deps.sh fills")
 endif()
@@ -31,8 +32,14 @@ target_link_libraries(memhost PUBLIC common PRIVATE asecollisionname nlohmann_js
 add_subdirectory(import)
 add_subdirectory(collision)
 add_subdirectory(simplify)
-# No Cairo for Windows here: the command refuses --preview.
-set(ASE_WITH_PREVIEW OFF)
+# Cairo is static here: its headers are told so, and it links pixman, libpng,
+# the Windows libraries of its fonts and surfaces, and libssp for the
+# checked copies its own build turns on (_FORTIFY_SOURCE).
+set(ASE_WITH_PREVIEW ON)
+add_subdirectory(preview)
+target_compile_definitions(preview PUBLIC CAIRO_WIN32_STATIC_BUILD=1)
+target_link_libraries(preview PUBLIC ${ASE_WIN64_DEPS}/lib/libpixman-1.a
+                                     ${ASE_WIN64_DEPS}/lib/libpng16.a z gdi32 msimg32 ssp)
 add_subdirectory(cli)
 add_subdirectory(packaging)
 

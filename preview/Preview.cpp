@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -115,10 +116,10 @@ void DrawAxisCross(cairo_t* cr, const View& view, double x, double y, double len
     if (std::hypot(dx, dy) < 0.2) {
       const double r = length * 0.16;
       cairo_new_sub_path(cr);
-      cairo_arc(cr, x, y, r, 0.0, 2.0 * M_PI);
+      cairo_arc(cr, x, y, r, 0.0, 2.0 * std::numbers::pi);
       cairo_stroke(cr);
       if (towardViewer > 0.0) {
-        cairo_arc(cr, x, y, r * 0.3, 0.0, 2.0 * M_PI);
+        cairo_arc(cr, x, y, r * 0.3, 0.0, 2.0 * std::numbers::pi);
         cairo_fill(cr);
       } else {
         const double d = r * 0.62;

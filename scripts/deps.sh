@@ -10,11 +10,12 @@ packages_for() {
     build) echo "cmake make g++ nlohmann-json3-dev help2man" ;;
     test) echo "libgtest-dev libgmock-dev assimp-utils unzip man-db" ;;
     package) echo "dpkg-dev file devscripts" ;;
+    msi) echo "wixl msitools" ;;
     lint) echo "lintian" ;;
     dll) echo "g++-mingw-w64-i686 binutils-mingw-w64-i686" ;;
     wine) echo "wine wine32:i386 xvfb xdotool" ;;
     win64) echo "g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev libutfcpp-dev libstb-dev nlohmann-json3-dev dpkg-dev pkg-config patch cmake make zip" ;;
-    wine64) echo "wine wine64" ;;
+    wine64) echo "wine wine64 assimp-testmodels" ;;
     import) echo "libassimp-dev zlib1g-dev" ;;
     collision) echo "libqhull-dev" ;;
     simplify) echo "libmeshoptimizer-dev" ;;

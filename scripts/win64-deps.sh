@@ -3,9 +3,12 @@
 # source packages, static, with mingw-w64, into DIR/prefix:
 #   zlib      from libz-mingw-w64-dev (Debian builds it already)
 #   minizip   from the source package minizip, with a .pc file of its own
-#   assimp    the Open Asset Import Library, every importer
+#   assimp    the Open Asset Import Library, every importer, with the copy
+#             of Draco its source holds (glTF's compressed meshes)
 #   qhull     libqhullstatic_r
 #   meshoptimizer  the simplifier's static library
+#   libpng, pixman and cairo  the preview's drawing (Cairo's image surface
+#             and its Windows fonts)
 # and the header-only nlohmann-json, utf8cpp and stb from their -dev packages;
 # the copyright file of each goes to DIR/prefix/licences.
 # Each library is built once per source version: DIR/stamps/NAME-VERSION says
@@ -84,11 +87,12 @@ prepare_apt() {
   apt_ready=1
 }
 
-# The version of source package $1 in the archive.
+# The newest version of source package $1 in the archive (a security update
+# is listed beside the release's version).
 source_version() {
   prepare_apt
   # shellcheck disable=SC2086
-  apt-cache $apt_opts showsrc "$1" | sed -n 's/^Version: //p' | head -n 1
+  apt-cache $apt_opts showsrc "$1" | sed -n 's/^Version: //p' | sort -V | tail -n 1
 }
 
 # Unpacks source package $1 at version $2 into DIR/src; prints its folder.
@@ -105,6 +109,42 @@ fetch_source() {
     touch "$dir/src/$1-$2/.unpacked"
   fi
   for d in "$dir/src/$1-$2"/*/; do [ -f "$d/debian/changelog" ] && echo "${d%/}" && return; done
+  echo "win64-deps: $1 $2 did not unpack" >&2
+  exit 1
+}
+
+# Unpacks the upstream tarball of source package $1 at version $2 into
+# DIR/src, for a package whose Debian diff the archive no longer has (apt-get
+# source then fails as a whole): the .dsc and the .orig tarball are fetched
+# by apt's own downloader, which checks the archive's hashes. Prints the
+# folder.
+fetch_upstream() {
+  prepare_apt
+  into=$dir/src/$1-$2
+  mkdir -p "$into"
+  if [ ! -f "$into/.unpacked" ]; then
+    rm -rf -- "${into:?}"/*
+    # shellcheck disable=SC2086
+    apt-get $apt_opts -q source --print-uris "$1=$2" >"$into/uris" 2>"$dir/logs/source-$1.log" || {
+      cat "$dir/logs/source-$1.log" >&2
+      exit 1
+    }
+    grep -E "\.(dsc|orig\.tar\.[a-z0-9]+)' " "$into/uris" | while read -r uri file size hash; do
+      uri=${uri#\'}
+      /usr/lib/apt/apt-helper -o APT::Sandbox::User=root download-file "${uri%\'}" \
+        "$into/$file" "$hash" >>"$dir/logs/source-$1.log" 2>&1 || {
+        cat "$dir/logs/source-$1.log" >&2
+        exit 1
+      }
+      : "$size"
+    done
+    tarball=$(ls "$into"/*.orig.tar.* 2>/dev/null | head -n 1)
+    [ -n "$tarball" ] || { echo "win64-deps: no upstream tarball of $1 $2" >&2; exit 1; }
+    mkdir -p "$into/upstream"
+    tar -xf "$tarball" -C "$into/upstream"
+    touch "$into/.unpacked"
+  fi
+  for d in "$into/upstream"/*/; do echo "${d%/}" && return; done
   echo "win64-deps: $1 $2 did not unpack" >&2
   exit 1
 }
@@ -213,12 +253,16 @@ EOF
 # --- assimp -------------------------------------------------------------------
 build_assimp() {
   src=$(fetch_source assimp "$1")
-  # Debian builds against its own draco; the contrib copy is there again
-  # once its patch is reversed.
+  # Debian builds against its own draco; the contrib copy (which Debian's
+  # source keeps) is used again once that patch is reversed, built into the
+  # static libdraco.a that glTF's Draco-compressed meshes need.
   if [ -f "$src/debian/patches/use-system-libdraco.patch" ] && [ ! -f "$src/.draco-reversed" ]; then
     logged assimp patch -d "$src" -R -p1 -i debian/patches/use-system-libdraco.patch
     touch "$src/.draco-reversed"
   fi
+  # The import library names Draco's target for Windows as MSVC names it;
+  # mingw-w64 gets the static target's name that every other compiler gets.
+  sed -i 's/if(MSVC OR WIN32)/if(MSVC)/' "$src/CMakeLists.txt"
   out=$dir/build/assimp
   rm -rf "$out"
   cmake_cross
@@ -235,10 +279,16 @@ build_assimp() {
     -DBUILD_SHARED_LIBS=OFF -DASSIMP_BUILD_TESTS=OFF -DASSIMP_BUILD_ASSIMP_TOOLS=OFF \
     -DASSIMP_BUILD_SAMPLES=OFF -DASSIMP_BUILD_ZLIB=OFF -DASSIMP_WARNINGS_AS_ERRORS=OFF \
     -DASSIMP_BUILD_ALL_IMPORTERS_BY_DEFAULT=ON -DASSIMP_BUILD_ALL_EXPORTERS_BY_DEFAULT=OFF \
-    -DASSIMP_INSTALL_PDB=OFF -DASSIMP_BUILD_DRACO=OFF -DASSIMP_DOUBLE_PRECISION=OFF \
+    -DASSIMP_INSTALL_PDB=OFF -DASSIMP_BUILD_DRACO=ON -DASSIMP_DOUBLE_PRECISION=OFF \
     -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a"
   logged assimp cmake --build "$out" -j "$jobs"
   logged assimp cmake --install "$out"
+  # Its install brings Draco's static library along, which its link
+  # interface names.
+  [ -f "$prefix/lib/libdraco.a" ] || {
+    echo "win64-deps: the import library's install holds no libdraco.a" >&2
+    exit 1
+  }
 }
 
 # --- qhull --------------------------------------------------------------------
@@ -270,16 +320,81 @@ build_meshoptimizer() {
   logged meshoptimizer cmake --install "$out"
 }
 
+# --- the preview's drawing: libpng, pixman, cairo ---------------------------
+# Static, by their own configure scripts; only the libraries and headers
+# are built and installed, not their tests or tools.
+autotools_cross() {
+  env PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH= \
+    CC=$cc CXX=$cxx AR=$host-ar RANLIB=$host-ranlib \
+    CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" CFLAGS="-O2" \
+    "$@" --host=$host --build="$(dpkg-architecture -qDEB_BUILD_GNU_TYPE)" \
+    --prefix="$prefix" --disable-shared --enable-static
+}
+
+build_libpng() {
+  src=$(fetch_source libpng1.6 "$1")
+  out=$dir/build/libpng
+  rm -rf "$out" && mkdir -p "$out"
+  (cd "$out" && logged libpng autotools_cross "$src/configure")
+  logged libpng make -C "$out" -j "$jobs" install
+}
+
+# The archive has pixman's .dsc and upstream tarball but not its Debian
+# diff, so pixman is built from the upstream tarball alone (Debian's diff
+# adds only its packaging).
+build_pixman() {
+  src=$(fetch_upstream pixman "$1")
+  out=$dir/build/pixman
+  rm -rf "$out" && mkdir -p "$out"
+  (cd "$out" && logged pixman autotools_cross "$src/configure" --disable-gtk --disable-libpng \
+    --disable-openmp)
+  logged pixman make -C "$out/pixman" -j "$jobs"
+  logged pixman make -C "$out/pixman" install
+  logged pixman make -C "$out" install-pkgconfigDATA
+}
+
+# Cairo's image surface writing PNG files, and its Windows font backend for
+# the labels; no X, no FreeType, no other surface.
+build_cairo() {
+  src=$(fetch_source cairo "$1")
+  # Debian's patches to the build files are for its autoreconf; reversed,
+  # the generated configure and makefiles of the tarball serve as they are.
+  if [ ! -f "$src/.build-patches-reversed" ]; then
+    for p in 03_export-symbols 02_am-maintainer-mode 01_build_perf_utils; do
+      logged cairo patch -d "$src" -R -p1 -i "debian/patches/$p.patch"
+    done
+    find "$src" \( -name Makefile.in -o -name configure -o -name aclocal.m4 \
+      -o -name config.h.in \) -exec touch {} +
+    touch "$src/.build-patches-reversed"
+  fi
+  out=$dir/build/cairo
+  rm -rf "$out" && mkdir -p "$out"
+  (cd "$out" && logged cairo autotools_cross "$src/configure" --enable-win32 --enable-win32-font \
+    --enable-png --disable-xlib --disable-xcb --disable-xlib-xrender --disable-ft --disable-fc \
+    --disable-ps --disable-pdf --disable-svg --disable-script --disable-interpreter \
+    --disable-trace --disable-gobject --disable-full-testing --disable-gtk-doc \
+    --disable-valgrind --disable-symbol-lookup)
+  logged cairo make -C "$out/src" -j "$jobs"
+  logged cairo make -C "$out/src" install
+}
+
 # --- licences -------------------------------------------------------------------
 # The copyright file of each library linked into the program, for its zip:
 # those of the source packages built here, those of the -dev packages.
 copy_licences() {
   mkdir -p "$prefix/licences"
-  for name in assimp qhull minizip meshoptimizer; do
+  for name in assimp qhull minizip meshoptimizer cairo libpng1.6; do
     version=$(source_version "$name")
     src=$(fetch_source "$name" "$version")
-    cp "$src/debian/copyright" "$prefix/licences/$name.txt"
+    cp "$src/debian/copyright" "$prefix/licences/${name%1.6}.txt"
   done
+  # Draco, built from the import library's source: the full text of its
+  # licence, which that copyright file names only.
+  src=$(fetch_source assimp "$(source_version assimp)")
+  cp "$src/contrib/draco/LICENSE" "$prefix/licences/draco.txt"
+  # pixman's upstream tarball alone: its own licence file.
+  src=$(fetch_upstream pixman "$(source_version pixman)")
+  cp "$src/COPYING" "$prefix/licences/pixman.txt"
   cp /usr/share/doc/libz-mingw-w64-dev/copyright "$prefix/licences/zlib.txt"
   cp /usr/share/doc/libutfcpp-dev/copyright "$prefix/licences/utf8cpp.txt"
   cp /usr/share/doc/libstb-dev/copyright "$prefix/licences/stb.txt"
@@ -291,5 +406,8 @@ once minizip "$(source_version minizip)"
 once assimp "$(source_version assimp)"
 once qhull "$(source_version qhull)"
 once meshoptimizer "$(source_version meshoptimizer)"
+once libpng "$(source_version libpng1.6)"
+once pixman "$(source_version pixman)"
+once cairo "$(source_version cairo)"
 copy_licences
 echo "win64-deps: the libraries are in $prefix"

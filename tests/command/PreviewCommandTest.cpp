@@ -80,7 +80,7 @@ TEST(PreviewCommand, APreviewPathThatIsTheInputOrTheOutputIsRefused) {
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err,
             "ase-export: " + dir.File("./cube.ase") + ": the preview path is the output file\n");
-  EXPECT_EQ(ReadFileOrEmpty(dir.File("cube.ase")).rfind("*3DSMAX_ASCIIEXPORT\t200\n", 0), 0u);
+  EXPECT_EQ(command_test::ReadAse(dir.File("cube.ase")).rfind("*3DSMAX_ASCIIEXPORT\t200\n", 0), 0u);
 }
 
 TEST(PreviewCommand, BadPreviewOptionsAreUsageErrors) {

@@ -19,7 +19,7 @@ const std::string& CommandPath() {
 
 bool UnderWindows() { return std::getenv("ASE_EXPORT_UNDER_WINE") != nullptr; }
 
-bool DrawsPreviews() { return testing_support::kCommandDrawsPreviews && !UnderWindows(); }
+bool DrawsPreviews() { return testing_support::kCommandDrawsPreviews; }
 
 std::string ReadAse(const std::string& path) {
   const std::string bytes = testing_support::ReadFileOrEmpty(path);

@@ -20,8 +20,8 @@ const std::string& CommandPath();
 // Whether the ase-export under test is the Windows program.
 bool UnderWindows();
 
-// Whether the ase-export under test draws previews: as built here, and the
-// Windows program draws none.
+// Whether the ase-export under test draws previews: as built here (the
+// Windows program draws them too).
 bool DrawsPreviews();
 
 // The ASE file that the command wrote at `path`, its line ends made "\n":

@@ -8,8 +8,8 @@
 #   deb_contents   its files, unpacked with dpkg -x; the binary runs there
 #   deb_install    dpkg installs it into a scratch root and removes it again
 #   deb_lintian    lintian reports no error and no warning
-#   zip_listing    the plug-in's zip holds exactly its files, the texts with
-#                  CR LF line ends
+#   zip_listing    the plug-in's zip holds exactly its files, in one folder,
+#                  the texts with CR LF line ends
 #   deb_hardening  the packaged binary has the hardening that Debian's build
 #                  flags ask for (hardening-check)
 #   zip_module     the zipped module is the one the Windows tests ran, without
@@ -113,11 +113,17 @@ owner_of() {
   return 1
 }
 
-# The zip unpacked into $work/zip.
+# The zip unpacked: its one folder, msASEKWExporter-VERSION-win32, is
+# $work/zip.
 unpack_zip() {
   need i686-w64-mingw32-g++ unzip
   need_file "$zip"
-  unzip -q "$zip" -d "$work/zip" || fail "unzip $zip failed"
+  rm -rf "$work/unpacked" "$work/zip"
+  unzip -q "$zip" -d "$work/unpacked" || fail "unzip $zip failed"
+  folder=msASEKWExporter-$ASE_VERSION-win32
+  [ "$(ls -A "$work/unpacked")" = "$folder" ] && [ -d "$work/unpacked/$folder" ] ||
+    fail "the zip does not hold one folder $folder: $(ls -A "$work/unpacked")"
+  mv "$work/unpacked/$folder" "$work/zip"
 }
 
 # Text $1 of the zip has CR LF line ends and, with them made LF, is $2.
@@ -239,7 +245,7 @@ deb_lintian)
 zip_listing)
   unpack_zip
   unzip -Z1 "$zip" | LC_ALL=C sort >"$work/listing.txt"
-  LC_ALL=C sort >"$work/expected-listing.txt" <<'LIST'
+  sed "s/^/msASEKWExporter-$ASE_VERSION-win32\//" <<'LIST' | LC_ALL=C sort >"$work/expected-listing.txt"
 COPYING.MinGW-w64-runtime.txt
 COPYING.RUNTIME.txt
 INSTALL.txt
@@ -254,7 +260,8 @@ LIST
     "$ASE_SOURCE_DIR/packaging/win32/COPYING.MinGW-w64-runtime.txt"
   expect_windows_text INSTALL.txt ""
   for text in "Version $ASE_VERSION" "msASEKWExporter.dll" \
-    "\"ASE for Kestrow exporter by Quenlin\""; do
+    "\"ASE for Kestrow exporter by Quenlin\"" "msModelLib.dll" \
+    'C:\Program Files (x86)\' "Open file location"; do
     grep -qF "$text" "$work/zip/INSTALL.txt" || fail "INSTALL.txt does not say $text"
   done
   ;;

@@ -15,12 +15,33 @@
 #            a pattern), no file fails while another child replaces its own
 #   killed   the command killed while its children run, with a report: no
 #            file of its own stays in %TEMP%, no child goes on
-#   zip      ase-export-VERSION-win64.zip: its files, texts with CR LF, a
+#   preview  --preview of ase-export.exe: the Linux command's picture of the
+#            same file, pixel for pixel but for the labels, whose fonts are
+#            Wine's on Windows and fontconfig's on Linux
+#   console  the window that stays: started with a console of its own, as by
+#            a double click or a drop, the program ends by asking for a key
+#            below its summary, and waits for it; started from a console or
+#            with its output redirected, it does not ask (under Xvfb, since
+#            Wine gives a console a screen only where it has a display)
+#   msi      ase-export-VERSION-win64.msi in a Wine prefix of its own:
+#            msiexec /i /qn puts the zip's files into Program Files, the
+#            folder on the machine's PATH and "Convert to ASE" on every
+#            format the program reads (and "Convert folder to ASE" on
+#            folders); each right-click command, run as Explorer runs it,
+#            converts in a window that stays; msiexec /x /qn removes the
+#            files, the folder, every key and the PATH entry
+#   md3      the normals an MD3 file packs as two angles, which the import
+#            library turns into a vector by sinf and cosf: the Linux
+#            command's file with CR LF, for the angles where the C
+#            libraries' own functions round differently
+#   draco    a Draco-compressed glTF file of Debian's assimp-testmodels: the
+#            Linux command's file with CR LF
+#   zip      ase-export-VERSION-win64.zip: its files in one folder, texts with CR LF, a
 #            program that imports system DLLs only and, unpacked, converts
 #            the sample to the Linux command's file with CR LF
 # Environment (set by ctest): ASE_WIN64_DIR (the cross build),
 # ASE_COMMAND_TESTS (the Linux build's command_tests), ASE_EXPORT (the Linux
-# command), ASE_VERSION, ASE_SOURCE_DIR,
+# command), ASE_PNG_COMPARE (png_compare), ASE_VERSION, ASE_SOURCE_DIR,
 # ASE_TEST_DIR (scratch space), WINEPREFIX.
 # Exit status 0 passed, 1 failed, 77 skipped because a tool or the cross
 # build is missing.
@@ -48,7 +69,10 @@ need_programs() {
   done
 }
 
+xvfbPid=""
+
 cleanup() {
+  [ -n "$xvfbPid" ] && kill "$xvfbPid" 2>/dev/null
   if command -v wineserver >/dev/null 2>&1; then
     timeout 60 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null
   fi
@@ -67,6 +91,22 @@ prepare_wine() {
       fail "wineboot failed (see $ASE_TEST_DIR/wineboot.log)"
     timeout 120 wineserver -w
   fi
+}
+
+# An X display of its own for Wine's console windows.
+start_display() {
+  need Xvfb
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
+  xvfbPid=$!
+  tries=0
+  until [ -s "$work/display" ]; do
+    tries=$((tries + 1))
+    [ $tries -le 300 ] || fail "Xvfb did not start (see $work/xvfb.log)"
+    sleep 0.1
+  done
+  DISPLAY=:$(head -n 1 "$work/display")
+  export DISPLAY
 }
 
 case $testCase in
@@ -102,8 +142,7 @@ case $testCase in
     need_programs "$program"
     prepare_wine
     # Left out: the tests of cli/ itself rather than of the program (the path
-    # rules, whose fault a stop is), those of the preview (this build draws
-    # none), the unreadable file (POSIX file modes and users), the progress
+    # rules, whose fault a stop is), the unreadable file (POSIX file modes and users), the progress
     # lines on a POSIX pseudo-terminal, the targets that are POSIX descriptors,
     # FIFOs and devices, the stops by POSIX signals, outputs through symbolic
     # links, file names holding control characters, which no Windows file
@@ -111,7 +150,7 @@ case $testCase in
     # is Windows' own spelling there.
     ASE_EXPORT_UNDER_WINE=$ASE_SOURCE_DIR/tests/win64/ase-export-under-wine.sh \
       ASE_WIN64_EXE=$program "$ASE_COMMAND_TESTS" \
-      --gtest_filter='-*PathRules.*:StopReason.*:PreviewCommand.*:OutputTargets.*:Stop.*:Batch.OutputsThroughLinksAreComparedByTheFileTheyWrite:Command.EveryMessageIsOneLineWhateverTheNamesHold:ModelOptions.AnEmbeddedPngIsWrittenAsStoredAndNamedInTheFile:BadInput.UnreadableFileAsAUserWithoutRights:ImportCommand.ATimeOutOnATerminalEndsTheProgressLineFirst:ImportCommand.TheProgressLineFitsTheTerminal' ||
+      --gtest_filter='-*PathRules.*:StopReason.*:OutputTargets.*:Stop.*:Batch.OutputsThroughLinksAreComparedByTheFileTheyWrite:Command.EveryMessageIsOneLineWhateverTheNamesHold:ModelOptions.AnEmbeddedPngIsWrittenAsStoredAndNamedInTheFile:BadInput.UnreadableFileAsAUserWithoutRights:ImportCommand.ATimeOutOnATerminalEndsTheProgressLineFirst:ImportCommand.TheProgressLineFitsTheTerminal' ||
       fail "the command's tests failed against ase-export.exe"
     ;;
   wildcards)
@@ -217,15 +256,188 @@ ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err
         fail "try $try: %TEMP% holds: $(ls -A "$temp" | tr '\n' ' ')"
     done
     ;;
+  preview)
+    program=$ASE_WIN64_DIR/ase-export.exe
+    need_programs "$program"
+    prepare_wine
+    rm -rf "$work"
+    mkdir -p "$work"
+    cp "$ASE_SOURCE_DIR/samples/sample.json" "$work/sample.json"
+    # Where the labels are in a picture of 1200x900: each view's title and
+    # the letters of its axis cross, and the summary line at the foot.
+    labels="0,0,320,30 600,0,920,30 0,432,320,462 600,432,920,462
+      0,340,110,431 600,340,710,431 0,772,110,863 600,772,710,863 0,864,1199,899"
+    for by in smoothing material; do
+      "$ASE_EXPORT" "$work/sample.json" -o "$work/linux-$by.ase" --preview-by "$by" \
+        --preview "$work/linux-$by.png" || fail "the Linux command failed"
+      (cd "$work" && timeout 120 wine "$program" sample.json -o "win-$by.ase" --preview-by "$by" \
+        --preview "win-$by.png" 2>"err-$by.txt") || fail "--preview-by $by: $(cat "$work/err-$by.txt")"
+      # shellcheck disable=SC2086
+      "$ASE_PNG_COMPARE" "$work/linux-$by.png" "$work/win-$by.png" 2 $labels ||
+        fail "--preview-by $by: the pictures differ"
+    done
+    ;;
+  console)
+    program=$ASE_WIN64_DIR/ase-export.exe
+    reader=$ASE_WIN64_DIR/tests/win64/console_reader.exe
+    need_programs "$program" "$reader"
+    prepare_wine
+    rm -rf "$work"
+    mkdir -p "$work/models"
+    start_display
+    cp "$ASE_SOURCE_DIR/samples/sample.json" "$work/models/good.json"
+    echo "this is no model" >"$work/models/bad.obj"
+    for mode in own shared redirected; do
+      rm -rf "$work/out" && mkdir "$work/out"
+      # The reader looks at the console once good.ase is written.
+      (cd "$work" && timeout 300 wine "$reader" "$mode" 'out\good.ase' "$program" \
+        'models\good.json' 'models\bad.obj' -o out -j 1 >"$mode.txt" 2>"$mode.err") ||
+        fail "$mode: the reader failed: $(cat "$work/$mode.txt" "$work/$mode.err")"
+      tr -d '\r' <"$work/$mode.txt" >"$work/$mode.screen"
+      grep -qx "exit 1" "$work/$mode.screen" || fail "$mode: not exit 1: $(cat "$work/$mode.screen")"
+    done
+    # Its own console: the error and the summary, then the question, and
+    # the program waits for the key.
+    screen=$work/own.screen
+    [ "$(tail -n 3 "$screen")" = "$(printf '%s\n' 'Press any key to close this window' \
+      'waited for a key' 'exit 1')" ] || fail "own console: $(cat "$screen")"
+    grep -q "ase-export: models.bad\.obj: " "$screen" || fail "own console: no error line: $(cat "$screen")"
+    grep -q "ase-export: 1 file written, 1 failed\$" "$screen" ||
+      fail "own console: no summary: $(cat "$screen")"
+    # A console it shares, as from a command prompt: the same lines, no
+    # question.
+    grep -q "ase-export: 1 file written, 1 failed\$" "$work/shared.screen" ||
+      fail "shared console: no summary: $(cat "$work/shared.screen")"
+    for mode in shared redirected; do
+      ! grep -q "Press any key" "$work/$mode.screen" && ! grep -q "waited" "$work/$mode.screen" ||
+        fail "$mode: it asked for a key: $(cat "$work/$mode.screen")"
+    done
+    ;;
+  msi)
+    msi=$ASE_WIN64_DIR/packages/ase-export-$ASE_VERSION-win64.msi
+    zip=$ASE_WIN64_DIR/packages/ase-export-$ASE_VERSION-win64.zip
+    reader=$ASE_WIN64_DIR/tests/win64/console_reader.exe
+    need_programs "$msi" "$zip" "$reader"
+    need unzip
+    rm -rf "$work"
+    mkdir -p "$work/models/folder"
+    # A prefix of its own, so that what the installer does shows alone.
+    WINEPREFIX=$work/wineprefix
+    prepare_wine
+    start_display
+    registry=$WINEPREFIX/system.reg
+    installed=$WINEPREFIX/drive_c/Program\ Files/ase-export
+    (cd "$work" && timeout 300 wine msiexec /i "$msi" /qn) || fail "msiexec /i failed"
+    timeout 60 wineserver -w
+    # The zip's files, the program the same bytes.
+    unzip -Z1 "$zip" | sed -n "s|^ase-export-$ASE_VERSION-win64/\(..*\)|\1|p" | sort >"$work/zip.txt"
+    (cd "$installed" && ls | sort) >"$work/installed.txt" || fail "nothing in Program Files"
+    diff "$work/zip.txt" "$work/installed.txt" >"$work/files.diff" ||
+      fail "Program Files holds other files than the zip: $(cat "$work/files.diff")"
+    cmp -s "$ASE_WIN64_DIR/ase-export.exe" "$installed/ase-export.exe" ||
+      fail "the installed program is not the one built"
+    wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' /v PATH |
+      tr -d '\r' >"$work/path.txt"
+    grep -q ';C:\\Program Files\\ase-export\\$' "$work/path.txt" ||
+      fail "the folder is not at the end of PATH: $(cat "$work/path.txt")"
+    # One "Convert to ASE" per format the program reads, but its own and
+    # mesh.xml (whose last part, xml, is there).
+    wine "$installed/ase-export.exe" --formats | tr -d '\r' | grep -vx 'ase\|mesh\.xml' |
+      sort >"$work/formats.txt"
+    [ "$(wc -l <"$work/formats.txt")" -gt 50 ] || fail "--formats listed: $(cat "$work/formats.txt")"
+    sed -n 's/^\[Software\\\\Classes\\\\SystemFileAssociations\\\\\.\(.*\)\\\\shell\\\\ase-export\.convert\\\\command\] .*/\1/p' \
+      "$registry" | sort >"$work/keys.txt"
+    diff "$work/formats.txt" "$work/keys.txt" >"$work/keys.diff" ||
+      fail "the right-click entries are not those of --formats: $(cat "$work/keys.diff")"
+    for key in 'SystemFileAssociations\.json' 'SystemFileAssociations\.obj' 'Directory'; do
+      wine reg query "HKCR\\$key\\shell\\ase-export.convert" /s | tr -d '\r' |
+        sed -n 's/^    \(.*\)$/\1/p' >"$work/entry.txt"
+      case $key in
+        Directory) title="Convert folder to ASE" option="-r " ;;
+        *) title="Convert to ASE" option="" ;;
+      esac
+      expected=$(printf '%s\n' "(Default)    REG_SZ    $title" \
+        'Icon    REG_SZ    "C:\Program Files\ase-export\ase-export.exe"' \
+        "(Default)    REG_SZ    \"C:\\Program Files\\ase-export\\ase-export.exe\" $option\"%1\"")
+      [ "$(cat "$work/entry.txt")" = "$expected" ] || fail "$key: $(cat "$work/entry.txt")"
+    done
+    # The right-click commands as Explorer runs them: the program with a
+    # console of its own, the file or folder for %1.
+    cp "$ASE_SOURCE_DIR/samples/sample.json" "$work/models/sample.json"
+    cp "$ASE_SOURCE_DIR/samples/sample.json" "$work/models/folder/b.json"
+    "$ASE_EXPORT" "$ASE_SOURCE_DIR/samples/sample.json" -o "$work/linux.ase" ||
+      fail "the Linux command failed"
+    sed 's/$/\r/' "$work/linux.ase" >"$work/expected.ase"
+    program='C:\Program Files\ase-export\ase-export.exe'
+    (cd "$work" && timeout 300 wine "$reader" own 'models\sample.ase' "$program" \
+      "Z:$work/models/sample.json" >file.txt 2>&1) || fail "the file's command: $(cat "$work/file.txt")"
+    (cd "$work" && timeout 300 wine "$reader" own 'models\folder\b.ase' "$program" -r \
+      "Z:$work/models/folder" >folder.txt 2>&1) || fail "the folder's command: $(cat "$work/folder.txt")"
+    for run in file folder; do
+      [ "$(tr -d '\r' <"$work/$run.txt" | tail -n 2)" = "$(printf 'waited for a key\nexit 0')" ] ||
+        fail "the $run's command did not wait in its window: $(cat "$work/$run.txt")"
+    done
+    for ase in sample folder/b; do
+      cmp -s "$work/expected.ase" "$work/models/$ase.ase" || fail "$ase.ase is not the Linux file with CR LF"
+    done
+    # Removed: the files, the folder, every key, the PATH entry.
+    (cd "$work" && timeout 300 wine msiexec /x "$msi" /qn) || fail "msiexec /x failed"
+    timeout 60 wineserver -w
+    [ ! -e "$installed" ] || fail "Program Files still holds: $(ls -A "$installed")"
+    ! grep -qi 'ase-export' "$registry" ||
+      fail "the registry still names ase-export: $(grep -i 'ase-export' "$registry" | head -n 5)"
+    ;;
+  md3)
+    program=$ASE_WIN64_DIR/ase-export.exe
+    need_programs "$program"
+    need perl
+    prepare_wine
+    rm -rf "$work"
+    mkdir -p "$work"
+    # The angle codes on which glibc's and mingw-w64's sinf or cosf differ
+    # (by one unit in the last place), and two on which they agree.
+    perl "$ASE_SOURCE_DIR/tests/win64/md3-normals.pl" 0 51 74 80 94 107 124 128 204 205 207 \
+      >"$work/normals.md3" || fail "the MD3 file could not be made"
+    "$ASE_EXPORT" "$work/normals.md3" -o "$work/linux.ase" || fail "the Linux command failed"
+    (cd "$work" && timeout 120 wine "$program" normals.md3 -o windows.ase 2>err.txt) ||
+      fail "ase-export.exe failed: $(cat "$work/err.txt")"
+    [ "$(grep -c MESH_VERTEXNORMAL "$work/linux.ase")" -gt 5000 ] || fail "too few normals in linux.ase"
+    sed 's/$/\r/' "$work/linux.ase" >"$work/expected.ase"
+    cmp -s "$work/expected.ase" "$work/windows.ase" ||
+      fail "not the Linux file with CR LF: $(tr -d '\r' <"$work/windows.ase" | diff "$work/linux.ase" - | head -n 6)"
+    ;;
+  draco)
+    program=$ASE_WIN64_DIR/ase-export.exe
+    model=/usr/share/assimp/models/glTF2/draco/2CylinderEngine.gltf
+    need_programs "$program"
+    if [ ! -f "$model" ]; then
+      [ "${ASE_REQUIRE_WIN64:-}" = 1 ] && fail "$model is missing (assimp-testmodels)"
+      skip "$model is missing (assimp-testmodels)"
+    fi
+    prepare_wine
+    rm -rf "$work"
+    mkdir -p "$work"
+    "$ASE_EXPORT" "$model" -o "$work/linux.ase" || fail "the Linux command failed"
+    (cd "$work" && timeout 120 wine "$program" "Z:$model" -o windows.ase 2>err.txt) ||
+      fail "ase-export.exe failed: $(cat "$work/err.txt")"
+    sed 's/$/\r/' "$work/linux.ase" | cmp -s - "$work/windows.ase" ||
+      fail "not the Linux file with CR LF"
+    ;;
   zip)
     zip=$ASE_WIN64_DIR/packages/ase-export-$ASE_VERSION-win64.zip
     need_programs "$zip"
     need unzip x86_64-w64-mingw32-objdump
     rm -rf "$work"
     mkdir -p "$work/unpacked"
-    unzip -q "$zip" -d "$work/unpacked" || fail "cannot unpack $zip"
+    unzip -q "$zip" -d "$work/zipped" || fail "cannot unpack $zip"
+    # One folder, whose name says what it is.
+    folder=ase-export-$ASE_VERSION-win64
+    [ "$(ls -A "$work/zipped")" = "$folder" ] && [ -d "$work/zipped/$folder" ] ||
+      fail "the zip does not hold one folder $folder: $(ls -A "$work/zipped")"
+    rmdir "$work/unpacked" && mv "$work/zipped/$folder" "$work/unpacked"
     expected="ase-export.exe COPYING.MinGW-w64-runtime.txt COPYING.RUNTIME.txt COPYING.assimp.txt
-      COPYING.meshoptimizer.txt COPYING.minizip.txt COPYING.nlohmann-json.txt COPYING.qhull.txt COPYING.stb.txt
+      COPYING.cairo.txt COPYING.draco.txt COPYING.libpng.txt COPYING.meshoptimizer.txt COPYING.minizip.txt
+      COPYING.nlohmann-json.txt COPYING.pixman.txt COPYING.qhull.txt COPYING.stb.txt
       COPYING.utf8cpp.txt COPYING.zlib.txt LICENSE.txt README.txt"
     [ "$(cd "$work/unpacked" && ls | sort)" = "$(printf '%s\n' $expected | sort)" ] ||
       fail "the zip holds: $(cd "$work/unpacked" && ls)"
@@ -235,10 +447,16 @@ ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err
       [ "$(tr -cd '\n' <"$text" | wc -c)" = "$(grep -c "$(printf '\r')\$" "$text")" ] ||
         fail "$text has a line without CR LF"
     done
-    grep -q "PowerShell" "$work/unpacked/README.txt" || fail "README.txt says nothing of PowerShell"
+    for text in PowerShell "ase-export-$ASE_VERSION-win64.msi" "Convert to ASE" "PATH" \
+      "stays open until a key is pressed"; do
+      grep -q "$text" "$work/unpacked/README.txt" || fail "README.txt says nothing of $text"
+    done
     imports=$(x86_64-w64-mingw32-objdump -p "$work/unpacked/ase-export.exe" |
       sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'a-z' 'A-Z' | sort | tr '\n' ' ')
-    [ "$imports" = "KERNEL32.DLL MSVCRT.DLL SHELL32.DLL " ] || fail "it imports $imports"
+    # Cairo draws its fonts through GDI32 and USER32, libssp (Cairo's checked
+    # copies) seeds its guard from ADVAPI32: all Windows' own.
+    [ "$imports" = "ADVAPI32.DLL GDI32.DLL KERNEL32.DLL MSVCRT.DLL SHELL32.DLL USER32.DLL " ] ||
+      fail "it imports $imports"
     prepare_wine
     "$ASE_EXPORT" "$ASE_SOURCE_DIR/samples/sample.json" -o "$work/linux.ase" ||
       fail "the Linux command failed"
