@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <assimp/Importer.hpp>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -102,17 +104,23 @@ std::unique_ptr<aiScene> MergedScene(const msModel& model) {
 }  // namespace
 
 bool WriteSceneFiles(const msModel& model, const std::string& dir, std::vector<SceneFile>& files,
-                     std::string& error) {
+                     std::string& error, const std::string& name,
+                     const std::vector<std::string>& formats) {
   const std::unique_ptr<aiScene> merged = MergedScene(model);
   const aiScene& scene = *merged;
   struct Kind {
     const char* format;
     const char* exporter;
   };
-  for (const Kind kind : {Kind{"glb", "glb2"}, Kind{"ply", "plyb"}, Kind{"obj", "obj"}}) {
+  for (const Kind kind :
+       {Kind{"glb", "glb2"}, Kind{"ply", "plyb"}, Kind{"obj", "obj"}, Kind{"stl", "stlb"}}) {
+    if (!formats.empty() &&
+        std::find(formats.begin(), formats.end(), kind.format) == formats.end()) {
+      continue;
+    }
     SceneFile file;
     file.format = kind.format;
-    file.path = dir + "/bench." + kind.format;
+    file.path = dir + "/" + name + "." + kind.format;
     if (!ExportWithAssimp(scene, kind.exporter, file.path.c_str(), error)) return false;
     std::FILE* f = std::fopen(file.path.c_str(), "rb");
     if (f != nullptr && std::fseek(f, 0, SEEK_END) == 0) file.bytes = std::ftell(f);
@@ -161,6 +169,7 @@ bool RunCommand(const std::string& command, const std::string& input, const std:
   run.whole.wall = ReadClocks().wall - before.wall;
   run.whole.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
   run.whole.system = Seconds(usage.ru_stime);
+  run.peakKb = usage.ru_maxrss;
   const bool stages = ReadStages(stagesPath, run);
   std::remove(stagesPath.c_str());
   if (waited != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -175,6 +184,40 @@ bool RunCommand(const std::string& command, const std::string& input, const std:
     return false;
   }
   return true;
+}
+
+bool RunPlainRead(const std::string& self, const std::string& path, Sample& sample, long& peakKb,
+                  std::string& error) {
+  const Sample before = ReadClocks();
+  const pid_t child = fork();
+  if (child < 0) {
+    error = "cannot start the plain read";
+    return false;
+  }
+  if (child == 0) {
+    execl(self.c_str(), self.c_str(), "--plain-read", path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  pid_t waited;
+  do {
+    waited = wait4(child, &status, 0, &usage);
+  } while (waited < 0 && errno == EINTR);
+  sample.wall = ReadClocks().wall - before.wall;
+  sample.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+  sample.system = Seconds(usage.ru_stime);
+  peakKb = usage.ru_maxrss;
+  if (waited != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    error = "the library's plain read of " + path + " failed";
+    return false;
+  }
+  return true;
+}
+
+int PlainReadMain(const char* path) {
+  Assimp::Importer importer;
+  return importer.ReadFile(path, 0) != nullptr ? 0 : 1;
 }
 
 bool TimeLibraryRead(const std::string& path, Sample& sample, std::string& error) {
