@@ -224,6 +224,7 @@ void PrintRatio(const char* name, const bench::Sample& a, const bench::Sample& b
 int main(int argc, char** argv) {
   // The child of the plain-read piece (see RunPlainRead).
   if (argc == 3 && std::strcmp(argv[1], "--plain-read") == 0) return bench::PlainReadMain(argv[2]);
+  if (argc >= 2 && std::strcmp(argv[1], "--measured") == 0) return bench::MeasuredMain(argc, argv);
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
@@ -351,7 +352,7 @@ int main(int argc, char** argv) {
       bench::CommandRun command;
       std::string error;
       const bool ran =
-          bench::RunCommand(options.command, input.path, output, run.dir + "/stages.txt",
+          bench::RunCommand(self, options.command, input.path, output, run.dir + "/stages.txt",
                             run.dir + "/command-errors.txt", command, error);
       std::remove(output.c_str());
       if (!ran) return Failure(error);
@@ -390,8 +391,8 @@ int main(int argc, char** argv) {
     bench::CommandRun command;
     std::string error;
     const bool ran =
-        bench::RunCommand(options.command, largeFiles[0].path, output, run.dir + "/stages.txt",
-                          run.dir + "/command-errors.txt", command, error);
+        bench::RunCommand(self, options.command, largeFiles[0].path, output,
+                          run.dir + "/stages.txt", run.dir + "/command-errors.txt", command, error);
     std::remove(output.c_str());
     s = command.whole;
     return ran || Failure(error);

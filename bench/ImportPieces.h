@@ -42,20 +42,28 @@ struct CommandRun {
 
 // Runs `command INPUT -o OUTPUT` with ASE_EXPORT_STAGE_TIMES set to
 // `stagesPath` (removed before and after) and its standard error into
-// `stderrPath`. False, with `error` set, when the command fails or does not
-// report a read and an export.
-bool RunCommand(const std::string& command, const std::string& input, const std::string& output,
-                const std::string& stagesPath, const std::string& stderrPath, CommandRun& run,
-                std::string& error);
+// `stderrPath`, through `self` (this program) in its --measured mode, so
+// that the peak resident set is the command's own and not this process's,
+// which a child forked from it would start with. False, with `error` set,
+// when the command fails or does not report a read and an export.
+bool RunCommand(const std::string& self, const std::string& command, const std::string& input,
+                const std::string& output, const std::string& stagesPath,
+                const std::string& stderrPath, CommandRun& run, std::string& error);
 
 // The library's plain read of `path` (ReadFile without post-processing), in
-// a process of its own that `self` (this program) starts with
-// `--plain-read PATH`: the whole process's times and its peak resident set.
+// a process of its own that `self` starts with `--plain-read PATH`, through
+// its --measured mode: the whole process's times and its peak resident set.
 bool RunPlainRead(const std::string& self, const std::string& path, Sample& sample, long& peakKb,
                   std::string& error);
 
 // The child's side of RunPlainRead: reads `path` and returns the exit status.
 int PlainReadMain(const char* path);
+
+// `--measured RESULT PROGRAM [ARG...]`: runs PROGRAM in a child of this
+// small process, writes its user and system seconds and its peak resident
+// kilobytes (its own children's included) into the file RESULT, and returns
+// its exit status (127 when it cannot run, 128 and more for a signal).
+int MeasuredMain(int argc, char** argv);
 
 // The library reading `path` as the import has it read (the same settings
 // and post-processing), timed in this process; the scene's release is not.

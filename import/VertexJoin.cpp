@@ -71,7 +71,13 @@ JoinedMesh JoinVertices(const aiMesh& mesh, const std::vector<int>& boneOf) {
     const size_t mask = slotCount - 1;
     std::vector<uint32_t> slots(slotCount, 0);
     joined.sources.reserve(usedCount);
+    // The table is larger than the caches: each vertex's slot is asked for a
+    // few vertices ahead, so that the wait for memory overlaps the work.
+    constexpr unsigned kAhead = 8;
     for (unsigned v = 0; v < vertexCount; ++v) {
+      if (v + kAhead < vertexCount) {
+        __builtin_prefetch(&slots[static_cast<size_t>(PositionHash(positions[v + kAhead])) & mask]);
+      }
       if (joinedOf[v] != kUsed) continue;
       const aiVector3D& position = positions[v];
       size_t slot = static_cast<size_t>(PositionHash(position)) & mask;
