@@ -137,7 +137,7 @@ TEST(ImportCommand, ATimeOutWhileTheSceneIsConvertedIsTheFilesTimeOut) {
   TempDir dir;
   TempDir scratch;
   const std::string input = dir.File("rows.gltf");
-  WriteFile(input, import_fixtures::GltfGridPlacedManyTimes(128, 300));
+  WriteFile(input, import_fixtures::GltfGridPlacedManyTimes(128, 800));
   const Outcome outcome = RunCommand({input, "--time-limit", "1"}, scratch.path());
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err,
@@ -152,7 +152,7 @@ TEST(ImportCommand, ATimeOutWhileTheSceneIsConvertedIsTheFilesTimeOut) {
 TEST(ImportCommand, ATimeOutOnATerminalEndsTheProgressLineFirst) {
   TempDir dir;
   const std::string input = dir.File("rows.gltf");
-  WriteFile(input, import_fixtures::GltfGridPlacedManyTimes(128, 300));
+  WriteFile(input, import_fixtures::GltfGridPlacedManyTimes(128, 800));
   const std::string text = command_test::RunCommandOnTerminal({input, "--time-limit", "1"});
   const std::string timeOut =
       "ase-export: " + input + ": the file could not be read within 1 seconds\n";
