@@ -265,7 +265,9 @@ TEST(MeshPieces, AMeshOfOverAMillionTrianglesIsCutOnlyByItsVertices) {
   for (size_t m = 0; m < model->meshes.size(); ++m) {
     const msMesh& mesh = model->meshes[m];
     EXPECT_LE(mesh.vertices.size(), 65536u) << m;
-    if (m + 1 < model->meshes.size()) EXPECT_GE(mesh.vertices.size(), 65534u) << m;
+    if (m + 1 < model->meshes.size()) {
+      EXPECT_GE(mesh.vertices.size(), 65534u) << m;
+    }
     triangles += mesh.triangles.size();
   }
   EXPECT_EQ(triangles, 2u * side * side);
