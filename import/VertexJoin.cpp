@@ -64,12 +64,14 @@ JoinedMesh JoinVertices(const aiMesh& mesh, const std::vector<int>& boneOf) {
   for (unsigned v = 0; v < vertexCount; ++v) usedCount += joinedOf[v] == kUsed;
 
   {
-    // Open addressing over the joined vertices (their number plus one, 0 for
-    // an empty slot), at most half full.
+    // Open addressing over the joined vertices: in each slot the joined
+    // vertex's number plus one (0 for an empty slot) below the high half of
+    // its position's hash, so that a vertex at another place is passed over
+    // without reading it. At most half full.
     size_t slotCount = 16;
     while (slotCount < 2 * usedCount) slotCount *= 2;
     const size_t mask = slotCount - 1;
-    std::vector<uint32_t> slots(slotCount, 0);
+    std::vector<uint64_t> slots(slotCount, 0);
     joined.sources.reserve(usedCount);
     // The table is larger than the caches: each vertex's slot is asked for a
     // few vertices ahead, so that the wait for memory overlaps the work.
@@ -80,10 +82,13 @@ JoinedMesh JoinVertices(const aiMesh& mesh, const std::vector<int>& boneOf) {
       }
       if (joinedOf[v] != kUsed) continue;
       const aiVector3D& position = positions[v];
-      size_t slot = static_cast<size_t>(PositionHash(position)) & mask;
+      const uint64_t hash = PositionHash(position);
+      const uint64_t tag = hash & 0xffffffff00000000ull;
+      size_t slot = static_cast<size_t>(hash) & mask;
       uint32_t match = kUnused;
       for (; slots[slot] != 0; slot = (slot + 1) & mask) {
-        const uint32_t candidate = slots[slot] - 1;
+        if ((slots[slot] & 0xffffffff00000000ull) != tag) continue;
+        const uint32_t candidate = static_cast<uint32_t>(slots[slot]) - 1;
         const uint32_t source = joined.sources[candidate];
         if (!SamePosition(positions[source], position)) continue;
         if (normals != nullptr && !Close(normals[source], normals[v])) continue;
@@ -94,7 +99,7 @@ JoinedMesh JoinVertices(const aiMesh& mesh, const std::vector<int>& boneOf) {
       if (match == kUnused) {
         match = static_cast<uint32_t>(joined.sources.size());
         joined.sources.push_back(v);
-        slots[slot] = match + 1;
+        slots[slot] = tag | (uint64_t{match} + 1);
       }
       joinedOf[v] = match;
     }
