@@ -41,6 +41,7 @@
 #include "ImportPieces.h"
 #include "Measure.h"
 #include "ReferenceWriter.h"
+#include "SceneImport.h"
 #include "Sections.h"
 #include "WindowsHalf.h"
 
@@ -202,6 +203,15 @@ bool TimeCollisionConvex(bench::Sample& sample) {
 
 double Ratio(double a, double b) { return b > 0.0 ? a / b : 0.0; }
 
+// The triangles of the render meshes, which the scene files hold.
+double RenderTriangles(const msModel& model) {
+  size_t triangles = 0;
+  for (const msMesh& mesh : model.meshes) {
+    if (!ase::IsCollisionMeshName(mesh.name.c_str())) triangles += mesh.triangles.size();
+  }
+  return static_cast<double>(triangles);
+}
+
 // A ratio of processor times, with the ratio of wall times beside it.
 void PrintRatio(const char* name, const bench::Sample& a, const bench::Sample& b,
                 double scale = 1.0) {
@@ -212,6 +222,9 @@ void PrintRatio(const char* name, const bench::Sample& a, const bench::Sample& b
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The child of the plain-read piece (see RunPlainRead).
+  if (argc == 3 && std::strcmp(argv[1], "--plain-read") == 0) return bench::PlainReadMain(argv[2]);
+  if (argc >= 2 && std::strcmp(argv[1], "--measured") == 0) return bench::MeasuredMain(argc, argv);
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
@@ -303,21 +316,49 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<std::vector<bench::Sample>> importOwn(sceneFiles.size());
+  // Peak resident sets, in kilobytes, of the command and of the plain read.
+  std::vector<std::vector<double>> convertPeaks(sceneFiles.size());
+  std::vector<std::vector<double>> readPeaks(sceneFiles.size());
+  // The model each file converts into, made beforehand for the export alone.
+  std::vector<std::unique_ptr<msModel>> converted;
+  const std::string self = Absolute("/proc/self/exe");
   for (size_t f = 0; f < sceneFiles.size(); ++f) {
     const bench::SceneFile& file = sceneFiles[f];
     std::printf("%s file: %lld bytes\n", file.format.c_str(), file.bytes);
+    sceneimport::ImportNotes notes;
+    std::string importError;
+    converted.emplace_back(sceneimport::ImportSceneFile(file.path, notes, importError));
+    if (converted.back() == nullptr) {
+      std::fprintf(stderr, "ase-bench: cannot import %s: %s\n", file.path.c_str(),
+                   importError.c_str());
+      return 1;
+    }
+    // The conversion's floor: the library's plain read of the file, and the
+    // export alone of the model it converts into.
+    add("plain-" + file.format, 3, [&, f](bench::Sample& s) {
+      std::string error;
+      long peak = 0;
+      if (!bench::RunPlainRead(self, sceneFiles[f].path, s, peak, error)) return Failure(error);
+      readPeaks[f].push_back(static_cast<double>(peak));
+      return true;
+    });
+    add("export-" + file.format, 3, [&, f](bench::Sample& s) {
+      return TimeExport(*converted[f], run.dir + "/export-" + sceneFiles[f].format + ".ase", false,
+                        s);
+    });
     add("import-" + file.format, 3, [&, f](bench::Sample& s) {
       const bench::SceneFile& input = sceneFiles[f];
       const std::string output = run.dir + "/import-" + input.format + ".ase";
       bench::CommandRun command;
       std::string error;
       const bool ran =
-          bench::RunCommand(options.command, input.path, output, run.dir + "/stages.txt",
+          bench::RunCommand(self, options.command, input.path, output, run.dir + "/stages.txt",
                             run.dir + "/command-errors.txt", command, error);
       std::remove(output.c_str());
       if (!ran) return Failure(error);
       s = command.whole;
       importOwn[f].push_back(command.Own());
+      convertPeaks[f].push_back(static_cast<double>(command.peakKb));
       return true;
     });
     add("read-" + file.format, 3, [&, f](bench::Sample& s) {
@@ -337,6 +378,24 @@ int main(int argc, char** argv) {
   });
   add("scaling-large", 3, [&](bench::Sample& s) {
     return TimeExport(*largeModel, scalingPath, false, s, &largeBytes);
+  });
+  // The whole conversion of the large model's GLB, against that of the
+  // model's (import-glb), per triangle.
+  std::vector<bench::SceneFile> largeFiles;
+  if (!bench::WriteSceneFiles(*largeModel, run.dir, largeFiles, sceneError, "large", {"glb"})) {
+    std::fprintf(stderr, "ase-bench: %s\n", sceneError.c_str());
+    return 1;
+  }
+  add("import-large-glb", 3, [&](bench::Sample& s) {
+    const std::string output = run.dir + "/import-large-glb.ase";
+    bench::CommandRun command;
+    std::string error;
+    const bool ran =
+        bench::RunCommand(self, options.command, largeFiles[0].path, output,
+                          run.dir + "/stages.txt", run.dir + "/command-errors.txt", command, error);
+    std::remove(output.c_str());
+    s = command.whole;
+    return ran || Failure(error);
   });
 
   std::unique_ptr<bench::WindowsHalf> windows;
@@ -445,6 +504,12 @@ int main(int argc, char** argv) {
   }
   const double exportBytes = static_cast<double>(run.fileBytes.size());
   PrintRatio("printf/export", of("printf"), of("export"));
+  // User time alone: the system's part of both is the writing of the same
+  // bytes.
+  const bench::Sample printfTime = of("printf");
+  const bench::Sample exportTime = of("export");
+  std::printf("ratio printf-user/export-user %.2f\n",
+              Ratio(printfTime.cpu - printfTime.system, exportTime.cpu - exportTime.system));
   PrintRatio("export/floor", of("export"), of("floor"));
   // What flushing to the disk costs by itself, and the export against a
   // floor that flushes too.
@@ -469,6 +534,34 @@ int main(int argc, char** argv) {
                of(("read-" + format).c_str()));
     PrintRatio(("import/read " + format).c_str(), of(("import-" + format).c_str()),
                of(("read-" + format).c_str()));
+  }
+  // The whole conversion against its floor: the plain read of the same file
+  // and the export alone of the model it gives, and the peaks of memory.
+  for (size_t f = 0; f < sceneFiles.size(); ++f) {
+    const std::string& format = sceneFiles[f].format;
+    bench::Sample floor = of(("plain-" + format).c_str());
+    const bench::Sample exported = of(("export-" + format).c_str());
+    floor.cpu += exported.cpu;
+    floor.wall += exported.wall;
+    PrintRatio(("convert/convert-floor " + format).c_str(), of(("import-" + format).c_str()),
+               floor);
+  }
+  for (size_t f = 0; f < sceneFiles.size(); ++f) {
+    const double convertPeak = bench::Median(convertPeaks[f]);
+    const double readPeak = bench::Median(readPeaks[f]);
+    std::printf("ratio convert-peak/read-peak %s %.2f (%.0f / %.0f MB)\n",
+                sceneFiles[f].format.c_str(), Ratio(convertPeak, readPeak), convertPeak / 1024.0,
+                readPeak / 1024.0);
+  }
+  {
+    const double modelTriangles = RenderTriangles(*converted[0]);
+    const double largeModelTriangles = RenderTriangles(*largeModel);
+    const bench::Sample one = of("import-glb");
+    const bench::Sample four = of("import-large-glb");
+    std::printf("convert scaling %.3f (wall %.3f), per triangle at %.0f over %.0f triangles\n",
+                Ratio(four.cpu / largeModelTriangles, one.cpu / modelTriangles),
+                Ratio(four.wall / largeModelTriangles, one.wall / modelTriangles),
+                largeModelTriangles, modelTriangles);
   }
   const double smallTriangles = static_cast<double>(bench::CountTriangles(*smallModel));
   const double largeTriangles = static_cast<double>(bench::CountTriangles(*largeModel));

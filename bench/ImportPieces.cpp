@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <assimp/Importer.hpp>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -102,17 +104,23 @@ std::unique_ptr<aiScene> MergedScene(const msModel& model) {
 }  // namespace
 
 bool WriteSceneFiles(const msModel& model, const std::string& dir, std::vector<SceneFile>& files,
-                     std::string& error) {
+                     std::string& error, const std::string& name,
+                     const std::vector<std::string>& formats) {
   const std::unique_ptr<aiScene> merged = MergedScene(model);
   const aiScene& scene = *merged;
   struct Kind {
     const char* format;
     const char* exporter;
   };
-  for (const Kind kind : {Kind{"glb", "glb2"}, Kind{"ply", "plyb"}, Kind{"obj", "obj"}}) {
+  for (const Kind kind :
+       {Kind{"glb", "glb2"}, Kind{"ply", "plyb"}, Kind{"obj", "obj"}, Kind{"stl", "stlb"}}) {
+    if (!formats.empty() &&
+        std::find(formats.begin(), formats.end(), kind.format) == formats.end()) {
+      continue;
+    }
     SceneFile file;
     file.format = kind.format;
-    file.path = dir + "/bench." + kind.format;
+    file.path = dir + "/" + name + "." + kind.format;
     if (!ExportWithAssimp(scene, kind.exporter, file.path.c_str(), error)) return false;
     std::FILE* f = std::fopen(file.path.c_str(), "rb");
     if (f != nullptr && std::fseek(f, 0, SEEK_END) == 0) file.bytes = std::ftell(f);
@@ -130,40 +138,65 @@ Sample CommandRun::Own() const {
   return own;
 }
 
-bool RunCommand(const std::string& command, const std::string& input, const std::string& output,
-                const std::string& stagesPath, const std::string& stderrPath, CommandRun& run,
-                std::string& error) {
-  std::remove(stagesPath.c_str());
-  run = CommandRun();
+namespace {
+
+// Runs `self --measured RESULT argv...` and fills `sample` (wall time in this
+// process, processor times from RESULT) and `peakKb`. `childSetup` runs in
+// the child before the exec. False when it cannot start or the program
+// fails.
+template <typename Setup>
+bool RunMeasured(const std::string& self, const std::string& resultPath,
+                 const std::vector<std::string>& argv, Sample& sample, long& peakKb,
+                 Setup childSetup) {
+  std::remove(resultPath.c_str());
+  std::vector<std::string> all = {self, "--measured", resultPath};
+  all.insert(all.end(), argv.begin(), argv.end());
+  std::vector<char*> args;
+  for (std::string& arg : all) args.push_back(arg.data());
+  args.push_back(nullptr);
   const Sample before = ReadClocks();
   const pid_t child = fork();
-  if (child < 0) {
-    error = "cannot start the command";
-    return false;
-  }
+  if (child < 0) return false;
   if (child == 0) {
-    std::FILE* errors = std::freopen(stderrPath.c_str(), "w", stderr);
-    std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
-    (void)errors;
-    (void)quiet;
-    setenv("ASE_EXPORT_STAGE_TIMES", stagesPath.c_str(), 1);
-    execl(command.c_str(), command.c_str(), input.c_str(), "-o", output.c_str(),
-          static_cast<char*>(nullptr));
-    std::fprintf(stderr, "cannot run %s: %s\n", command.c_str(), std::strerror(errno));
+    childSetup();
+    execv(self.c_str(), args.data());
     _exit(127);
   }
   int status = 0;
-  struct rusage usage {};
   pid_t waited;
   do {
-    waited = wait4(child, &status, 0, &usage);
+    waited = waitpid(child, &status, 0);
   } while (waited < 0 && errno == EINTR);
-  run.whole.wall = ReadClocks().wall - before.wall;
-  run.whole.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-  run.whole.system = Seconds(usage.ru_stime);
+  sample.wall = ReadClocks().wall - before.wall;
+  std::ifstream in(resultPath);
+  double user = 0.0;
+  double system = 0.0;
+  peakKb = 0;
+  const bool measured = static_cast<bool>(in >> user >> system >> peakKb);
+  std::remove(resultPath.c_str());
+  sample.cpu = user + system;
+  sample.system = system;
+  return measured && waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+bool RunCommand(const std::string& self, const std::string& command, const std::string& input,
+                const std::string& output, const std::string& stagesPath,
+                const std::string& stderrPath, CommandRun& run, std::string& error) {
+  std::remove(stagesPath.c_str());
+  run = CommandRun();
+  const bool ran = RunMeasured(self, stagesPath + ".measured", {command, input, "-o", output},
+                               run.whole, run.peakKb, [&] {
+                                 std::FILE* errors = std::freopen(stderrPath.c_str(), "w", stderr);
+                                 std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
+                                 (void)errors;
+                                 (void)quiet;
+                                 setenv("ASE_EXPORT_STAGE_TIMES", stagesPath.c_str(), 1);
+                               });
   const bool stages = ReadStages(stagesPath, run);
   std::remove(stagesPath.c_str());
-  if (waited != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (!ran) {
     std::ifstream in(stderrPath);
     std::string line;
     std::getline(in, line);
@@ -175,6 +208,46 @@ bool RunCommand(const std::string& command, const std::string& input, const std:
     return false;
   }
   return true;
+}
+
+bool RunPlainRead(const std::string& self, const std::string& path, Sample& sample, long& peakKb,
+                  std::string& error) {
+  if (RunMeasured(self, path + ".measured", {self, "--plain-read", path}, sample, peakKb, [] {})) {
+    return true;
+  }
+  error = "the library's plain read of " + path + " failed";
+  return false;
+}
+
+int PlainReadMain(const char* path) {
+  Assimp::Importer importer;
+  return importer.ReadFile(path, 0) != nullptr ? 0 : 1;
+}
+
+int MeasuredMain(int argc, char** argv) {
+  if (argc < 4) return 2;
+  const pid_t child = fork();
+  if (child < 0) return 127;
+  if (child == 0) {
+    execv(argv[3], argv + 3);
+    std::fprintf(stderr, "cannot run %s: %s\n", argv[3], std::strerror(errno));
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  pid_t waited;
+  do {
+    waited = wait4(child, &status, 0, &usage);
+  } while (waited < 0 && errno == EINTR);
+  if (waited != child) return 127;
+  std::FILE* result = std::fopen(argv[2], "w");
+  if (result != nullptr) {
+    std::fprintf(result, "%.6f %.6f %ld\n", Seconds(usage.ru_utime), Seconds(usage.ru_stime),
+                 usage.ru_maxrss);
+    std::fclose(result);
+  }
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 127;
 }
 
 bool TimeLibraryRead(const std::string& path, Sample& sample, std::string& error) {

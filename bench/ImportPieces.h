@@ -14,17 +14,20 @@ namespace bench {
 
 // A 3D file written for the import pieces.
 struct SceneFile {
-  std::string format;  // "glb", "ply", "obj": the pieces' names
+  std::string format;  // "glb", "ply", "obj", "stl": the pieces' names
   std::string path;
   long long bytes = 0;
 };
 
 // Writes the render meshes of `model`, merged into one mesh of positions,
-// normals, texture coordinates and triangles, into `dir` as bench.glb
-// (binary glTF), bench.ply (binary) and bench.obj, through the library's
-// exporters. False, with `error` set, when one cannot be written.
+// normals, texture coordinates and triangles, into `dir` as NAME.glb
+// (binary glTF), NAME.ply (binary), NAME.obj and NAME.stl (binary, its
+// corners each triangle's own with the face's normal), through the
+// library's exporters; only those of `formats` when it is not empty. False,
+// with `error` set, when one cannot be written.
 bool WriteSceneFiles(const msModel& model, const std::string& dir, std::vector<SceneFile>& files,
-                     std::string& error);
+                     std::string& error, const std::string& name = "bench",
+                     const std::vector<std::string>& formats = {});
 
 // One run of the command: its process's times (its children's included) and
 // what its stage lines say of the library's read and of the export.
@@ -32,17 +35,35 @@ struct CommandRun {
   Sample whole;
   Sample read;      // the "read" stage
   Sample exported;  // the "export" stage
+  long peakKb = 0;  // the largest resident set of the command's processes
   // The import path's own work: the whole less the read and the export.
   Sample Own() const;
 };
 
 // Runs `command INPUT -o OUTPUT` with ASE_EXPORT_STAGE_TIMES set to
 // `stagesPath` (removed before and after) and its standard error into
-// `stderrPath`. False, with `error` set, when the command fails or does not
-// report a read and an export.
-bool RunCommand(const std::string& command, const std::string& input, const std::string& output,
-                const std::string& stagesPath, const std::string& stderrPath, CommandRun& run,
-                std::string& error);
+// `stderrPath`, through `self` (this program) in its --measured mode, so
+// that the peak resident set is the command's own and not this process's,
+// which a child forked from it would start with. False, with `error` set,
+// when the command fails or does not report a read and an export.
+bool RunCommand(const std::string& self, const std::string& command, const std::string& input,
+                const std::string& output, const std::string& stagesPath,
+                const std::string& stderrPath, CommandRun& run, std::string& error);
+
+// The library's plain read of `path` (ReadFile without post-processing), in
+// a process of its own that `self` starts with `--plain-read PATH`, through
+// its --measured mode: the whole process's times and its peak resident set.
+bool RunPlainRead(const std::string& self, const std::string& path, Sample& sample, long& peakKb,
+                  std::string& error);
+
+// The child's side of RunPlainRead: reads `path` and returns the exit status.
+int PlainReadMain(const char* path);
+
+// `--measured RESULT PROGRAM [ARG...]`: runs PROGRAM in a child of this
+// small process, writes its user and system seconds and its peak resident
+// kilobytes (its own children's included) into the file RESULT, and returns
+// its exit status (127 when it cannot run, 128 and more for a signal).
+int MeasuredMain(int argc, char** argv);
 
 // The library reading `path` as the import has it read (the same settings
 // and post-processing), timed in this process; the scene's release is not.

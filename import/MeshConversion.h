@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "MemModel.h"
+#include "MeshPieces.h"
 #include "SceneImport.h"
 #include "UpAxis.h"
+#include "VertexJoin.h"
 
 namespace sceneimport {
 
@@ -34,16 +36,36 @@ bool HasTriangles(const aiMesh& mesh);
 // Bone numbers across the whole scene: one per distinct bone name.
 using BoneNumbers = std::unordered_map<std::string, int>;
 
-// Converts one mesh instance into a host mesh `to`, turned upright by
-// `turn`: its name (the node's, or the mesh's own where the node has none;
-// cut on a character boundary to fit the host's buffer), its material (`hostMaterialOf` maps the
-// scene's material numbers to the host's, -1 for none), its vertices placed by the node, each with
-// the bone that weighs most on it (numbered in `boneNumbers` across the scene), and its triangles.
-// Returns "" or, when a vertex position is not a finite number once placed, the one line that says
-// which. What was cut, dropped or replaced is counted in `notes`.
-std::string ConvertInstance(const MeshInstance& instance, const std::vector<int>& hostMaterialOf,
-                            const UprightTurn& turn, BoneNumbers& boneNumbers, msMesh& to,
-                            ImportNotes& notes);
+// A library mesh made ready for the host once, for every node that places
+// it: its vertices joined and its triangles cut into pieces of host meshes.
+struct PreparedMesh {
+  // The corners are numbered within their pieces (see CutIntoPieces).
+  JoinedMesh joined;
+  std::vector<MeshPiece> pieces;
+  // For each library vertex, the bone that weighs most on it (the lower bone
+  // number where two weigh the same), -1 where none does; empty when the
+  // mesh has no bones.
+  std::vector<int> boneOf;
+};
+
+// Numbers the bones of `mesh` in `boneNumbers` (across the scene, in the
+// order they are first met), picks each vertex's bone, joins the vertices
+// and cuts the triangles into pieces. `mesh` is only read.
+PreparedMesh PrepareMesh(const aiMesh& mesh, BoneNumbers& boneNumbers);
+
+// Converts one mesh instance, prepared as `prepared` from `instance.mesh`,
+// into host meshes appended to `meshes`, one per piece, turned upright by
+// `turn`: each with its name (the node's, or the mesh's own where the node
+// has none; cut on a character boundary to fit the host's buffer), its
+// material (`hostMaterialOf` maps the scene's material numbers to the
+// host's, -1 for none), its vertices placed by the node, each with its bone,
+// and its triangles. Returns "" or, when a vertex position is not a finite
+// number once placed, the one line that says which (the vertex numbered
+// within its host mesh). What was cut, dropped or replaced is counted in
+// `notes`.
+std::string ConvertInstance(const MeshInstance& instance, const PreparedMesh& prepared,
+                            const std::vector<int>& hostMaterialOf, const UprightTurn& turn,
+                            std::vector<msMesh>& meshes, ImportNotes& notes);
 
 }  // namespace sceneimport
 

@@ -17,6 +17,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <unordered_map>
 
 #include "CollisionName.h"
 #include "Files.h"
@@ -34,12 +35,10 @@
 namespace sceneimport {
 namespace {
 
-// The host's corner indices are 16-bit: a mesh holds at most this many
-// vertices.
-const unsigned kMaxMeshVertices = 65536;
-
 // What the library does to a scene once the parts the export never reads
-// are gone (see DropUnusedParts).
+// are gone (see DropUnusedParts). Joining the corners the host holds alike
+// and cutting meshes into pieces it can number are the import's own steps
+// (PrepareMesh), in one pass over each mesh.
 const unsigned kPostProcessing =
     // The scene is checked for broken indices and counts before anything
     // here reads it. The library runs this check first, before the steps
@@ -47,10 +46,6 @@ const unsigned kPostProcessing =
     aiProcess_ValidateDataStructure |
     // The host holds triangles only: polygons become triangles.
     aiProcess_Triangulate |
-    // Corners that agree in everything become one vertex, as in the host.
-    aiProcess_JoinIdenticalVertices |
-    // Meshes over kMaxMeshVertices vertices are cut into several.
-    aiProcess_SplitLargeMeshes |
     // Points and lines go into meshes of their own, which the conversion
     // drops and counts.
     aiProcess_SortByPType |
@@ -169,24 +164,34 @@ ModelHandle ConvertScene(Assimp::Importer& importer, const aiScene* scene,
         ConvertMaterial(*scene, *scene->mMaterials[m], hostMaterialOf[m], embedded, notes));
   }
 
+  // Each library mesh is prepared once, at its first instance, and its
+  // arrays freed after its last: the host meshes grow as the scene shrinks.
+  std::unordered_map<const aiMesh*, size_t> lastInstanceOf;
+  for (size_t i = 0; i < instances.size(); ++i) lastInstanceOf[instances[i].mesh] = i;
+  std::unordered_map<const aiMesh*, PreparedMesh> prepared;
   BoneNumbers boneNumbers;
   for (size_t i = 0; i < instances.size(); ++i) {
     if (progress != nullptr) {
       progress->Report("converting", static_cast<float>(i) / static_cast<float>(instances.size()));
     }
     const aiMesh& mesh = *instances[i].mesh;
-    if (!HasTriangles(mesh)) {
-      CountDroppedFaces(mesh, notes);
-      continue;
+    auto found = prepared.find(&mesh);
+    if (found == prepared.end()) {
+      if (!HasTriangles(mesh)) {
+        CountDroppedFaces(mesh, notes);
+        continue;
+      }
+      found = prepared.emplace(&mesh, PrepareMesh(mesh, boneNumbers)).first;
+      // The joined corners stand for the faces from here on.
+      ReleaseFaces(const_cast<aiMesh&>(mesh));
     }
-    if (mesh.mNumVertices > kMaxMeshVertices) {
-      error = "a mesh has more than " + std::to_string(kMaxMeshVertices) + " vertices";
-      return nullptr;
-    }
-    model->meshes.emplace_back();
-    error = ConvertInstance(instances[i], hostMaterialOf, turn, boneNumbers, model->meshes.back(),
-                            notes);
+    error =
+        ConvertInstance(instances[i], found->second, hostMaterialOf, turn, model->meshes, notes);
     if (!error.empty()) return nullptr;
+    if (lastInstanceOf[&mesh] == i) {
+      prepared.erase(found);
+      ReleaseVertices(const_cast<aiMesh&>(mesh));
+    }
   }
   model->boneCount = static_cast<int>(boneNumbers.size());
   if (model->meshes.empty()) {
@@ -209,7 +214,6 @@ ModelHandle ConvertScene(Assimp::Importer& importer, const aiScene* scene,
 }
 
 void Configure(Assimp::Importer& importer) {
-  importer.SetPropertyInteger(AI_CONFIG_PP_SLM_VERTEX_LIMIT, static_cast<int>(kMaxMeshVertices));
   importer.SetPropertyFloat(AI_CONFIG_PP_GSN_MAX_SMOOTHING_ANGLE, kMaxSmoothingAngle);
 }
 

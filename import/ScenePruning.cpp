@@ -37,6 +37,28 @@ void CountDroppedFaces(const aiMesh& mesh, ImportNotes& notes) {
   }
 }
 
+void ReleaseFaces(aiMesh& mesh) {
+  delete[] mesh.mFaces;
+  mesh.mFaces = nullptr;
+  mesh.mNumFaces = 0;
+}
+
+void ReleaseVertices(aiMesh& mesh) {
+  for (aiVector3D** array : {&mesh.mVertices, &mesh.mNormals, &mesh.mTangents, &mesh.mBitangents}) {
+    delete[] * array;
+    *array = nullptr;
+  }
+  for (aiVector3D*& coords : mesh.mTextureCoords) {
+    delete[] coords;
+    coords = nullptr;
+  }
+  for (aiColor4D*& colours : mesh.mColors) {
+    delete[] colours;
+    colours = nullptr;
+  }
+  mesh.mNumVertices = 0;
+}
+
 void DropUnusedParts(aiScene& scene, ImportNotes& notes) {
   DeleteAll(scene.mAnimations, scene.mNumAnimations);
   DeleteAll(scene.mLights, scene.mNumLights);

@@ -22,6 +22,12 @@ void DropUnusedParts(aiScene& scene, ImportNotes& notes);
 // Counts the point and line faces of `mesh` in `notes`, as dropped.
 void CountDroppedFaces(const aiMesh& mesh, ImportNotes& notes);
 
+// Frees the faces of `mesh` (leaving none), or its vertices and the arrays
+// beside them, once the conversion needs them no more. The scene stays one
+// the library can free.
+void ReleaseFaces(aiMesh& mesh);
+void ReleaseVertices(aiMesh& mesh);
+
 }  // namespace sceneimport
 
 #endif  // IMPORT_SCENE_PRUNING_H

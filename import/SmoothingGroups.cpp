@@ -94,8 +94,10 @@ std::vector<uint32_t> NumberPositions(const MergedMeshes& mesh, uint32_t& positi
     uint32_t id;  // kEmpty when unused
   };
   constexpr uint32_t kEmpty = UINT32_MAX;
+  // Sized for every vertex at a place of its own, at most three quarters
+  // full then; vertices mostly share places, so it is far emptier.
   size_t capacity = 16;
-  while (capacity < 2 * mesh.vertices.size()) capacity *= 2;
+  while (3 * capacity < 4 * mesh.vertices.size()) capacity *= 2;
   std::vector<Slot> slots(capacity, Slot{{0, 0, 0}, kEmpty});
   const size_t mask = capacity - 1;
   const auto home = [&](const Key3& key) {

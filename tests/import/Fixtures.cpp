@@ -306,6 +306,54 @@ std::string TriangleBufferFile() {
   return std::string(reinterpret_cast<const char*>(positions), sizeof positions);
 }
 
+std::string GltfGridPlacedManyTimes(int side, int placements) {
+  using nlohmann::json;
+  Buffer buffer;
+  const int row = side + 1;
+  for (int j = 0; j < row; ++j) {
+    for (int i = 0; i < row; ++i) {
+      buffer.Floats({static_cast<float>(i) / static_cast<float>(side),
+                     static_cast<float>(j) / static_cast<float>(side), 0.0f});
+    }
+  }
+  const size_t indices = buffer.Size();
+  for (int j = 0; j < side; ++j) {
+    for (int i = 0; i < side; ++i) {
+      const uint32_t a = static_cast<uint32_t>(j * row + i);
+      const uint32_t c = a + static_cast<uint32_t>(row);
+      for (uint32_t corner : {a, a + 1, c + 1, a, c + 1, c}) buffer.Uint32(corner);
+    }
+  }
+  const int vertexCount = row * row;
+  const int indexCount = side * side * 6;
+  json nodes = json::array();
+  json roots = json::array();
+  for (int k = 0; k < placements; ++k) {
+    nodes.push_back({{"mesh", 0}, {"translation", {1.5 * k, 0, 0}}});
+    roots.push_back(k);
+  }
+  const json gltf = {
+      {"asset", {{"version", "2.0"}}},
+      {"buffers", {{{"byteLength", buffer.Size()}, {"uri", buffer.DataUri()}}}},
+      {"bufferViews",
+       {{{"buffer", 0}, {"byteOffset", 0}, {"byteLength", indices}},
+        {{"buffer", 0}, {"byteOffset", indices}, {"byteLength", buffer.Size() - indices}}}},
+      {"accessors",
+       {{{"bufferView", 0},
+         {"componentType", 5126},
+         {"count", vertexCount},
+         {"type", "VEC3"},
+         {"min", {0, 0, 0}},
+         {"max", {1, 1, 0}}},
+        {{"bufferView", 1}, {"componentType", 5125}, {"count", indexCount}, {"type", "SCALAR"}}}},
+      {"meshes", {{{"primitives", {{{"attributes", {{"POSITION", 0}}}, {"indices", 1}}}}}}},
+      {"nodes", nodes},
+      {"scenes", {{{"nodes", roots}}}},
+      {"scene", 0},
+  };
+  return gltf.dump();
+}
+
 namespace {
 
 // Blitz3D chunks: a four-letter tag, the size of what follows, then that.

@@ -65,6 +65,11 @@ std::string GltfTriangle(const TriangleValues& values);
 std::string GltfTriangleInBufferFile(const std::string& uri);
 std::string TriangleBufferFile();
 
+// A glTF file of one flat grid mesh, `side` x `side` squares of two
+// triangles each, its buffer inline, placed by `placements` nodes side by
+// side.
+std::string GltfGridPlacedManyTimes(int side, int placements);
+
 
 // Files that the import library's structure check refuses for a part the
 // export never reads, beside one good triangle (0,0,0) (1,0,0) (0,1,0):
