@@ -454,8 +454,9 @@ ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err
     imports=$(x86_64-w64-mingw32-objdump -p "$work/unpacked/ase-export.exe" |
       sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'a-z' 'A-Z' | sort | tr '\n' ' ')
     # Cairo draws its fonts through GDI32 and USER32, libssp (Cairo's checked
-    # copies) seeds its guard from ADVAPI32: all Windows' own.
-    [ "$imports" = "ADVAPI32.DLL GDI32.DLL KERNEL32.DLL MSVCRT.DLL SHELL32.DLL USER32.DLL " ] ||
+    # copies) seeds its guard from ADVAPI32, the read roots open a file from
+    # its folder through NTDLL: all Windows' own.
+    [ "$imports" = "ADVAPI32.DLL GDI32.DLL KERNEL32.DLL MSVCRT.DLL NTDLL.DLL SHELL32.DLL USER32.DLL " ] ||
       fail "it imports $imports"
     prepare_wine
     "$ASE_EXPORT" "$ASE_SOURCE_DIR/samples/sample.json" -o "$work/linux.ase" ||
