@@ -528,23 +528,10 @@ TEST(ModelOptions, AStopBeforeTheAseFileIsInPlaceLeavesNoTextureItMade) {
   WriteFile(dir.File("prop.glb"), GlbWithPng("Wood"));
   ASSERT_EQ(mkfifo(dir.File("prop.ase").c_str(), 0644), 0);
   TempDir textures;
-  const std::string command = command_test::CommandPath();
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      std::vector<std::string> args{command,      dir.File("prop.glb"), "-o", dir.File("prop.ase"),
-                                    "--textures", textures.path()};
-      std::vector<char*> argv;
-      for (std::string& arg : args) argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      execv(command.c_str(), argv.data());
-      _exit(127);
-    }
+    const pid_t pid = command_test::StartCommand(
+        {dir.File("prop.glb"), "-o", dir.File("prop.ase"), "--textures", textures.path()});
     ASSERT_GT(pid, 0);
     bool written = false;
     for (int waited = 0; waited < 60000 && !written; ++waited) {

@@ -40,6 +40,41 @@ Outcome RunCommand(const std::vector<std::string>& args, const std::string& scra
   return testing_support::RunProgram(program, args, scratch + "/.stdout", scratch + "/.stderr");
 }
 
+namespace {
+
+// In a child: becomes the ase-export under test with `args`, its standard
+// input and output /dev/null and its standard error `err`.
+[[noreturn]] void ExecCommand(const std::vector<std::string>& args, int err) {
+  const int null = open("/dev/null", O_RDWR);
+  dup2(null, 0);
+  dup2(null, 1);
+  dup2(err, 2);
+  std::vector<std::string> copies{CommandPath()};
+  copies.insert(copies.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : copies) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  execv(CommandPath().c_str(), argv.data());
+  _exit(127);
+}
+
+}  // namespace
+
+pid_t StartCommand(const std::vector<std::string>& args, const Start& start) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (start.ownGroup) setpgid(0, 0);
+    if (!start.tmpdir.empty()) setenv("TMPDIR", start.tmpdir.c_str(), 1);
+    const int null = open("/dev/null", O_RDWR);
+    ExecCommand(args, start.errPath.empty()
+                          ? null
+                          : open(start.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
+  }
+  // Both sides set the group, so that it holds before either goes on.
+  if (pid > 0 && start.ownGroup) setpgid(pid, pid);
+  return pid;
+}
+
 std::string RunCommandOnTerminal(const std::vector<std::string>& args, unsigned short columns) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return "no terminal";
@@ -54,17 +89,7 @@ std::string RunCommandOnTerminal(const std::vector<std::string>& args, unsigned 
   ioctl(slave, TIOCSWINSZ, &size);
   const pid_t pid = fork();
   if (pid == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(slave, 2);
-    std::vector<std::string> copies{CommandPath()};
-    copies.insert(copies.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : copies) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execv(CommandPath().c_str(), argv.data());
-    _exit(127);
+    ExecCommand(args, slave);
   }
   close(slave);
   std::string text;

@@ -2,6 +2,8 @@
 #ifndef TESTS_COMMAND_RUN_COMMAND_H
 #define TESTS_COMMAND_RUN_COMMAND_H
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -29,6 +31,18 @@ bool DrawsPreviews();
 // one's byte for byte), and where one is not the result is the text
 // "<not every line ends in CR LF>". "" when the file cannot be read.
 std::string ReadAse(const std::string& path);
+
+// How StartCommand starts the command.
+struct Start {
+  std::string errPath;    // the file its standard error goes to; "" for /dev/null
+  bool ownGroup = false;  // in a process group of its own, whose id is its pid
+  std::string tmpdir;     // its TMPDIR; "" for this process's own
+};
+
+// Starts the ase-export under test with `args` in a child of this process,
+// its standard input and output /dev/null, and returns the child's pid, or
+// -1; the caller waits for it.
+pid_t StartCommand(const std::vector<std::string>& args, const Start& start = Start());
 
 // Runs `program` (the ase-export under test unless given) with `args` and
 // waits for it. Standard input is /dev/null; standard output and error go

@@ -134,25 +134,13 @@ TEST(Stop, ASignalDuringABatchOfLargeFilesLeavesNoTemporaryFileAndEveryOldTarget
       WriteFile(out + "/m" + std::to_string(i) + ".ase", "old\n");
     }
     const std::string errPath = dir.File("stderr");
-    const std::string command = command_test::CommandPath();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      setpgid(0, 0);
-      const int null = open("/dev/null", O_RDWR);
-      const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(err, 2);
-      std::vector<std::string> args{command, "-o", out, "-j", "2"};
-      args.insert(args.end(), inputs.begin(), inputs.end());
-      std::vector<char*> argv;
-      for (std::string& arg : args) argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      execv(command.c_str(), argv.data());
-      _exit(127);
-    }
+    std::vector<std::string> args{"-o", out, "-j", "2"};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    command_test::Start start;
+    start.errPath = errPath;
+    start.ownGroup = true;
+    const pid_t pid = command_test::StartCommand(args, start);
     ASSERT_GT(pid, 0);
-    setpgid(pid, pid);
     // Signals once a child is writing its file (after its model is read).
     bool writing = false;
     for (;;) {
@@ -236,25 +224,13 @@ TEST(Stop, TheCountHoldsEveryTargetReplacedThoughItsChildHadNotEnded) {
     WriteFile(out + "/m" + std::to_string(i) + ".ase", "old\n");
   }
   const std::string errPath = dir.File("stderr");
-  const std::string command = command_test::CommandPath();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setpgid(0, 0);
-    const int null = open("/dev/null", O_RDWR);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(err, 2);
-    std::vector<std::string> args{command, "-o", out, "--preview", pictures, "-j", "1"};
-    args.insert(args.end(), inputs.begin(), inputs.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execv(command.c_str(), argv.data());
-    _exit(127);
-  }
+  std::vector<std::string> args{"-o", out, "--preview", pictures, "-j", "1"};
+  args.insert(args.end(), inputs.begin(), inputs.end());
+  command_test::Start start;
+  start.errPath = errPath;
+  start.ownGroup = true;
+  const pid_t pid = command_test::StartCommand(args, start);
   ASSERT_GT(pid, 0);
-  setpgid(pid, pid);
   // The first target replaced: its child draws its picture next.
   bool replaced = false;
   for (;;) {
@@ -314,22 +290,11 @@ TEST(Stop, AStoppedRunWithAReportLeavesNothingInTheTemporaryFolder) {
   ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string command = command_test::CommandPath();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      setenv("TMPDIR", tmp.c_str(), 1);
-      std::vector<std::string> args{command, "-o", out, "-j", "2", "--report", dir.File("r.json")};
-      args.insert(args.end(), inputs.begin(), inputs.end());
-      std::vector<char*> argv;
-      for (std::string& arg : args) argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      execv(command.c_str(), argv.data());
-      _exit(127);
-    }
+    std::vector<std::string> args{"-o", out, "-j", "2", "--report", dir.File("r.json")};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    command_test::Start start;
+    start.tmpdir = tmp;
+    const pid_t pid = command_test::StartCommand(args, start);
     ASSERT_GT(pid, 0);
     // Signals once a child is writing its file.
     bool writing = false;
