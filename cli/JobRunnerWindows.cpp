@@ -97,7 +97,9 @@ LONG WINAPI EndOnException(EXCEPTION_POINTERS* exception) {
 BOOL WINAPI StopChild(DWORD event) {
   if (!IsStopEvent(event)) return FALSE;
   ase::DiscardPendingTemporary();
-  for (const StopRemoval* file = FirstStopRemoval(); file != nullptr; file = file->next) {
+  const StopRemoval* const last = LastStopRemoval();
+  for (const StopRemoval* file = FirstStopRemoval(); file != nullptr && file != last;
+       file = file->next) {
     common::RemoveFile(file->path);
   }
   TerminateProcess(GetCurrentProcess(), kStoppedExitCode);

@@ -6,8 +6,11 @@
 namespace cli {
 namespace {
 
-// The head of the list; a node is whole before it is published.
+// The newest file noted, the head of every node there has been, so that
+// all stay reachable; a node is whole before it is published. The list to
+// remove runs from there to `kept`, the newest when KeepOnStop was called.
 std::atomic<const StopRemoval*> first{nullptr};
+std::atomic<const StopRemoval*> kept{nullptr};
 
 }  // namespace
 
@@ -17,8 +20,13 @@ void RemoveOnStop(const std::string& path) {
   first.store(new StopRemoval{first.load(), copy});
 }
 
-void KeepOnStop() { first.store(nullptr); }
+void KeepOnStop() { kept.store(first.load()); }
 
-const StopRemoval* FirstStopRemoval() { return first.load(); }
+const StopRemoval* FirstStopRemoval() {
+  const StopRemoval* head = first.load();
+  return head == kept.load() ? nullptr : head;
+}
+
+const StopRemoval* LastStopRemoval() { return kept.load(); }
 
 }  // namespace cli

@@ -1,8 +1,9 @@
 // The files a conversion has made that go again should its process be
 // stopped before the ASE file naming them takes its place: the textures it
-// wrote. The stop handlers of both platforms walk the list; nothing in it is
-// ever freed, since a handler may be walking it, and a child converts one
-// file.
+// wrote. The stop handlers of both platforms walk the list. Nothing in it is
+// freed while the process lives, since a handler may be walking it: the
+// files kept are passed over, not unlinked from it (a child converts one
+// file, so the list stays short).
 #ifndef CLI_STOP_REMOVALS_H
 #define CLI_STOP_REMOVALS_H
 
@@ -23,8 +24,10 @@ void RemoveOnStop(const std::string& path);
 // Async-signal-safe.
 void KeepOnStop();
 
-// The first file of the list, or null. Async-signal-safe.
+// The first file of the list, or null; the list ends at a null `next` or
+// at LastStopRemoval(). Async-signal-safe.
 const StopRemoval* FirstStopRemoval();
+const StopRemoval* LastStopRemoval();
 
 }  // namespace cli
 

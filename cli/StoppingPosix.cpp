@@ -40,7 +40,9 @@ void SetHandler(int signal, void (*handler)(int)) {
 
 extern "C" void StopChild(int signal) {
   RemoveNamedFile(childSlot);
-  for (const StopRemoval* file = FirstStopRemoval(); file != nullptr; file = file->next) {
+  const StopRemoval* const last = LastStopRemoval();
+  for (const StopRemoval* file = FirstStopRemoval(); file != nullptr && file != last;
+       file = file->next) {
     unlink(file->path);
   }
   EndBySignal(signal);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -372,6 +373,11 @@ TEST(Batch, AConversionThatCannotBeStartedIsTheCommandsFailureNotTheFiles) {
   std::string skipReason;
   const std::string ran = hardening::RunUnprivileged(
       [&](std::string& out) {
+        // A sanitizer build's leak check needs a thread of its own, which
+        // that limit refuses too.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string options = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
+        setenv("ASAN_OPTIONS", options.c_str(), 1);
         const Outcome o =
             RunCommand({"--nproc=1", copy, input, "-o", output, "--report", reportPath},
                        scratch.path(), "/usr/bin/prlimit");
