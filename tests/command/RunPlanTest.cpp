@@ -28,10 +28,11 @@ using command_test::RunCommand;
 std::string Model() { return ReadFileOrEmpty(std::string(SOURCE_DIR) + "/tests/golden/road.json"); }
 
 // A triangle in AC3D, a format whose models often sit beside an XML file
-// of the same name that wraps them.
+// of the same name that wraps them. Its material gives the colours the
+// reader needs, the specular one left to its default.
 const char kTriangleAc[] =
     "AC3Db\n"
-    "MATERIAL \"grey\" rgb 0.5 0.5 0.5  amb 0.2 0.2 0.2  emis 0 0 0  spec 0 0 0  shi 10  trans 0\n"
+    "MATERIAL \"grey\" rgb 0.5 0.5 0.5  amb 0.2 0.2 0.2  emis 0 0 0  shi 10  trans 0\n"
     "OBJECT world\nkids 1\nOBJECT poly\nname \"drop\"\nnumvert 3\n0 0 0\n1 0 0\n0 1 0\n"
     "numsurf 1\nSURF 0x10\nmat 0\nrefs 3\n0 0 0\n1 1 0\n2 0 1\nkids 0\n";
 
