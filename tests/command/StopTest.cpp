@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,21 @@ bool HoldsTemporaryFile(const std::string& directory) {
 // Whether a child of `parent` has a file in `directory` open: a temporary
 // file, which has no name until it is written where the file system allows.
 bool WritesIn(pid_t parent, const std::string& directory);
+
+// Waits until `holds` is true while the command `pid` runs (polled every
+// half millisecond); false when the command ended first. The command is
+// left to its caller to reap.
+bool WhileRunning(pid_t pid, const std::function<bool()>& holds) {
+  for (;;) {
+    if (holds()) return true;
+    siginfo_t ended{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        ended.si_pid != 0) {
+      return false;
+    }
+    usleep(500);
+  }
+}
 
 // The processes whose parent is `parent`.
 std::vector<pid_t> ChildrenOf(pid_t parent) {
@@ -142,17 +158,8 @@ TEST(Stop, ASignalDuringABatchOfLargeFilesLeavesNoTemporaryFileAndEveryOldTarget
     const pid_t pid = command_test::StartCommand(args, start);
     ASSERT_GT(pid, 0);
     // Signals once a child is writing its file (after its model is read).
-    bool writing = false;
-    for (;;) {
-      writing = HoldsTemporaryFile(out) || WritesIn(pid, out);
-      siginfo_t ended{};
-      if (writing ||
-          waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-          ended.si_pid != 0) {
-        break;
-      }
-      usleep(1000);
-    }
+    const bool writing =
+        WhileRunning(pid, [&] { return HoldsTemporaryFile(out) || WritesIn(pid, out); });
     ASSERT_TRUE(writing) << ReadFileOrEmpty(errPath);
     size_t killedChildren = 0;
     if (c.target == Target::kCommand) kill(pid, c.signal);
@@ -232,17 +239,7 @@ TEST(Stop, TheCountHoldsEveryTargetReplacedThoughItsChildHadNotEnded) {
   const pid_t pid = command_test::StartCommand(args, start);
   ASSERT_GT(pid, 0);
   // The first target replaced: its child draws its picture next.
-  bool replaced = false;
-  for (;;) {
-    replaced = SizeOf(out + "/m0.ase") > 4;
-    siginfo_t ended{};
-    if (replaced ||
-        waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-        ended.si_pid != 0) {
-      break;
-    }
-    usleep(500);
-  }
+  const bool replaced = WhileRunning(pid, [&] { return SizeOf(out + "/m0.ase") > 4; });
   ASSERT_TRUE(replaced) << ReadFileOrEmpty(errPath);
   kill(-pid, SIGINT);
   int status = 0;
@@ -297,17 +294,8 @@ TEST(Stop, AStoppedRunWithAReportLeavesNothingInTheTemporaryFolder) {
     const pid_t pid = command_test::StartCommand(args, start);
     ASSERT_GT(pid, 0);
     // Signals once a child is writing its file.
-    bool writing = false;
-    for (;;) {
-      writing = HoldsTemporaryFile(out) || WritesIn(pid, out);
-      siginfo_t ended{};
-      if (writing ||
-          waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-          ended.si_pid != 0) {
-        break;
-      }
-      usleep(1000);
-    }
+    const bool writing =
+        WhileRunning(pid, [&] { return HoldsTemporaryFile(out) || WritesIn(pid, out); });
     ASSERT_TRUE(writing);
     kill(pid, c.signal);
     int status = 0;
