@@ -35,9 +35,33 @@ std::string ReadAse(const std::string& path) {
   return text;
 }
 
+namespace {
+
+// Wine, on a busy machine, now and then fails to start a process: the
+// program ends with status 1 before a line of its own runs (Wine's words
+// are turned off), or a child it starts is refused with "Internal error.".
+// Neither is the command's doing, and neither happens on Windows.
+bool WineFailedToStart(const Outcome& outcome) {
+  if (outcome.status == 1 && outcome.out.empty() && outcome.err.empty()) return true;
+  return outcome.err.find("could not start the process to convert") != std::string::npos &&
+         outcome.err.find("(Internal error.)") != std::string::npos;
+}
+
+}  // namespace
+
 Outcome RunCommand(const std::vector<std::string>& args, const std::string& scratch,
                    const std::string& program) {
-  return testing_support::RunProgram(program, args, scratch + "/.stdout", scratch + "/.stderr");
+  Outcome outcome =
+      testing_support::RunProgram(program, args, scratch + "/.stdout", scratch + "/.stderr");
+  // Under Wine such a run is run again, twice at most: a command that ends
+  // so every time still fails its test.
+  for (int again = 0; again < 2 && UnderWindows() && program == CommandPath() &&
+                      WineFailedToStart(outcome);
+       ++again) {
+    outcome =
+        testing_support::RunProgram(program, args, scratch + "/.stdout", scratch + "/.stderr");
+  }
+  return outcome;
 }
 
 namespace {
