@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "PathNames.h"
 #include "ShownText.h"
 
 namespace cli {
@@ -17,7 +18,8 @@ LineRecord* record = nullptr;
 std::string Message(const std::string& text) { return kPrefix + common::ShownText(text) + "\n"; }
 
 std::string FileMessage(const std::string& path, const std::string& text) {
-  return kPrefix + common::ShownText(path) + ": " + common::ShownText(text) + "\n";
+  return kPrefix + common::ShownText(common::ShownSpelling(path)) + ": " + common::ShownText(text) +
+         "\n";
 }
 
 void RecordLines(LineRecord* to) { record = to; }

@@ -22,7 +22,8 @@ inline constexpr char kEmptyModelLine[] = "the model is empty: it has no vertex"
 // "ase-export: TEXT\n".
 std::string Message(const std::string& text);
 
-// "ase-export: PATH: TEXT\n", for a line about one file (`path` as given).
+// "ase-export: PATH: TEXT\n", for a line about one file (`path` as given,
+// in the platform's spelling: common::ShownSpelling).
 std::string FileMessage(const std::string& path, const std::string& text);
 
 // "ase-export: PATH: warning: TEXT\n".
