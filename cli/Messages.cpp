@@ -1,7 +1,5 @@
 #include "Messages.h"
 
-#include <cstdio>
-
 #include "PathNames.h"
 #include "ShownText.h"
 
@@ -32,8 +30,6 @@ std::string FileWarning(const std::string& path, const std::string& text) {
 std::string StatusLine(const std::string& text) {
   return kClearLine + (kPrefix + common::ShownText(text));
 }
-
-void Print(const std::string& line) { std::fputs(line.c_str(), stderr); }
 
 int Failure(const std::string& path, const std::string& reason) {
   if (record != nullptr) record->failure = path == record->input ? reason : path + ": " + reason;

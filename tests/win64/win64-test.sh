@@ -28,6 +28,11 @@
 #            below its summary, and waits for it; started from a console or
 #            with its output redirected, it does not ask (under Xvfb, since
 #            Wine gives a console a screen only where it has a display)
+#   screen   the text on a console, read back from its screen (under Xvfb):
+#            the lines of a batch, whose progress line is cleared, and of a
+#            lone file, with no escape sequence shown and a Cyrillic name
+#            as its characters; redirected to a file, the same lines in
+#            UTF-8; "/?" prints the help that --help prints on Linux
 #   msi      ase-export-VERSION-win64.msi in a Wine prefix of its own:
 #            msiexec /i /qn puts the zip's files into Program Files, the
 #            folder on the machine's PATH and "Convert to ASE" on every
@@ -379,6 +384,43 @@ ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err
       ! grep -q "Press any key" "$work/$mode.screen" && ! grep -q "waited" "$work/$mode.screen" ||
         fail "$mode: it asked for a key: $(cat "$work/$mode.screen")"
     done
+    ;;
+  screen)
+    program=$ASE_WIN64_DIR/ase-export.exe
+    reader=$ASE_WIN64_DIR/tests/win64/console_reader.exe
+    need_programs "$program" "$reader"
+    prepare_wine
+    rm -rf "$work"
+    mkdir -p "$work/models" "$work/out"
+    start_display
+    cp "$ASE_SOURCE_DIR/samples/sample.json" "$work/models/good.json"
+    : >"$work/models/Фигура.json"
+    bad='ase-export: models\Фигура.json: the file is empty'
+    # A batch, sharing the reader's console, as from a command prompt: its
+    # progress line shows first, then gives way to the lines.
+    (cd "$work" && timeout 300 wine "$reader" shared 'out\good.ase' "$program" \
+      'models\good.json' 'models\Фигура.json' -o out -j 1 >batch.txt 2>batch.err) ||
+      fail "batch: the reader failed: $(cat "$work/batch.txt" "$work/batch.err")"
+    [ "$(tr -d '\r' <"$work/batch.txt")" = "$(printf '%s\n' "$bad" \
+      'ase-export: 1 file written, 1 failed' 'exit 1')" ] ||
+      fail "batch: the console shows: $(cat -v "$work/batch.txt")"
+    # A lone file, whose child writes to the console itself.
+    (cd "$work" && timeout 300 wine "$reader" shared 'out\none.ase' "$program" \
+      'models\Фигура.json' -o 'out\none.ase' >lone.txt 2>lone.err) ||
+      fail "lone: the reader failed: $(cat "$work/lone.txt" "$work/lone.err")"
+    [ "$(tr -d '\r' <"$work/lone.txt")" = "$(printf '%s\n' "$bad" 'exit 1')" ] ||
+      fail "lone: the console shows: $(cat -v "$work/lone.txt")"
+    # Into a file: the UTF-8 bytes.
+    (cd "$work" && timeout 300 wine "$program" 'models\good.json' 'models\Фигура.json' \
+      -o out -j 1 2>redirected.txt)
+    [ "$(cat "$work/redirected.txt")" = "$(printf '%s\n' "$bad" 'ase-export: 1 file written, 1 failed')" ] ||
+      fail "redirected: $(cat -v "$work/redirected.txt")"
+    # "/?" as Windows programs are asked for help.
+    "$ASE_EXPORT" --help >"$work/help.txt" || fail "the Linux command's --help failed"
+    (cd "$work" && timeout 120 wine "$program" '/?' >asked.txt 2>asked.err) ||
+      fail "/? failed: $(cat "$work/asked.err")"
+    cmp -s "$work/help.txt" "$work/asked.txt" ||
+      fail "/? printed: $(diff "$work/help.txt" "$work/asked.txt" | head -n 5)"
     ;;
   msi)
     msi=$ASE_WIN64_DIR/packages/ase-export-$ASE_VERSION-win64.msi
