@@ -1,6 +1,10 @@
 // The command's text on Windows: UTF-16 without escape sequences to a
 // console, UTF-8 bytes elsewhere.
 #include <windows.h>
+// After windows.h.
+#include <io.h>
+
+#include <cstdio>
 
 #include "ConsoleText.h"
 #include "WidePaths.h"
@@ -56,6 +60,18 @@ void WriteText(void* handle, const std::string& text) {
     }
     done += n;
   }
+}
+
+bool WriteStandardOutput(const std::string& text) {
+  std::fflush(stdout);
+  HANDLE out = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout)));
+  DWORD mode = 0;
+  if (out != INVALID_HANDLE_VALUE && GetConsoleMode(out, &mode) != 0) {
+    WriteText(out, text);
+    return true;
+  }
+  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+         std::fflush(stdout) == 0;
 }
 
 }  // namespace cli

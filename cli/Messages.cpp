@@ -32,7 +32,9 @@ std::string StatusLine(const std::string& text) {
 }
 
 int Failure(const std::string& path, const std::string& reason) {
-  if (record != nullptr) record->failure = path == record->input ? reason : path + ": " + reason;
+  if (record != nullptr) {
+    record->failure = path == record->input ? reason : common::ShownSpelling(path) + ": " + reason;
+  }
   Print(FileMessage(path, reason));
   return 1;
 }

@@ -1,6 +1,7 @@
 // The naming rules for file paths that the command and the import share: a
-// path's last component, its extension, and a name's suffix. Paths are
-// separated by '/', and on Windows by '\\' as well.
+// path's last component, its extension, a name's suffix, how a folder and a
+// name are joined and how a path is shown. Paths are separated by '/', and
+// on Windows by '\\' as well.
 #ifndef COMMON_PATH_NAMES_H
 #define COMMON_PATH_NAMES_H
 

@@ -31,7 +31,8 @@
 #   screen   the text on a console, read back from its screen (under Xvfb):
 #            the lines of a batch, whose progress line is cleared, and of a
 #            lone file, with no escape sequence shown and a Cyrillic name
-#            as its characters; redirected to a file, the same lines in
+#            as its characters, in the report on standard output too;
+#            redirected to a file, the same lines in
 #            UTF-8; "/?" prints the help that --help prints on Linux
 #   msi      ase-export-VERSION-win64.msi in a Wine prefix of its own:
 #            msiexec /i /qn puts the zip's files into Program Files, the
@@ -410,6 +411,13 @@ ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err
       fail "lone: the reader failed: $(cat "$work/lone.txt" "$work/lone.err")"
     [ "$(tr -d '\r' <"$work/lone.txt")" = "$(printf '%s\n' "$bad" 'exit 1')" ] ||
       fail "lone: the console shows: $(cat -v "$work/lone.txt")"
+    # The report on standard output, the console: its paths as their
+    # characters too.
+    (cd "$work" && timeout 300 wine "$reader" shared 'out\none.ase' "$program" \
+      'models\Фигура.json' -o 'out\none.ase' --report - >report.txt 2>report.err) ||
+      fail "report: the reader failed: $(cat "$work/report.txt" "$work/report.err")"
+    tr -d '\r' <"$work/report.txt" | grep -qxF '      "input": "models\\Фигура.json",' ||
+      fail "report: the console shows: $(cat -v "$work/report.txt")"
     # Into a file: the UTF-8 bytes.
     (cd "$work" && timeout 300 wine "$program" 'models\good.json' 'models\Фигура.json' \
       -o out -j 1 2>redirected.txt)
