@@ -11,6 +11,8 @@
 namespace cli {
 namespace {
 
+// The path below the root, '/' between its names whatever the platform, so
+// that the walk sorts alike everywhere.
 std::string Joined(const std::string& directory, const std::string& name) {
   if (directory.empty()) return name;
   return directory.back() == '/' ? directory + name : directory + "/" + name;
@@ -44,7 +46,7 @@ std::string FindReadableFiles(const std::string& root, const std::vector<std::st
   while (!pending.empty()) {
     const std::string relativeDirectory = pending.back();
     pending.pop_back();
-    const std::string directory = Joined(root, relativeDirectory);
+    const std::string directory = common::JoinedPath(root, relativeDirectory);
     std::vector<std::string> names;
     if (!Entries(relativeDirectory.empty() ? root : directory, names)) {
       if (atRoot) return std::strerror(errno);
@@ -56,7 +58,7 @@ std::string FindReadableFiles(const std::string& root, const std::vector<std::st
     for (const std::string& name : names) {
       if (name[0] == '.') continue;
       const std::string relative = Joined(relativeDirectory, name);
-      const std::string path = Joined(root, relative);
+      const std::string path = common::JoinedPath(root, relative);
       bool isLink = false;
       common::FileKind kind = common::KindOfEntry(path, isLink);
       if (kind == common::FileKind::kMissing) continue;

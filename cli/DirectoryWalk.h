@@ -8,8 +8,10 @@
 namespace cli {
 
 struct FoundFile {
-  std::string path;      // the root as given, then the path below it
-  std::string relative;  // the path below the root ("a/b/x.obj")
+  // The root as given, then the path below it, joined by the platform's
+  // separator (common::JoinedPath).
+  std::string path;
+  std::string relative;  // the path below the root ("a/b/x.obj"), '/' between its names
 };
 
 // Every file below the folder `root` whose extension (without the dot,

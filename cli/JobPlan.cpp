@@ -83,12 +83,18 @@ std::string InTree(const std::string& directory, const Found& found, const std::
 
 // Makes `directory` and those above it that are missing. Returns "" or why not.
 std::string MakeFolders(const std::string& directory) {
-  for (size_t at = 1; at <= directory.size(); ++at) {
-    if (at != directory.size() && !common::IsSeparator(directory[at])) continue;
-    const std::string part = directory.substr(0, at);
-    // Roots, drives and shares are there already, or not to be made.
-    if (IsDirectory(part)) continue;
-    const int error = common::MakeDirectory(part);
+  // The missing folders, from `directory` up to the first that is there, so
+  // that a root, a drive, a share or the volume of a "\\?\" path is never
+  // made, nor a piece of its spelling ("\\?") taken for a folder.
+  std::vector<std::string> missing;
+  for (std::string part = directory; !part.empty() && !IsDirectory(part);) {
+    missing.push_back(part);
+    size_t end = part.size();
+    while (end > 0 && common::IsSeparator(part[end - 1])) --end;
+    part.resize(common::NameStart(part.substr(0, end)));
+  }
+  for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+    const int error = common::MakeDirectory(*folder);
     if (error != 0 && error != EEXIST) return std::strerror(error);
   }
   return IsDirectory(directory) ? "" : std::strerror(ENOTDIR);

@@ -64,7 +64,8 @@ inline std::string NotStartedLine(const std::string& input, const std::string& r
 
 // The program's arguments in UTF-8, from main's `argc` and `argv`. On
 // Windows they are read from the wide command line, with wildcards expanded
-// (common/Files.h).
+// (common/Files.h), and "/?", how Windows programs are asked for their help,
+// read as --help.
 std::vector<std::string> CommandArguments(int argc, char** argv);
 
 // When this process is a child that the runner started to convert one job

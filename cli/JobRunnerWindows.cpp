@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "ChildPhase.h"
+#include "ConsoleText.h"
 #include "Conversion.h"
 #include "Counted.h"
 #include "Files.h"
@@ -158,17 +159,7 @@ Stop StopOfExitCode(DWORD code, std::string& name) {
 // exit status a program chose.
 bool IsStatusCode(DWORD code) { return code >= 0x80000000u; }
 
-void WriteAll(HANDLE to, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    DWORD n = 0;
-    if (!WriteFile(to, text.data() + done, static_cast<DWORD>(text.size() - done), &n, nullptr) ||
-        n == 0) {
-      return;
-    }
-    done += n;
-  }
-}
+void WriteAll(HANDLE to, const std::string& text) { WriteText(to, text); }
 
 struct Running {
   size_t job;
@@ -388,7 +379,13 @@ double ProcessorSeconds(HANDLE process) {
 }  // namespace
 
 std::vector<std::string> CommandArguments(int argc, char** argv) {
-  return common::ProgramArguments(argc, argv);
+  std::vector<std::string> arguments = common::ProgramArguments(argc, argv);
+  // "/?" asks a Windows program for its help; no file is named so ('?' is
+  // no character of a Windows file name).
+  for (std::string& argument : arguments) {
+    if (argument == "/?") argument = "--help";
+  }
+  return arguments;
 }
 
 int RunChildJob(int argc, char** argv) {

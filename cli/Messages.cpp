@@ -1,7 +1,6 @@
 #include "Messages.h"
 
-#include <cstdio>
-
+#include "PathNames.h"
 #include "ShownText.h"
 
 namespace cli {
@@ -17,7 +16,8 @@ LineRecord* record = nullptr;
 std::string Message(const std::string& text) { return kPrefix + common::ShownText(text) + "\n"; }
 
 std::string FileMessage(const std::string& path, const std::string& text) {
-  return kPrefix + common::ShownText(path) + ": " + common::ShownText(text) + "\n";
+  return kPrefix + common::ShownText(common::ShownSpelling(path)) + ": " + common::ShownText(text) +
+         "\n";
 }
 
 void RecordLines(LineRecord* to) { record = to; }
@@ -31,10 +31,10 @@ std::string StatusLine(const std::string& text) {
   return kClearLine + (kPrefix + common::ShownText(text));
 }
 
-void Print(const std::string& line) { std::fputs(line.c_str(), stderr); }
-
 int Failure(const std::string& path, const std::string& reason) {
-  if (record != nullptr) record->failure = path == record->input ? reason : path + ": " + reason;
+  if (record != nullptr) {
+    record->failure = path == record->input ? reason : common::ShownSpelling(path) + ": " + reason;
+  }
   Print(FileMessage(path, reason));
   return 1;
 }

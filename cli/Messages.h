@@ -22,7 +22,8 @@ inline constexpr char kEmptyModelLine[] = "the model is empty: it has no vertex"
 // "ase-export: TEXT\n".
 std::string Message(const std::string& text);
 
-// "ase-export: PATH: TEXT\n", for a line about one file (`path` as given).
+// "ase-export: PATH: TEXT\n", for a line about one file (`path` as given,
+// in the platform's spelling: common::ShownSpelling).
 std::string FileMessage(const std::string& path, const std::string& text);
 
 // "ase-export: PATH: warning: TEXT\n".
@@ -32,7 +33,8 @@ std::string FileWarning(const std::string& path, const std::string& text);
 // then "ase-export: TEXT" without a line end.
 std::string StatusLine(const std::string& text);
 
-// Writes `line` to stderr as it is.
+// Writes `line` to stderr: as it is on POSIX, through WriteText
+// (ConsoleText.h) on Windows (MessagesPosix.cpp, MessagesWindows.cpp).
 void Print(const std::string& line);
 
 // Prints FileMessage(path, reason); returns 1, the status of a file not

@@ -10,9 +10,7 @@ std::string DefaultOutput(const std::string& input) {
 }
 
 std::string InDirectory(const std::string& directory, const std::string& name) {
-  // "dir/", and on Windows "dir\\" or "C:", end where a name begins.
-  return common::NameStart(directory) == directory.size() ? directory + name
-                                                          : directory + "/" + name;
+  return common::JoinedPath(directory, name);
 }
 
 std::string OutputPathOf(const std::string& input, const std::string& output,

@@ -10,7 +10,8 @@ namespace cli {
 // `input` with its extension replaced by ".ase".
 std::string DefaultOutput(const std::string& input);
 
-// `name` in `directory` (one '/' between them).
+// `name` (a name, or a path below `directory` with '/' between its names) in
+// `directory`, joined by the platform's separator (common::JoinedPath).
 std::string InDirectory(const std::string& directory, const std::string& name);
 
 // Where the ASE file of `input` goes: beside it when `output` is empty, in

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "ConsoleText.h"
 #include "QuietLibrary.h"
 
 namespace cli {
@@ -30,15 +31,7 @@ void QuietLibrary::Quiet(bool quiet) {
 }
 
 void QuietLibrary::Write(const std::string& text) const {
-  const int fd = saved_ >= 0 ? saved_ : 2;
-  size_t done = 0;
-  while (done < text.size()) {
-    const size_t left = text.size() - done;
-    const int n = _write(fd, text.data() + done,
-                         left < 0x40000000u ? static_cast<unsigned>(left) : 0x40000000u);
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
+  WriteText(reinterpret_cast<void*>(_get_osfhandle(saved_ >= 0 ? saved_ : 2)), text);
 }
 
 size_t QuietLibrary::Columns() const {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CollisionName.h"
+#include "PathNames.h"
 #include "ShownText.h"
 
 namespace cli {
@@ -20,6 +21,16 @@ std::string Dumped(const json& value, int indent) {
 // show it, rather than thrown on or replaced.
 json Text(const std::string& text) { return common::Utf8Shown(text); }
 
+// A path of the report, spelled as the command's lines spell it
+// (common::ShownSpelling).
+json PathText(const std::string& path) { return Text(common::ShownSpelling(path)); }
+
+json Paths(const std::vector<std::string>& paths) {
+  json list = json::array();
+  for (const std::string& path : paths) list.push_back(PathText(path));
+  return list;
+}
+
 json Texts(const std::vector<std::string>& texts) {
   json list = json::array();
   for (const std::string& text : texts) list.push_back(Text(text));
@@ -28,12 +39,12 @@ json Texts(const std::vector<std::string>& texts) {
 
 json FileObject(const FileReport& report) {
   json file = json::object();
-  file["input"] = Text(report.input);
+  file["input"] = PathText(report.input);
   file["status"] = report.written ? "written" : "failed";
   if (!report.written) file["reason"] = Text(report.reason);
-  file["outputs"] = {{"ase", Text(report.ase)},
-                     {"preview", report.preview.empty() ? json(nullptr) : Text(report.preview)},
-                     {"textures", Texts(report.textures)}};
+  file["outputs"] = {{"ase", PathText(report.ase)},
+                     {"preview", report.preview.empty() ? json(nullptr) : PathText(report.preview)},
+                     {"textures", Paths(report.textures)}};
   file["warnings"] = Texts(report.warnings);
   if (report.counted) {
     const ModelCounts& c = report.counts;

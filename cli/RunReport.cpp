@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ConsoleText.h"
 #include "Files.h"
 #include "Messages.h"
 #include "OutputFile.h"
@@ -40,8 +41,7 @@ int WriteRunReport(const std::string& path, const std::vector<Job>& jobList,
   }
   const std::string text = RunReportJson(files);
   if (path == "-") {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
-        std::fflush(stdout) != 0) {
+    if (!WriteStandardOutput(text)) {
       return Failure("standard output",
                      std::string("the report could not be written (") + std::strerror(errno) + ")");
     }

@@ -12,6 +12,15 @@ size_t ExtensionStart(const std::string& path) {
 
 }  // namespace
 
+std::string JoinedPath(const std::string& directory, const std::string& relative) {
+  if (directory.empty()) return relative;
+  const char separator = JoinSeparator(directory);
+  std::string path = directory;
+  if (NameStart(directory) != directory.size()) path += separator;
+  for (const char c : relative) path += c == '/' ? separator : c;
+  return path;
+}
+
 std::string BaseName(const std::string& path) { return path.substr(NameStart(path)); }
 
 std::string Extension(const std::string& path) {

@@ -1,6 +1,7 @@
 // The naming rules for file paths that the command and the import share: a
-// path's last component, its extension, and a name's suffix. Paths are
-// separated by '/', and on Windows by '\\' as well.
+// path's last component, its extension, a name's suffix, how a folder and a
+// name are joined and how a path is shown. Paths are separated by '/', and
+// on Windows by '\\' as well.
 #ifndef COMMON_PATH_NAMES_H
 #define COMMON_PATH_NAMES_H
 
@@ -16,6 +17,23 @@ size_t NameStart(const std::string& path);
 
 // Whether `c` separates a path's components: '/' (on Windows '\\' too).
 bool IsSeparator(char c);
+
+// The separator a join puts after `directory`: '/' on POSIX. On Windows
+// '\\', unless `directory` is spelled with '/' alone (no '\\' and no drive,
+// as "models/set" or a Unix path that Wine takes), which keeps its spelling;
+// so a "\\?\" path, which takes no '/', never gets one.
+char JoinSeparator(const std::string& directory);
+
+// `relative` (a name, or names separated by '/') in the folder `directory`:
+// one JoinSeparator between them, none where `directory` ends where a name
+// begins ("dir/", and on Windows "dir\\" or "C:"), and the separators of
+// `relative` spelled as that one. `relative` itself when `directory` is "".
+std::string JoinedPath(const std::string& directory, const std::string& relative);
+
+// `path` as messages and the report show it: as it is on POSIX; on Windows,
+// a path in Windows' spelling (one holding '\\' or starting with a drive)
+// with '\\' throughout, and one spelled with '/' alone as it is.
+std::string ShownSpelling(const std::string& path);
 
 // The last component of `path` ("dir/a.b.json" gives "a.b.json"); `path`
 // itself when it has no separator.

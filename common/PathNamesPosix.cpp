@@ -1,4 +1,4 @@
-// Where a path's last component starts, on POSIX: after its last '/'.
+// Paths on POSIX: components after each '/', and '/' the one separator.
 #include "PathNames.h"
 
 namespace common {
@@ -9,5 +9,9 @@ size_t NameStart(const std::string& path) {
 }
 
 bool IsSeparator(char c) { return c == '/'; }
+
+char JoinSeparator(const std::string&) { return '/'; }
+
+std::string ShownSpelling(const std::string& path) { return path; }
 
 }  // namespace common

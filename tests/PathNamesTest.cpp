@@ -46,6 +46,26 @@ TEST(PathNames, OnlySlashSeparatesOnPosix) {
   EXPECT_EQ(common::BaseName("dir\\x.obj"), "dir\\x.obj");
 }
 
+// On POSIX a join is '/' whatever the folder's spelling, and a path is shown
+// as it is.
+TEST(PathNames, JoinsWithSlashAndShowsPathsAsGiven) {
+  const struct {
+    const char* directory;
+    const char* relative;
+    const char* joined;
+  } cases[] = {
+      {"dir", "a/b.obj", "dir/a/b.obj"}, {"dir/", "x.ase", "dir/x.ase"},
+      {"/", "x.ase", "/x.ase"},          {"C:\\Models", "box.ase", "C:\\Models/box.ase"},
+      {"", "a/b.obj", "a/b.obj"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.directory) + " + " + c.relative);
+    EXPECT_EQ(common::JoinSeparator(c.directory), '/');
+    EXPECT_EQ(common::JoinedPath(c.directory, c.relative), c.joined);
+  }
+  EXPECT_EQ(common::ShownSpelling("C:\\Out/bad/x.ase"), "C:\\Out/bad/x.ase");
+}
+
 TEST(PathNames, SuffixIgnoresTheCaseOfLetters) {
   EXPECT_TRUE(common::EndsWithIgnoringCase("Tank.JSON", ".json"));
   EXPECT_TRUE(common::EndsWithIgnoringCase("tank.json", ".json"));

@@ -90,6 +90,51 @@ void PathNamesSplitAtEitherSeparator() {
   }
 }
 
+// A join puts '\\' after a folder in Windows' spelling (a "\\?\" path's
+// among them, which takes no '/') or of one name, and keeps '/' after one
+// spelled with '/' alone; the paths shown take '\\' throughout where they
+// are Windows' own.
+void JoinsAndShownPathsUseTheFoldersSpelling() {
+  struct Case {
+    const char* directory;
+    const char* relative;
+    const char* joined;
+  };
+  const Case joins[] = {
+      {"\\\\?\\Z:\\lib", "sub/b.json", "\\\\?\\Z:\\lib\\sub\\b.json"},
+      {"\\\\?\\UNC\\server\\share", "a.glb", "\\\\?\\UNC\\server\\share\\a.glb"},
+      {"C:\\Models", "box.ase", "C:\\Models\\box.ase"},
+      {"C:\\Models\\", "sub/box.ase", "C:\\Models\\sub\\box.ase"},
+      {"C:/Models", "box.ase", "C:/Models\\box.ase"},
+      {"C:", "box.ase", "C:box.ase"},
+      {"tree", "rain.xml", "tree\\rain.xml"},
+      {"models/set", "a/b.obj", "models/set/a/b.obj"},
+      {"/tmp/x/", "a.obj", "/tmp/x/a.obj"},
+      {"", "a/b.obj", "a/b.obj"},
+  };
+  for (const Case& c : joins) {
+    Check(common::JoinedPath(c.directory, c.relative) == c.joined,
+          std::string("JoinedPath of ") + c.directory + " and " + c.relative + " gave " +
+              common::JoinedPath(c.directory, c.relative));
+  }
+  struct Shown {
+    const char* path;
+    const char* shown;
+  };
+  const Shown shown[] = {
+      {"C:\\Out/bad/x.ase", "C:\\Out\\bad\\x.ase"},
+      {"C:/Out/x.ase", "C:\\Out\\x.ase"},
+      {"models\\set/a.obj", "models\\set\\a.obj"},
+      {"\\\\server\\share/a.obj", "\\\\server\\share\\a.obj"},
+      {"/tmp/x/a.obj", "/tmp/x/a.obj"},
+      {"models/a.obj", "models/a.obj"},
+  };
+  for (const Shown& c : shown) {
+    Check(common::ShownSpelling(c.path) == c.shown,
+          std::string("ShownSpelling of ") + c.path + " gave " + common::ShownSpelling(c.path));
+  }
+}
+
 void SystemSpellingOfPaths() {
   Check(common::SystemPath("C:/models/tank.obj") == L"C:\\models\\tank.obj", "'/' becomes '\\'");
   Check(common::SystemPath("\\\\?\\C:\\a/b") == L"\\\\?\\C:\\a/b", "a \\\\?\\ path is kept");
@@ -246,6 +291,7 @@ int main() {
                                              globs + "\xCE\xB1.glob", globs + "none*.glob"};
   Check(arguments == expanded, "wildcards expanded in the last component, sorted");
   PathNamesSplitAtEitherSeparator();
+  JoinsAndShownPathsUseTheFoldersSpelling();
   SystemSpellingOfPaths();
   NamesInSeveralScripts(scratch);
   PathsBeyondTheOldLimit(scratch);

@@ -13,6 +13,11 @@
 #            one at a time, no output the first writes is an input of the
 #            next; run again over its outputs 8 at a time, 20 times (-r and
 #            a pattern), no file fails while another child replaces its own
+#   prefixed paths with the "\\?\" prefix, which take no '/': -r over a
+#            tree, -o and --preview naming folders (with two inputs, and
+#            below them the tree of -r), --textures (painted.gltf's stored
+#            PNG), each joined with '\\'; and the paths of messages and of
+#            the report spelled with '\\' throughout where they are Windows'
 #   killed   the command killed while its children run, with a report: no
 #            file of its own stays in %TEMP%, no child goes on
 #   preview  --preview of ase-export.exe: the Linux command's picture of the
@@ -23,6 +28,12 @@
 #            below its summary, and waits for it; started from a console or
 #            with its output redirected, it does not ask (under Xvfb, since
 #            Wine gives a console a screen only where it has a display)
+#   screen   the text on a console, read back from its screen (under Xvfb):
+#            the lines of a batch, whose progress line is cleared, and of a
+#            lone file, with no escape sequence shown and a Cyrillic name
+#            as its characters, in the report on standard output too;
+#            redirected to a file, the same lines in
+#            UTF-8; "/?" prints the help that --help prints on Linux
 #   msi      ase-export-VERSION-win64.msi in a Wine prefix of its own:
 #            msiexec /i /qn puts the zip's files into Program Files, the
 #            folder on the machine's PATH and "Convert to ASE" on every
@@ -189,7 +200,7 @@ case $testCase in
     (cd "$work" && timeout 300 wine "$program" -r tree -j 1 >out.txt 2>err.txt)
     status=$?
     [ "$status" = 0 ] || fail "-r tree: exit status $status: $(cat "$work/err.txt")"
-    [ "$(cat "$work/err.txt")" = "ase-export: tree/rain.xml: passed over: no reader of its format takes it
+    [ "$(cat "$work/err.txt")" = "ase-export: tree\\rain.xml: passed over: no reader of its format takes it
 ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err.txt")"
     [ -f "$work/tree/Rain.ase" ] || fail "-r tree wrote no Rain.ase: $(ls "$work/tree")"
     ;;
@@ -218,6 +229,68 @@ ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err
       [ "$(cat "$work/err.txt")" = "ase-export: 30 files written, 0 failed" ] ||
         fail "run $run over the outputs, it said: $(cat "$work/err.txt")"
     done
+    ;;
+  prefixed)
+    program=$ASE_WIN64_DIR/ase-export.exe
+    need_programs "$program"
+    prepare_wine
+    rm -rf "$work"
+    mkdir -p "$work/lib/sub" "$work/o3" "$work/tex" "$work/bad/sub"
+    cp "$ASE_SOURCE_DIR/samples/sample.json" "$work/lib/a.json"
+    cp "$ASE_SOURCE_DIR/samples/sample.json" "$work/lib/sub/b.json"
+    cp "$ASE_SOURCE_DIR/tests/win64/painted.gltf" "$work/painted.gltf"
+    cp "$ASE_SOURCE_DIR/samples/sample.json" "$work/bad/good.json"
+    echo "this is no model" >"$work/bad/sub/Фигура.obj"
+    "$ASE_EXPORT" "$ASE_SOURCE_DIR/samples/sample.json" -o "$work/linux.ase" ||
+      fail "the Linux command failed"
+    sed 's/$/\r/' "$work/linux.ase" >"$work/expected.ase"
+    # Z:\…\work as Windows spells it, and with the prefix.
+    dos='Z:'$(printf '%s' "$work" | tr / '\\')
+    long='\\?\'$dos
+    run() {
+      what=$1
+      shift
+      (cd "$work" && timeout 300 wine "$program" "$@" -j 1 >out.txt 2>err.txt)
+      status=$?
+      tr -d '\r' <"$work/err.txt" >"$work/said.txt"
+    }
+    run "-r" -r "$long\\lib"
+    [ "$status" = 0 ] || fail "-r $long\\lib: exit status $status: $(cat "$work/said.txt")"
+    [ "$(cat "$work/said.txt")" = "ase-export: 2 files written, 0 failed" ] ||
+      fail "-r $long\\lib said: $(cat "$work/said.txt")"
+    for ase in lib/a.ase lib/sub/b.ase; do
+      cmp -s "$work/expected.ase" "$work/$ase" || fail "-r $long\\lib: $ase is not the Linux file with CR LF"
+    done
+    run "-o" "$long\\lib\\a.json" "$long\\lib\\sub\\b.json" -o "$long\\o3"
+    [ "$status" = 0 ] || fail "-o $long\\o3: exit status $status: $(cat "$work/said.txt")"
+    [ "$(cd "$work/o3" && ls | tr '\n' ' ')" = "a.ase b.ase " ] ||
+      fail "-o $long\\o3 holds: $(ls "$work/o3")"
+    rm -rf "$work/o3" && mkdir "$work/o3"
+    run "-r -o --preview" -r "$long\\lib" -o "$long\\o3" --preview "$long\\o3"
+    [ "$status" = 0 ] || fail "-r -o --preview $long\\o3: exit status $status: $(cat "$work/said.txt")"
+    [ "$(cd "$work/o3" && find . -type f | sort | tr '\n' ' ')" = \
+      "./a.ase ./a.png ./sub/b.ase ./sub/b.png " ] ||
+      fail "-r -o --preview $long\\o3 holds: $(cd "$work/o3" && find . -type f)"
+    cmp -s "$work/expected.ase" "$work/o3/sub/b.ase" || fail "o3\\sub\\b.ase is not the Linux file with CR LF"
+    run "--textures" painted.gltf -o painted.ase --textures "$long\\tex"
+    [ "$status" = 0 ] || fail "--textures $long\\tex: exit status $status: $(cat "$work/said.txt")"
+    [ "$(ls "$work/tex")" = "Wood.png" ] || fail "--textures $long\\tex holds: $(ls "$work/tex")"
+    grep -qF "*BITMAP \"$dos\\tex\\Wood.png\"" "$work/painted.ase" ||
+      fail "the texture is named: $(grep BITMAP "$work/painted.ase")"
+    # The messages and the report of a walk below a folder spelled as Windows
+    # spells it, with '/' in it too: '\' throughout.
+    run "-r Z:" -r "$dos/bad" --report report.json
+    [ "$status" = 1 ] || fail "-r $dos/bad: exit status $status: $(cat "$work/said.txt")"
+    head -n 1 "$work/said.txt" | grep -qF "ase-export: $dos\\bad\\sub\\Фигура.obj: " ||
+      fail "-r $dos/bad said: $(cat "$work/said.txt")"
+    tr -d '\r' <"$work/report.json" | grep '^      "input"\|^        "ase"' >"$work/inputs.txt"
+    json=$(printf '%s' "$dos" | sed 's/\\/\\\\/g')
+    [ "$(cat "$work/inputs.txt")" = "$(printf '%s\n' \
+      "      \"input\": \"$json\\\\bad\\\\good.json\"," \
+      "        \"ase\": \"$json\\\\bad\\\\good.ase\"," \
+      "      \"input\": \"$json\\\\bad\\\\sub\\\\Фигура.obj\"," \
+      "        \"ase\": \"$json\\\\bad\\\\sub\\\\Фигура.ase\",")" ] ||
+      fail "the report's paths: $(cat "$work/inputs.txt")"
     ;;
   killed)
     need_programs "$ASE_WIN64_DIR/ase-export.exe"
@@ -312,6 +385,50 @@ ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err
       ! grep -q "Press any key" "$work/$mode.screen" && ! grep -q "waited" "$work/$mode.screen" ||
         fail "$mode: it asked for a key: $(cat "$work/$mode.screen")"
     done
+    ;;
+  screen)
+    program=$ASE_WIN64_DIR/ase-export.exe
+    reader=$ASE_WIN64_DIR/tests/win64/console_reader.exe
+    need_programs "$program" "$reader"
+    prepare_wine
+    rm -rf "$work"
+    mkdir -p "$work/models" "$work/out"
+    start_display
+    cp "$ASE_SOURCE_DIR/samples/sample.json" "$work/models/good.json"
+    : >"$work/models/Фигура.json"
+    bad='ase-export: models\Фигура.json: the file is empty'
+    # A batch, sharing the reader's console, as from a command prompt: its
+    # progress line shows first, then gives way to the lines.
+    (cd "$work" && timeout 300 wine "$reader" shared 'out\good.ase' "$program" \
+      'models\good.json' 'models\Фигура.json' -o out -j 1 >batch.txt 2>batch.err) ||
+      fail "batch: the reader failed: $(cat "$work/batch.txt" "$work/batch.err")"
+    [ "$(tr -d '\r' <"$work/batch.txt")" = "$(printf '%s\n' "$bad" \
+      'ase-export: 1 file written, 1 failed' 'exit 1')" ] ||
+      fail "batch: the console shows: $(cat -v "$work/batch.txt")"
+    # A lone file, whose child writes to the console itself.
+    (cd "$work" && timeout 300 wine "$reader" shared 'out\none.ase' "$program" \
+      'models\Фигура.json' -o 'out\none.ase' >lone.txt 2>lone.err) ||
+      fail "lone: the reader failed: $(cat "$work/lone.txt" "$work/lone.err")"
+    [ "$(tr -d '\r' <"$work/lone.txt")" = "$(printf '%s\n' "$bad" 'exit 1')" ] ||
+      fail "lone: the console shows: $(cat -v "$work/lone.txt")"
+    # The report on standard output, the console: its paths as their
+    # characters too.
+    (cd "$work" && timeout 300 wine "$reader" shared 'out\none.ase' "$program" \
+      'models\Фигура.json' -o 'out\none.ase' --report - >report.txt 2>report.err) ||
+      fail "report: the reader failed: $(cat "$work/report.txt" "$work/report.err")"
+    tr -d '\r' <"$work/report.txt" | grep -qxF '      "input": "models\\Фигура.json",' ||
+      fail "report: the console shows: $(cat -v "$work/report.txt")"
+    # Into a file: the UTF-8 bytes.
+    (cd "$work" && timeout 300 wine "$program" 'models\good.json' 'models\Фигура.json' \
+      -o out -j 1 2>redirected.txt)
+    [ "$(cat "$work/redirected.txt")" = "$(printf '%s\n' "$bad" 'ase-export: 1 file written, 1 failed')" ] ||
+      fail "redirected: $(cat -v "$work/redirected.txt")"
+    # "/?" as Windows programs are asked for help.
+    "$ASE_EXPORT" --help >"$work/help.txt" || fail "the Linux command's --help failed"
+    (cd "$work" && timeout 120 wine "$program" '/?' >asked.txt 2>asked.err) ||
+      fail "/? failed: $(cat "$work/asked.err")"
+    cmp -s "$work/help.txt" "$work/asked.txt" ||
+      fail "/? printed: $(diff "$work/help.txt" "$work/asked.txt" | head -n 5)"
     ;;
   msi)
     msi=$ASE_WIN64_DIR/packages/ase-export-$ASE_VERSION-win64.msi
