@@ -122,7 +122,7 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList, std::vector<std:
     std::vector<std::string> problems;
     const std::string reason = FindReadableFiles(input, WalkedExtensions(), files, problems);
     if (!reason.empty()) return PlanError(lines, input + ": " + reason);
-    for (const std::string& problem : problems) lines.push_back(Message("warning: " + problem));
+    for (const std::string& problem : problems) lines.push_back(RunNote("warning: " + problem));
     if (files.empty()) lines.push_back(FileWarning(input, "no file of a readable format in it"));
     for (const FoundFile& file : files) {
 #ifdef ASE_WITH_IMPORT
@@ -130,7 +130,7 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList, std::vector<std:
       // not failed, once the readers of its extension have looked at its
       // first bytes.
       if (HasSharedExtension(file.path) && !readers.SomeReaderTakes(file.path)) {
-        lines.push_back(FileMessage(file.path, "passed over: no reader of its format takes it"));
+        lines.push_back(FileNote(file.path, "passed over: no reader of its format takes it"));
         continue;
       }
 #endif
@@ -165,6 +165,7 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList, std::vector<std:
     job.up = options.up;
     job.readRoots = options.readRoots;
     job.shape = options.shape;
+    job.quiet = options.quiet;
     if (!options.textures.empty()) {
       const std::string folder = FolderOf(file.relative);
       job.texturesDir = folder.empty() ? options.textures : InDirectory(options.textures, folder);
