@@ -141,7 +141,15 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList, std::vector<std:
 
   const bool several = found.size() > 1 || directoryGiven;
   const std::string& png = options.preview.pngPath;
-  const bool outputIsDirectory = !options.output.empty() && IsDirectory(options.output);
+  // -o names a directory when it is one, ends in a separator, or is
+  // missing with several inputs; one that is missing is made below, with
+  // its parents, once the plan holds.
+  const std::string& output = options.output;
+  unsigned long long size = 0;
+  const bool outputIsDirectory =
+      !output.empty() && output != kStandardOutput &&
+      (IsDirectory(output) || common::IsSeparator(output.back()) ||
+       (several && common::KindOf(output, size) == common::FileKind::kMissing));
   const bool pngIsDirectory = !png.empty() && IsDirectory(png);
   if (several && !options.output.empty() && !outputIsDirectory) {
     return PlanError(lines,
