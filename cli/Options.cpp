@@ -249,6 +249,9 @@ int ParseArguments(int argc, char** argv, Options& options) {
     const std::string typed = argument.compare(0, 2, "--") == 0 || taken.shortName == '\0'
                                   ? std::string("--") + taken.longName
                                   : std::string("-") + taken.shortName;
+    // mingw-w64's getopt_long returns ':' for a value given to an option
+    // that takes none, where glibc's returns '?'.
+    if (missing && taken.value == nullptr) return RefusedOption(argument, optopt);
     if (missing) return UsageError(typed + " " + taken.needs);
     const int status = TakeOption(taken, typed, optarg, options);
     if (status >= 0) return status;

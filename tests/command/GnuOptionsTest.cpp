@@ -180,18 +180,19 @@ TEST(GnuOptions, ArgumentsAndInputsAreReadFromFiles) {
   TempDir dir;
   ASSERT_EQ(mkdir(dir.File("in").c_str(), 0755), 0);
   ASSERT_EQ(mkdir(dir.File("out").c_str(), 0755), 0);
-  const char* names[] = {"plain.json", "with blank.json", "it's.json", "a\"b.json"};
+  const char* names[] = {"plain.json", "with blank.json", "it's.json", "back slash.json"};
   for (const char* name : names) WriteFile(dir.File(std::string("in/") + name), kOneTriangle);
   const std::string in = dir.File("in/");
   WriteFile(dir.File("args.txt"), in + "plain.json\n'" + in + "with blank.json' \"" + in +
-                                      "it's.json\"\r\n  " + in + "a\\\"b.json -o\n" +
+                                      "it's.json\"\r\n  " + in + "back\\ slash.json -o\n" +
                                       dir.File("out") + " @" + dir.File("more.txt") + "\n");
   WriteFile(dir.File("more.txt"), "-q\n");
   const Outcome fromArgs = RunCommand({"@" + dir.File("args.txt")}, dir);
   EXPECT_EQ(fromArgs.status, 0) << fromArgs.err;
   EXPECT_EQ(fromArgs.err, "");  // -q came from more.txt
-  EXPECT_EQ(testing_support::DirectoryEntries(dir.File("out")),
-            (std::vector<std::string>{"a\"b.ase", "it's.ase", "plain.ase", "with blank.ase"}));
+  EXPECT_EQ(
+      testing_support::DirectoryEntries(dir.File("out")),
+      (std::vector<std::string>{"back slash.ase", "it's.ase", "plain.ase", "with blank.ase"}));
 
   // A list holds paths as they are: blanks, quotes and a CR before the line
   // end; empty lines are skipped; "-o.json" is a file's name there.
