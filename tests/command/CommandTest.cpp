@@ -287,18 +287,19 @@ TEST(Command, CutsLongTextsOfADescriptionOnACharacterBoundary) {
   const Outcome outcome = RunCommand({dir.File("long.json")}, dir);
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   const std::string prefix = "ase-export: " + dir.File("long.json") + ": warning: ";
-  EXPECT_EQ(outcome.err,
-            prefix +
-                "2 mesh names are longer than the host's 31 bytes: cut on a character boundary "
-                "(collision prefixes stay)\n" +
-                prefix +
-                "2 material names are longer than the host's 31 bytes: cut on a character "
-                "boundary\n" +
-                prefix +
-                "1 texture path is longer than the host's 255 bytes: cut on a character "
-                "boundary\n" +
-                prefix +
-                "1 comment is longer than the host's 254 bytes: cut on a character boundary\n");
+  EXPECT_EQ(
+      outcome.err,
+      prefix +
+          "2 mesh names are longer than an ASE file allows (31 bytes): cut on a character boundary "
+          "(collision prefixes stay)\n" +
+          prefix +
+          "2 material names are longer than an ASE file allows (31 bytes): cut on a character "
+          "boundary\n" +
+          prefix +
+          "1 texture path is longer than an ASE file allows (255 bytes): cut on a character "
+          "boundary\n" +
+          prefix +
+          "1 comment is longer than an ASE file allows (254 bytes): cut on a character boundary\n");
   const std::string written = command_test::ReadAse(dir.File("long.ase"));
   const std::string cutName = std::string(30, 'a');  // the first umlaut would end at byte 32
   // The merged object is named after the first mesh.
