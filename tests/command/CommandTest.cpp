@@ -350,6 +350,7 @@ TEST(Command, EveryMessageIsOneLineWhateverTheNamesHold) {
   WriteFile(dir.File("two\nlines.json"), "{\"meshes\": [");
   WriteFile(dir.File("tab\there.json"), "{\"bad\\u0001key\": 1}");
   WriteFile(dir.File("good.json"), kOneTriangle);
+  WriteFile(dir.File("file\n"), "");
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -371,10 +372,12 @@ TEST(Command, EveryMessageIsOneLineWhateverTheNamesHold) {
       {{dir.File("good.json"), "-o", dir.File("no\x1b[2Jdir/a.ase")},
        1,
        prefix + "no\\x1b[2Jdir/a.ase: the file could not be written (No such file or directory)\n"},
-      {{dir.File("good.json"), dir.File("tab\there.json"), "-o", dir.File("missing\n")},
+      // A file, which is no directory for several inputs' outputs (a missing
+      // one would be made).
+      {{dir.File("good.json"), dir.File("tab\there.json"), "-o", dir.File("file\n")},
        2,
        "ase-export: with several inputs, -o must name an existing directory: " + dir.path() +
-           "/missing\\n\nTry 'ase-export --help' for more information.\n"},
+           "/file\\n\nTry 'ase-export --help' for more information.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
