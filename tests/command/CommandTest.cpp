@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -206,6 +207,55 @@ TEST(Command, HelpShowsEveryOptionInItsFormsWithItsRange) {
           << r.option << " " << *value << ": " << outcome.err;
     }
   }
+}
+
+// The option names in `text` ("-o", "--output"), each once, sorted.
+std::vector<std::string> OptionNames(const std::string& text) {
+  std::vector<std::string> names;
+  for (size_t at = 0; (at = text.find('-', at)) != std::string::npos;) {
+    const bool startsWord = at == 0 || text[at - 1] == ' ' || text[at - 1] == '`' ||
+                            text[at - 1] == '\n' || text[at - 1] == '[';
+    size_t end = at + 1;
+    if (end < text.size() && text[end] == '-') ++end;
+    const size_t nameStart = end;
+    while (end < text.size() && (std::isalpha(static_cast<unsigned char>(text[end])) != 0 ||
+                                 (end > nameStart && text[end] == '-'))) {
+      ++end;
+    }
+    const bool isLong = nameStart == at + 2;
+    if (startsWord && end > nameStart && (isLong || end == nameStart + 1)) {
+      names.push_back(text.substr(at, end - at));
+    }
+    at = end;
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
+// The README's table of options names each option of the help, and no
+// other: the first column of each row against the names before each
+// description of the help.
+TEST(Command, TheReadmeTableNamesEveryOptionOfTheHelp) {
+  TempDir dir;
+  const std::string help = RunCommand({"--help"}, dir).out;
+  std::string helpNames;
+  for (size_t line = help.find("\n  -"); line != std::string::npos;
+       line = help.find("\n  -", line + 1)) {
+    helpNames += help.substr(line + 2, help.find("  ", line + 3) - line - 2) + "\n";
+  }
+  const std::string readme = ReadFileOrEmpty(std::string(SOURCE_DIR) + "/README.md");
+  const size_t table = readme.find("| option | takes | without it |\n|---|---|---|\n");
+  ASSERT_NE(table, std::string::npos);
+  std::string readmeNames;
+  for (size_t row = readme.find('\n', table) + 1;
+       readme.compare(row, 2, "|-") == 0 || readme.compare(row, 3, "| `") == 0;
+       row = readme.find('\n', row) + 1) {
+    if (readme.compare(row, 2, "|-") == 0) continue;
+    readmeNames += readme.substr(row + 2, readme.find(" |", row + 2) - row - 2) + "\n";
+  }
+  EXPECT_GE(OptionNames(helpNames).size(), 20u) << helpNames;
+  EXPECT_EQ(OptionNames(readmeNames), OptionNames(helpNames)) << readmeNames;
 }
 
 TEST(Command, FailuresPrintOneLineAndWriteNothing) {
