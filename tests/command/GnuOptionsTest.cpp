@@ -186,13 +186,21 @@ TEST(GnuOptions, ArgumentsAndInputsAreReadFromFiles) {
   WriteFile(dir.File("args.txt"), in + "plain.json\n'" + in + "with blank.json' \"" + in +
                                       "it's.json\"\r\n  " + in + "back\\ slash.json -o\n" +
                                       dir.File("out") + " @" + dir.File("more.txt") + "\n");
-  WriteFile(dir.File("more.txt"), "-q\n");
+  // A backslash before a letter is kept: a Windows path's separator, and on
+  // Linux a letter of the name.
+  ASSERT_EQ(mkdir(dir.File("in/sub").c_str(), 0755), 0);
+  WriteFile(
+      command_test::UnderWindows() ? dir.File("in/sub/kept.json") : dir.File("in/sub\\kept.json"),
+      kOneTriangle);
+  WriteFile(dir.File("more.txt"), "-q " + in + "sub\\kept.json\n");
   const Outcome fromArgs = RunCommand({"@" + dir.File("args.txt")}, dir);
   EXPECT_EQ(fromArgs.status, 0) << fromArgs.err;
   EXPECT_EQ(fromArgs.err, "");  // -q came from more.txt
-  EXPECT_EQ(
-      testing_support::DirectoryEntries(dir.File("out")),
-      (std::vector<std::string>{"back slash.ase", "it's.ase", "plain.ase", "with blank.ase"}));
+  std::vector<std::string> converted = {
+      "back slash.ase", "it's.ase", "plain.ase", "with blank.ase",
+      command_test::UnderWindows() ? "kept.ase" : "sub\\kept.ase"};
+  std::sort(converted.begin(), converted.end());
+  EXPECT_EQ(testing_support::DirectoryEntries(dir.File("out")), converted);
 
   // A list holds paths as they are: blanks, quotes and a CR before the line
   // end; empty lines are skipped; "-o.json" is a file's name there.
