@@ -114,7 +114,7 @@ void SimplifyForCommand(msModel& model, const ShapeRequest& shape, const std::st
   const std::string counts = common::Counted(outcome.trianglesBefore, "triangle", "triangles");
   if (outcome.trianglesAfter == outcome.trianglesBefore && budget.maxTriangles >= 0 &&
       outcome.trianglesBefore <= budget.maxTriangles) {
-    Print(FileMessage(
+    Print(FileNote(
         input, counts + ", within " + std::to_string(budget.maxTriangles) + ": not simplified"));
     return;
   }
@@ -126,7 +126,7 @@ void SimplifyForCommand(msModel& model, const ShapeRequest& shape, const std::st
                                  Percent(budget.maxError) +
                                  " of the model's size (--simplify-error): " + reached));
   } else {
-    Print(FileMessage(input, reached));
+    Print(FileNote(input, reached));
   }
   if (outcome.meshesEmptied > 0) {
     Print(
@@ -298,6 +298,8 @@ int Convert(const Job& job, const PreviewOptions& previewOptions) {
   LineRecord record;
   record.input = job.input;
   RecordLines(&record);
+  // A Windows child is a new process: -q reaches it with its job.
+  PrintOnlyErrors(job.quiet);
   const int status = ConvertFile(job, previewOptions, report);
   RecordLines(nullptr);
   if (job.reportEntry >= 0) {

@@ -128,7 +128,7 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList, std::vector<std:
     std::vector<std::string> problems;
     const std::string reason = FindReadableFiles(input, WalkedExtensions(), files, problems);
     if (!reason.empty()) return PlanError(lines, input + ": " + reason);
-    for (const std::string& problem : problems) lines.push_back(Message("warning: " + problem));
+    for (const std::string& problem : problems) lines.push_back(RunNote("warning: " + problem));
     if (files.empty()) lines.push_back(FileWarning(input, "no file of a readable format in it"));
     for (const FoundFile& file : files) {
 #ifdef ASE_WITH_IMPORT
@@ -136,7 +136,7 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList, std::vector<std:
       // not failed, once the readers of its extension have looked at its
       // first bytes.
       if (HasSharedExtension(file.path) && !readers.SomeReaderTakes(file.path)) {
-        lines.push_back(FileMessage(file.path, "passed over: no reader of its format takes it"));
+        lines.push_back(FileNote(file.path, "passed over: no reader of its format takes it"));
         continue;
       }
 #endif
@@ -147,7 +147,15 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList, std::vector<std:
 
   const bool several = found.size() > 1 || directoryGiven;
   const std::string& png = options.preview.pngPath;
-  const bool outputIsDirectory = !options.output.empty() && IsDirectory(options.output);
+  // -o names a directory when it is one, ends in a separator, or is
+  // missing with several inputs; one that is missing is made below, with
+  // its parents, once the plan holds.
+  const std::string& output = options.output;
+  unsigned long long size = 0;
+  const bool outputIsDirectory =
+      !output.empty() && output != kStandardOutput &&
+      (IsDirectory(output) || common::IsSeparator(output.back()) ||
+       (several && common::KindOf(output, size) == common::FileKind::kMissing));
   const bool pngIsDirectory = !png.empty() && IsDirectory(png);
   if (several && !options.output.empty() && !outputIsDirectory) {
     return PlanError(lines,
@@ -171,6 +179,7 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList, std::vector<std:
     job.up = options.up;
     job.readRoots = options.readRoots;
     job.shape = options.shape;
+    job.quiet = options.quiet;
     if (!options.textures.empty()) {
       const std::string folder = FolderOf(file.relative);
       job.texturesDir = folder.empty() ? options.textures : InDirectory(options.textures, folder);

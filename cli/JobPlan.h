@@ -21,6 +21,7 @@ struct Job {
   CollisionRequest collision;
   UpAxis up = UpAxis::ByFormat;
   ShapeRequest shape;
+  bool quiet = false;          // -q: only its errors are printed
   std::string texturesDir;     // where its embedded textures go (an existing directory)
   bool texturesBeside = true;  // that is the ASE file's: materials name a texture by its file name
   std::vector<std::string> readRoots;  // further folders its 3D file may read from

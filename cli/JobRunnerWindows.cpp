@@ -606,7 +606,7 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
     return 130;
   }
   if (batch) {
-    Print(Message(common::Counted(written, "file", "files") + " written, " +
+    Print(RunNote(common::Counted(written, "file", "files") + " written, " +
                   std::to_string(failed) + " failed"));
   }
   if (passedOn != 0) return passedOn;

@@ -13,6 +13,7 @@ struct PlainParts {
   CollisionRequest collision;
   UpAxis up;
   ShapeRequest shape;
+  bool quiet;
   bool texturesBeside;
   ClaimsHandle claims;
   long long reportEntry;
@@ -66,8 +67,9 @@ std::string PackJob(const Job& job, const PreviewOptions& previewOptions) {
   const unsigned long long roots = job.readRoots.size();
   PutBytes(out, &roots, sizeof roots);
   for (const std::string& root : job.readRoots) PutText(out, root);
-  const PlainParts plain{job.importSeconds,  job.collision, job.up,          job.shape,
-                         job.texturesBeside, job.claims,    job.reportEntry, previewOptions};
+  const PlainParts plain{job.importSeconds, job.collision,   job.up,
+                         job.shape,         job.quiet,       job.texturesBeside,
+                         job.claims,        job.reportEntry, previewOptions};
   PutBytes(out, &plain, sizeof plain);
   return out;
 }
@@ -91,6 +93,7 @@ bool UnpackJob(const char* bytes, size_t size, Job& job, PreviewOptions& preview
   read.collision = plain.collision;
   read.up = plain.up;
   read.shape = plain.shape;
+  read.quiet = plain.quiet;
   read.texturesBeside = plain.texturesBeside;
   read.claims = plain.claims;
   read.reportEntry = plain.reportEntry;

@@ -10,6 +10,7 @@ namespace {
 constexpr char kPrefix[] = "ase-export: ";
 
 LineRecord* record = nullptr;
+bool onlyErrors = false;
 
 }  // namespace
 
@@ -24,12 +25,22 @@ void RecordLines(LineRecord* to) { record = to; }
 
 std::string FileWarning(const std::string& path, const std::string& text) {
   if (record != nullptr) record->warnings.push_back(text);
+  if (onlyErrors) return "";
   return FileMessage(path, "warning: " + text);
 }
 
 std::string StatusLine(const std::string& text) {
+  if (onlyErrors) return "";
   return kClearLine + (kPrefix + common::ShownText(text));
 }
+
+std::string FileNote(const std::string& path, const std::string& text) {
+  return onlyErrors ? "" : FileMessage(path, text);
+}
+
+std::string RunNote(const std::string& text) { return onlyErrors ? "" : Message(text); }
+
+void PrintOnlyErrors(bool only) { onlyErrors = only; }
 
 int Failure(const std::string& path, const std::string& reason) {
   if (record != nullptr) {

@@ -26,12 +26,25 @@ std::string Message(const std::string& text);
 // in the platform's spelling: common::ShownSpelling).
 std::string FileMessage(const std::string& path, const std::string& text);
 
-// "ase-export: PATH: warning: TEXT\n".
+// "ase-export: PATH: warning: TEXT\n"; "" under PrintOnlyErrors.
 std::string FileWarning(const std::string& path, const std::string& text);
 
 // A line left unfinished on a terminal, to be rewritten: the line cleared,
-// then "ase-export: TEXT" without a line end.
+// then "ase-export: TEXT" without a line end; "" under PrintOnlyErrors.
 std::string StatusLine(const std::string& text);
+
+// "ase-export: PATH: TEXT\n", a note that is no error (what a step did);
+// "" under PrintOnlyErrors.
+std::string FileNote(const std::string& path, const std::string& text);
+
+// "ase-export: TEXT\n", a note about the run (its closing count); "" under
+// PrintOnlyErrors.
+std::string RunNote(const std::string& text);
+
+// From now on (`only` true: -q), the warnings, notes and status lines are
+// "", so that only errors are printed; what FileWarning records for the
+// report stays.
+void PrintOnlyErrors(bool only);
 
 // Writes `line` to stderr: as it is on POSIX, through WriteText
 // (ConsoleText.h) on Windows (MessagesPosix.cpp, MessagesWindows.cpp).

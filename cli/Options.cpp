@@ -1,9 +1,13 @@
 #include "Options.h"
 
+#include <getopt.h>
+
 #include <cstdio>
 
+#include "ArgumentFiles.h"
 #include "CollisionArguments.h"
 #include "Messages.h"
+#include "OptionList.h"
 #include "Paths.h"
 #include "WholeNumber.h"
 #ifdef ASE_WITH_IMPORT
@@ -14,7 +18,7 @@ namespace cli {
 
 namespace {
 
-const char kUsage[] =
+const char kUsageLines[] =
     "usage: ase-export INPUT [-o OUTPUT|-] [--up AXIS] [--time-limit SECONDS] [--read-root "
     "DIR]...\n"
     "       ase-export INPUT... [-o DIR] [-j N] [--up AXIS] [--time-limit SECONDS] [--read-root "
@@ -25,8 +29,11 @@ const char kUsage[] =
     "       ase-export INPUT... [-o OUTPUT|DIR] [--scale F] [--origin keep|center|bottom]\n"
     "       ase-export INPUT... [-o OUTPUT|DIR] --max-triangles N [--simplify-error E]\n"
     "       ase-export DIR... -r [-o DIR] [--textures DIR] [--report FILE.json|-]\n"
+    "       ase-export [@ARGS]... [--files-from LIST|-] [-q] [-o DIR] [INPUT]...\n"
     "       ase-export --formats | --version | --help\n"
-    "\n"
+    "\n";
+
+const char kUsageText[] =
     "Exports INPUT, a model description (.json) or a 3D file of any format the\n"
     "Open Asset Import Library reads (OBJ, glTF, FBX, COLLADA, 3DS, ...), as an\n"
     "ASE file for the engine's static-mesh importer. OUTPUT defaults to INPUT\n"
@@ -38,55 +45,17 @@ const char kUsage[] =
     "collision is built. The options of the forms above go together in one\n"
     "call.\n"
     "\n"
-    "  -o, --output OUTPUT   where to write the ASE file; - for standard output;\n"
-    "                        a directory (which must exist) with several inputs\n"
-    "  -j, --jobs N          convert N files at a time, 1 to 256 (default: the\n"
-    "                        number of processors)\n"
-    "  --up AXIS             the way up points in the 3D files: x, y, z, -x, -y\n"
-    "                        or -z (default: each format's own); the file is\n"
-    "                        turned so that it stands upright\n"
-    "  --time-limit SECONDS  processor time allowed for reading each 3D file, 1\n"
-    "                        to 1000000 (default: 60, plus 10 per MiB of the file)\n"
-    "  --read-root DIR       a 3D file may also read the files it refers to from\n"
-    "                        DIR and below (default: its own directory and below)\n"
-    "  --preview PNG         also draw the written file into PNG: front, side,\n"
-    "                        top and perspective, in the file's axes (z up); a\n"
-    "                        directory for one picture per input with several\n"
-    "  --preview-by KEY      tint faces by smoothing (the default) or material\n"
-    "  --preview-size WxH    the picture's size in pixels, each side 200 to 8192\n"
-    "                        (default 1200x900)\n"
-    "  --collision KIND      add collision built from the render meshes: box\n"
-    "                        (MCDBX), convex (one MCDCX hull) or convex-each\n"
-    "                        (one MCDCX hull per render mesh)\n"
-    "  --hull-vertices N     the most vertices a hull keeps, 4 to 255 (default 32)\n"
-    "  --scale F             multiply every position by F, a number above 0\n"
-    "  --origin keep|center|bottom  keep the positions (the default), or move\n"
-    "                        the bounding box's center, or the center of its\n"
-    "                        bottom face (lowest z), to 0\n"
-    "  --max-triangles N     simplify the render meshes to at most N triangles\n"
-    "                        in all, 1 to 2147483647, keeping material borders,\n"
-    "                        texture seams and hard edges\n"
-    "  --simplify-error E    simplify no further than a change of E times the\n"
-    "                        model's size, E above 0 and at most 1 (default\n"
-    "                        0.01 with --max-triangles; alone, simplify as far\n"
-    "                        as that allows)\n"
-    "  --textures DIR        write the textures stored inside 3D files into DIR,\n"
-    "                        an existing directory (default: beside each ASE\n"
-    "                        file; needed when -o is - or another output that\n"
-    "                        is not a file)\n"
-    "  -r, --recursive       convert every file of a readable format (see\n"
-    "                        --formats) in the directories given and below;\n"
-    "                        hidden files and folders are skipped, links to\n"
-    "                        folders not followed, ASE files skipped, and\n"
-    "                        .xml, .bin and .txt files that no reader takes\n"
-    "                        passed over; -o DIR, --preview DIR and\n"
-    "                        --textures DIR get the same tree of folders\n"
-    "  --report FILE         write a JSON report of the run into FILE (- for\n"
-    "                        standard output): each input's outputs, status,\n"
-    "                        warnings, counts and time\n"
-    "  --formats             list the readable file name extensions\n"
-    "  --version             print the version\n"
-    "  -h, --help            show this help\n"
+    "Long options take their value as the next argument or after =\n"
+    "(--scale=2), and may be shortened to any start that names one option\n"
+    "(--max-tri); short ones may be written together (-rqj4). An argument\n"
+    "@ARGS is replaced by the words in the file ARGS, as compilers read them:\n"
+    "separated by blanks and line ends, '...' or \"...\" holding blanks, \\\n"
+    "before a blank or a quotation mark making it a letter (any other \\ is\n"
+    "itself, so Windows paths are written as they are); they may be options\n"
+    "too. --files-from LIST reads inputs only, one a line.\n"
+    "\n";
+
+const char kUsageEnd[] =
     "\n"
     "In a batch, files that would write one file, or over an input, are not\n"
     "converted, each with its line, and the others are; an ASE file that\n"
@@ -98,106 +67,197 @@ const char kUsage[] =
     "texture or the report could not be written, though the ASE file was), 2\n"
     "for a usage error.\n";
 
+// The value getopt_long returns for the option of `row`: its letter, or a
+// number above every letter.
+int CodeOf(size_t row) {
+  const char letter = OptionRows()[row].shortName;
+  return letter != '\0' ? static_cast<unsigned char>(letter) : 256 + static_cast<int>(row);
+}
+
+// The row of the option getopt_long returned as `code`, or -1.
+int RowOf(int code) {
+  for (size_t row = 0; row < OptionRows().size(); ++row) {
+    if (CodeOf(row) == code) return static_cast<int>(row);
+  }
+  return -1;
+}
+
+// Names "a", "b" and "c" as "--a, --b or --c".
+std::string JoinNames(const std::vector<std::string>& names) {
+  std::string joined;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) joined += i + 1 == names.size() ? " or " : ", ";
+    joined += "--" + names[i];
+  }
+  return joined;
+}
+
+// The usage error for the argument `argument` that getopt_long did not
+// take, `letter` the short option it stopped at (0 for a long one).
+int RefusedOption(const std::string& argument, int letter) {
+  if (argument.compare(0, 2, "--") != 0 || letter > 0) {
+    const int row = RowOf(letter);
+    if (row >= 0) {
+      // A long option given a value that it takes none of.
+      return UsageError(std::string("--") + OptionRows()[static_cast<size_t>(row)].longName +
+                        " takes no value");
+    }
+    return UsageError(std::string("unknown option -") + static_cast<char>(letter));
+  }
+  const std::string name = argument.substr(2, argument.find('=') - 2);
+  const std::vector<std::string> starting = LongNamesStartingWith(name);
+  if (starting.size() > 1) {
+    return UsageError("ambiguous option --" + name + ": " + JoinNames(starting));
+  }
+  if (starting.size() == 1) return UsageError("--" + starting[0] + " takes no value");
+  const std::vector<std::string> nearest = NearestLongNames(name);
+  if (nearest.empty()) return UsageError("unknown option --" + name);
+  return UsageError("unknown option --" + name + "; did you mean " + JoinNames(nearest) + "?");
+}
+
+// Takes the option `row`, written `typed` ("-j" or "--jobs"), with its
+// value (null for an option without one). Returns -1 to go on, else the
+// exit status.
+int TakeOption(const OptionRow& row, const std::string& typed, const char* given,
+               Options& options) {
+  const std::string name = row.longName;
+  const std::string option = "--" + name;
+  const std::string value = given != nullptr ? given : "";
+  if (name == "help") {
+    std::fputs(kUsageLines, stdout);
+    std::fputs(kUsageText, stdout);
+    std::fputs(OptionHelp().c_str(), stdout);
+    std::fputs(kUsageEnd, stdout);
+    return 0;
+  } else if (name == "version") {
+    std::printf("ase-export %s\n", ASE_EXPORT_VERSION);
+    return 0;
+  } else if (name == "formats") {
+#ifdef ASE_WITH_IMPORT
+    PrintReadableFormats(stdout);
+#else
+    std::puts("json");
+#endif
+    return 0;
+  } else if (name == "output") {
+    if (!options.output.empty()) return UsageError("more than one output path");
+    options.output = value;
+    if (options.output.empty()) return UsageError("the output path is empty");
+  } else if (name == "jobs") {
+    unsigned long jobs = 0;
+    if (!ParseWholeNumber<unsigned long>(value, 1, kMaxJobs, jobs)) {
+      return UsageError("-j takes a number of files at a time from 1 to " +
+                        std::to_string(kMaxJobs) + ", not '" + value + "'");
+    }
+    options.jobs = static_cast<unsigned>(jobs);
+  } else if (name == "time-limit") {
+    if (!ParseWholeNumber<unsigned long>(value, 1, 1000000, options.importSeconds)) {
+      return UsageError("--time-limit takes a whole number of seconds from 1 to 1000000, not '" +
+                        value + "'");
+    }
+  } else if (name == "read-root") {
+    if (!IsDirectory(value)) {
+      return UsageError("--read-root must name an existing directory: " + value);
+    }
+    options.readRoots.push_back(value);
+  } else if (name == "up") {
+    const struct {
+      const char* name;
+      UpAxis axis;
+    } axes[] = {{"x", UpAxis::X},       {"y", UpAxis::Y},       {"z", UpAxis::Z},
+                {"-x", UpAxis::MinusX}, {"-y", UpAxis::MinusY}, {"-z", UpAxis::MinusZ}};
+    options.up = UpAxis::ByFormat;
+    for (const auto& axis : axes) {
+      if (value == axis.name) options.up = axis.axis;
+    }
+    if (options.up == UpAxis::ByFormat) {
+      return UsageError("--up takes x, y, z, -x, -y or -z, not '" + value + "'");
+    }
+  } else if (name == "preview" || name == "preview-by" || name == "preview-size") {
+#ifdef ASE_WITH_PREVIEW
+    const std::string problem = TakePreviewOption(option, value, options.preview);
+    if (!problem.empty()) return UsageError(problem);
+#else
+    return UsageError(option + ": this ase-export is built without the preview");
+#endif
+  } else if (name == "recursive") {
+    options.recursive = true;
+  } else if (name == "quiet") {
+    options.quiet = true;
+  } else if (name == "files-from") {
+    const std::string problem = ReadFileList(value, options.inputs);
+    if (!problem.empty()) return UsageError(problem);
+  } else if (name == "textures" || name == "report") {
+    std::string& path = name == "textures" ? options.textures : options.report;
+    if (!path.empty()) return UsageError("more than one " + option);
+    path = value;
+    if (path.empty()) return UsageError("the path after " + option + " is empty");
+  } else if (IsShapeOption(option)) {
+    const std::string problem = TakeShapeOption(option, value, options.shape);
+    if (!problem.empty()) return UsageError(problem);
+  } else if (IsCollisionOption(option)) {
+    const std::string problem = TakeCollisionOption(option, value, options.collision);
+    if (!problem.empty()) return UsageError(problem);
+  } else {
+    return UsageError("unknown option " + typed);
+  }
+  return -1;
+}
+
 }  // namespace
 
 int ParseArguments(int argc, char** argv, Options& options) {
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-      options.inputs.push_back(arg);
+  std::vector<std::string> arguments(argv, argv + argc);
+  const std::string expansionProblem = ExpandArgumentFiles(arguments);
+  if (!expansionProblem.empty()) return UsageError(expansionProblem);
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  const int count = static_cast<int>(arguments.size());
+
+  // "-": inputs come back in their place, as code 1; ":": a missing value
+  // is told apart from an unknown option.
+  std::string shortOptions = "-:";
+  std::vector<option> longOptions;
+  const std::vector<OptionRow>& rows = OptionRows();
+  for (size_t row = 0; row < rows.size(); ++row) {
+    const int takes = rows[row].value != nullptr ? required_argument : no_argument;
+    if (rows[row].shortName != '\0') {
+      shortOptions += rows[row].shortName;
+      if (takes == required_argument) shortOptions += ':';
+    }
+    longOptions.push_back(option{rows[row].longName, takes, nullptr, CodeOf(row)});
+  }
+  longOptions.push_back(option{nullptr, 0, nullptr, 0});
+  opterr = 0;
+  optind = 1;
+  int code = 0;
+  while ((code = getopt_long(count, pointers.data(), shortOptions.c_str(), longOptions.data(),
+                             nullptr)) != -1) {
+    // The argument the option came in (getopt_long has gone past it unless
+    // more letters of a bundle follow).
+    const std::string argument = pointers[optind - 1] != nullptr ? pointers[optind - 1] : "";
+    if (code == 1) {
+      options.inputs.push_back(optarg);
       continue;
     }
-    if (arg == "--") {
-      optionsEnded = true;
-    } else if (arg == "-h" || arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (arg == "--version") {
-      std::printf("ase-export %s\n", ASE_EXPORT_VERSION);
-      return 0;
-    } else if (arg == "--formats") {
-#ifdef ASE_WITH_IMPORT
-      PrintReadableFormats(stdout);
-#else
-      std::puts("json");
-#endif
-      return 0;
-    } else if (arg == "-o" || arg == "--output") {
-      if (i + 1 >= argc) return UsageError("-o needs an output path");
-      if (!options.output.empty()) return UsageError("more than one output path");
-      options.output = argv[++i];
-      if (options.output.empty()) return UsageError("the output path is empty");
-    } else if (arg == "-j" || arg == "--jobs" || arg.compare(0, 2, "-j") == 0) {
-      std::string value = arg.size() > 2 && arg[1] == 'j' ? arg.substr(2) : "";
-      if (value.empty()) {
-        if (i + 1 >= argc) return UsageError(arg + " needs a number of files");
-        value = argv[++i];
-      }
-      unsigned long jobs = 0;
-      if (!ParseWholeNumber<unsigned long>(value, 1, kMaxJobs, jobs)) {
-        return UsageError("-j takes a number of files at a time from 1 to " +
-                          std::to_string(kMaxJobs) + ", not '" + value + "'");
-      }
-      options.jobs = static_cast<unsigned>(jobs);
-    } else if (arg == "--time-limit") {
-      if (i + 1 >= argc) return UsageError("--time-limit needs a number of seconds");
-      const std::string value = argv[++i];
-      if (!ParseWholeNumber<unsigned long>(value, 1, 1000000, options.importSeconds)) {
-        return UsageError("--time-limit takes a whole number of seconds from 1 to 1000000, not '" +
-                          value + "'");
-      }
-    } else if (arg == "--read-root") {
-      if (i + 1 >= argc) return UsageError("--read-root needs a directory");
-      const std::string root = argv[++i];
-      if (!IsDirectory(root)) {
-        return UsageError("--read-root must name an existing directory: " + root);
-      }
-      options.readRoots.push_back(root);
-    } else if (arg == "--up") {
-      if (i + 1 >= argc) return UsageError("--up needs an axis");
-      const std::string value = argv[++i];
-      const struct {
-        const char* name;
-        UpAxis axis;
-      } axes[] = {{"x", UpAxis::X},       {"y", UpAxis::Y},       {"z", UpAxis::Z},
-                  {"-x", UpAxis::MinusX}, {"-y", UpAxis::MinusY}, {"-z", UpAxis::MinusZ}};
-      options.up = UpAxis::ByFormat;
-      for (const auto& axis : axes) {
-        if (value == axis.name) options.up = axis.axis;
-      }
-      if (options.up == UpAxis::ByFormat) {
-        return UsageError("--up takes x, y, z, -x, -y or -z, not '" + value + "'");
-      }
-#ifdef ASE_WITH_PREVIEW
-    } else if (IsPreviewOption(arg)) {
-      if (i + 1 >= argc) return UsageError(arg + " needs a value");
-      const std::string problem = TakePreviewOption(arg, argv[++i], options.preview);
-      if (!problem.empty()) return UsageError(problem);
-#else
-    } else if (arg == "--preview" || arg == "--preview-by" || arg == "--preview-size") {
-      return UsageError(arg + ": this ase-export is built without the preview");
-#endif
-    } else if (arg == "-r" || arg == "--recursive") {
-      options.recursive = true;
-    } else if (arg == "--textures" || arg == "--report") {
-      std::string& value = arg == "--textures" ? options.textures : options.report;
-      if (i + 1 >= argc) return UsageError(arg + " needs a path");
-      if (!value.empty()) return UsageError("more than one " + arg);
-      value = argv[++i];
-      if (value.empty()) return UsageError("the path after " + arg + " is empty");
-    } else if (IsShapeOption(arg)) {
-      if (i + 1 >= argc) return UsageError(arg + " needs a value");
-      const std::string problem = TakeShapeOption(arg, argv[++i], options.shape);
-      if (!problem.empty()) return UsageError(problem);
-    } else if (IsCollisionOption(arg)) {
-      if (i + 1 >= argc) return UsageError(arg + " needs a value");
-      const std::string problem = TakeCollisionOption(arg, argv[++i], options.collision);
-      if (!problem.empty()) return UsageError(problem);
-    } else {
-      return UsageError("unknown option " + arg);
-    }
+    if (code == '?') return RefusedOption(argument, optopt);
+    const bool missing = code == ':';
+    const int row = RowOf(missing ? optopt : code);
+    if (row < 0) return RefusedOption(argument, optopt);
+    const OptionRow& taken = rows[static_cast<size_t>(row)];
+    const std::string typed = argument.compare(0, 2, "--") == 0 || taken.shortName == '\0'
+                                  ? std::string("--") + taken.longName
+                                  : std::string("-") + taken.shortName;
+    // mingw-w64's getopt_long returns ':' for a value given to an option
+    // that takes none, where glibc's returns '?'.
+    if (missing && taken.value == nullptr) return RefusedOption(argument, optopt);
+    if (missing) return UsageError(typed + " " + taken.needs);
+    const int status = TakeOption(taken, typed, optarg, options);
+    if (status >= 0) return status;
   }
+  for (int i = optind; i < count; ++i) options.inputs.push_back(arguments[static_cast<size_t>(i)]);
+
   if (options.inputs.empty()) return UsageError("no input file");
   if (options.output == kStandardOutput && options.inputs.size() > 1) {
     return UsageError(

@@ -46,6 +46,7 @@ struct Options {
   UpAxis up = UpAxis::ByFormat;
   ShapeRequest shape;                  // scale, origin and triangle budget
   bool recursive = false;              // -r: directory inputs are searched
+  bool quiet = false;                  // -q: only errors are printed
   std::string textures;                // where embedded textures go; "" beside each ASE file
   std::string report;                  // the JSON report's path, "-" for stdout, "" for none
   std::vector<std::string> readRoots;  // further folders a 3D file may read from
@@ -57,8 +58,13 @@ inline constexpr char kStandardOutput[] = "-";
 // The most files converted at a time (-j).
 constexpr unsigned kMaxJobs = 256;
 
-// Reads the arguments into `options`. Returns -1 to go on, else the exit
-// status (after --help, --version, --formats or a usage error, each printed).
+// Reads the arguments into `options`, with GNU's rules (getopt_long): a
+// long option's value after "=" or as the next argument, a long option by
+// any unique start of its name, short options bundled ("-rj4"), inputs and
+// options in any order, and "--" before inputs only. "@FILE" arguments are
+// replaced by the words in FILE first (ArgumentFiles.h), and --files-from
+// adds its inputs where it stands. Returns -1 to go on, else the exit status
+// (after --help, --version, --formats or a usage error, each printed).
 int ParseArguments(int argc, char** argv, Options& options);
 
 }  // namespace cli

@@ -37,6 +37,11 @@ class QuietLibrary {
 // Whether stderr is a terminal.
 bool StderrIsTerminal();
 
+// Keeps the signals a process gets (a stop, a time limit) from the calling
+// thread, a helper of the progress line, so that they reach the thread that
+// converts. Does nothing where signals are not sent so (Windows).
+void KeepSignalsFromThisThread();
+
 }  // namespace cli
 
 #endif  // CLI_QUIET_LIBRARY_H

@@ -45,4 +45,6 @@ size_t QuietLibrary::Columns() const {
 
 bool StderrIsTerminal() { return _isatty(2) != 0; }
 
+void KeepSignalsFromThisThread() {}
+
 }  // namespace cli

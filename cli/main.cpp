@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
   const int parsed =
       cli::ParseArguments(static_cast<int>(arguments.size()), argumentPointers.data(), options);
   if (parsed >= 0) return parsed;
+  cli::PrintOnlyErrors(options.quiet);
   std::vector<cli::Job> jobList;
   std::vector<std::string> planLines;
   const int planned = cli::PlanJobs(options, jobList, planLines);

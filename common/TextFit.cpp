@@ -39,8 +39,11 @@ std::vector<std::string> CutTextLines(const CutTexts& cut) {
   std::vector<std::string> lines;
   for (const Kind& kind : kinds) {
     if (kind.count == 0) continue;
-    lines.push_back(Counted(kind.count, kind.one, kind.many) + " longer than the host's " +
-                    std::to_string(kind.bytes) + " bytes: cut on a character boundary" + kind.more);
+    // Named by the limit the user knows, the ASE file's, rather than by the
+    // host's buffers of the same sizes that hold the texts.
+    lines.push_back(Counted(kind.count, kind.one, kind.many) + " longer than an ASE file allows (" +
+                    std::to_string(kind.bytes) + " bytes): cut on a character boundary" +
+                    kind.more);
   }
   return lines;
 }

@@ -63,7 +63,9 @@ class ProgressRelay final : public Assimp::ProgressHandler {
   explicit ProgressRelay(ImportProgress& to) : to_(to) {}
   bool Update(float) override { return true; }
   void UpdateFileRead(int step, int steps) override { Relay("reading", step, steps); }
-  void UpdatePostProcess(int step, int steps) override { Relay("processing", step, steps); }
+  // The steps' count is of every step the library has, run or not, and one
+  // step may take nearly all the time: no fraction is told.
+  void UpdatePostProcess(int, int) override { to_.Report("processing", -1.0f); }
 
  private:
   void Relay(const char* stage, int step, int steps) {
@@ -135,7 +137,7 @@ ModelHandle ConvertScene(Assimp::Importer& importer, const aiScene* scene,
     error = "the file holds no triangles";
     return nullptr;
   }
-  if (progress != nullptr) progress->Report("processing", 0.0f);
+  if (progress != nullptr) progress->Report("processing", -1.0f);
   scene = importer.ApplyPostProcessing(kPostProcessing);
   if (scene == nullptr) {
     error = LibraryError(importer);

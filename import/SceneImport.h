@@ -60,7 +60,9 @@ struct ImportNotes {
 // "pruning" (this project's removal of what the export does not use, before
 // the library checks the scene), "processing", "converting" or "releasing"
 // (the library freeing its scene and importer); `fraction` runs from 0 to
-// 1, or is negative where it cannot be told.
+// 1, or is negative where it cannot be told (always for "processing": the
+// library counts every step it has, run or not, and one step may take
+// nearly all the time).
 class ImportProgress {
  public:
   virtual void Report(const char* stage, float fraction) = 0;

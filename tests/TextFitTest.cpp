@@ -44,10 +44,11 @@ TEST(TextFit, CutTextsAreToldOneLineForEachKind) {
   cut.meshNames = 2;
   cut.fileNames = 1;
   EXPECT_EQ(common::CutTextLines(cut),
-            (std::vector<std::string>{"2 mesh names are longer than the host's 31 bytes: cut on a "
-                                      "character boundary (collision prefixes stay)",
-                                      "1 file name is longer than the host's 255 bytes: cut on a "
-                                      "character boundary"}));
+            (std::vector<std::string>{
+                "2 mesh names are longer than an ASE file allows (31 bytes): cut on a "
+                "character boundary (collision prefixes stay)",
+                "1 file name is longer than an ASE file allows (255 bytes): cut on a "
+                "character boundary"}));
 }
 
 TEST(TextFit, LinesFitTheTerminalByShorteningThePathFirst) {

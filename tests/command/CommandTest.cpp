@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -208,6 +209,55 @@ TEST(Command, HelpShowsEveryOptionInItsFormsWithItsRange) {
   }
 }
 
+// The option names in `text` ("-o", "--output"), each once, sorted.
+std::vector<std::string> OptionNames(const std::string& text) {
+  std::vector<std::string> names;
+  for (size_t at = 0; (at = text.find('-', at)) != std::string::npos;) {
+    const bool startsWord = at == 0 || text[at - 1] == ' ' || text[at - 1] == '`' ||
+                            text[at - 1] == '\n' || text[at - 1] == '[';
+    size_t end = at + 1;
+    if (end < text.size() && text[end] == '-') ++end;
+    const size_t nameStart = end;
+    while (end < text.size() && (std::isalpha(static_cast<unsigned char>(text[end])) != 0 ||
+                                 (end > nameStart && text[end] == '-'))) {
+      ++end;
+    }
+    const bool isLong = nameStart == at + 2;
+    if (startsWord && end > nameStart && (isLong || end == nameStart + 1)) {
+      names.push_back(text.substr(at, end - at));
+    }
+    at = end;
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
+// The README's table of options names each option of the help, and no
+// other: the first column of each row against the names before each
+// description of the help.
+TEST(Command, TheReadmeTableNamesEveryOptionOfTheHelp) {
+  TempDir dir;
+  const std::string help = RunCommand({"--help"}, dir).out;
+  std::string helpNames;
+  for (size_t line = help.find("\n  -"); line != std::string::npos;
+       line = help.find("\n  -", line + 1)) {
+    helpNames += help.substr(line + 2, help.find("  ", line + 3) - line - 2) + "\n";
+  }
+  const std::string readme = ReadFileOrEmpty(std::string(SOURCE_DIR) + "/README.md");
+  const size_t table = readme.find("| option | takes | without it |\n|---|---|---|\n");
+  ASSERT_NE(table, std::string::npos);
+  std::string readmeNames;
+  for (size_t row = readme.find('\n', table) + 1;
+       readme.compare(row, 2, "|-") == 0 || readme.compare(row, 3, "| `") == 0;
+       row = readme.find('\n', row) + 1) {
+    if (readme.compare(row, 2, "|-") == 0) continue;
+    readmeNames += readme.substr(row + 2, readme.find(" |", row + 2) - row - 2) + "\n";
+  }
+  EXPECT_GE(OptionNames(helpNames).size(), 20u) << helpNames;
+  EXPECT_EQ(OptionNames(readmeNames), OptionNames(helpNames)) << readmeNames;
+}
+
 TEST(Command, FailuresPrintOneLineAndWriteNothing) {
   TempDir dir;
   WriteFile(dir.File("empty-model.json"), "{\"comment\": \"nothing here\"}");
@@ -287,18 +337,19 @@ TEST(Command, CutsLongTextsOfADescriptionOnACharacterBoundary) {
   const Outcome outcome = RunCommand({dir.File("long.json")}, dir);
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   const std::string prefix = "ase-export: " + dir.File("long.json") + ": warning: ";
-  EXPECT_EQ(outcome.err,
-            prefix +
-                "2 mesh names are longer than the host's 31 bytes: cut on a character boundary "
-                "(collision prefixes stay)\n" +
-                prefix +
-                "2 material names are longer than the host's 31 bytes: cut on a character "
-                "boundary\n" +
-                prefix +
-                "1 texture path is longer than the host's 255 bytes: cut on a character "
-                "boundary\n" +
-                prefix +
-                "1 comment is longer than the host's 254 bytes: cut on a character boundary\n");
+  EXPECT_EQ(
+      outcome.err,
+      prefix +
+          "2 mesh names are longer than an ASE file allows (31 bytes): cut on a character boundary "
+          "(collision prefixes stay)\n" +
+          prefix +
+          "2 material names are longer than an ASE file allows (31 bytes): cut on a character "
+          "boundary\n" +
+          prefix +
+          "1 texture path is longer than an ASE file allows (255 bytes): cut on a character "
+          "boundary\n" +
+          prefix +
+          "1 comment is longer than an ASE file allows (254 bytes): cut on a character boundary\n");
   const std::string written = command_test::ReadAse(dir.File("long.ase"));
   const std::string cutName = std::string(30, 'a');  // the first umlaut would end at byte 32
   // The merged object is named after the first mesh.
@@ -349,6 +400,7 @@ TEST(Command, EveryMessageIsOneLineWhateverTheNamesHold) {
   WriteFile(dir.File("two\nlines.json"), "{\"meshes\": [");
   WriteFile(dir.File("tab\there.json"), "{\"bad\\u0001key\": 1}");
   WriteFile(dir.File("good.json"), kOneTriangle);
+  WriteFile(dir.File("file\n"), "");
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -370,10 +422,12 @@ TEST(Command, EveryMessageIsOneLineWhateverTheNamesHold) {
       {{dir.File("good.json"), "-o", dir.File("no\x1b[2Jdir/a.ase")},
        1,
        prefix + "no\\x1b[2Jdir/a.ase: the file could not be written (No such file or directory)\n"},
-      {{dir.File("good.json"), dir.File("tab\there.json"), "-o", dir.File("missing\n")},
+      // A file, which is no directory for several inputs' outputs (a missing
+      // one would be made).
+      {{dir.File("good.json"), dir.File("tab\there.json"), "-o", dir.File("file\n")},
        2,
        "ase-export: with several inputs, -o must name an existing directory: " + dir.path() +
-           "/missing\\n\nTry 'ase-export --help' for more information.\n"},
+           "/file\\n\nTry 'ase-export --help' for more information.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);

@@ -213,6 +213,35 @@ TEST(ImportCommand, TheProgressLineFitsTheTerminal) {
   EXPECT_TRUE(testing_support::FileExists(dir.File("shop.ase"))) << text;
 }
 
+// A stage that runs on without a report keeps its line moving: each second
+// the line is drawn again with the seconds the stage has run. The stand-in's
+// conversion never ends, until the processor time of --time-limit is spent,
+// which takes at least as long on the clock: the line of its first second
+// comes on any machine.
+TEST(ImportCommand, AStageWithoutReportsShowsItsSecondsOnTheTerminal) {
+  const std::string why = command_test::WhyNoStandIn();
+  if (!why.empty()) GTEST_SKIP() << why;
+  TempDir dir;
+  const std::string input = dir.File("shop.obj");
+  WriteFile(input, import_fixtures::kShopObj);
+  WriteFile(dir.File("shop.mtl"), import_fixtures::kShopMtl);
+  const command_test::StandIn standIn("slow-read,convert-loop");
+  const std::string text = command_test::RunCommandOnTerminal({input, "--time-limit", "3"});
+  const std::string clear = "\r\033[K";
+  // The lines drawn, each between two clearings.
+  std::vector<std::string> lines;
+  for (size_t at = text.find(clear); at != std::string::npos;) {
+    const size_t start = at + clear.size();
+    at = text.find(clear, start);
+    lines.push_back(text.substr(start, at == std::string::npos ? at : at - start));
+  }
+  // The conversion stops in its first material, before any of its meshes.
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "ase-export: " + input + ": converting 0% (1 s)"),
+            lines.end())
+      << text;
+  EXPECT_NE(text.find("the file could not be read within 3 seconds\n"), std::string::npos) << text;
+}
+
 // The extent of the file's vertex positions along its z, its up axis.
 double HeightInFile(const std::string& ase) {
   double low = 1e30, high = -1e30;

@@ -27,6 +27,7 @@ cli::Job PlannedJob() {
   job.shape.budget.maxTriangles = 1234;
   job.shape.budget.maxError = 0.25;
   job.shape.scaleSeen = job.shape.originSeen = job.shape.countSeen = job.shape.errorSeen = true;
+  job.quiet = true;
   job.texturesDir = "tex";
   job.texturesBeside = false;
   job.claims.file = 41;
@@ -59,6 +60,7 @@ TEST(JobTransfer, EveryFieldOfAJobComesBackAsPlanned) {
   EXPECT_EQ(job.shape.budget.maxError, 0.25);
   EXPECT_TRUE(job.shape.scaleSeen && job.shape.originSeen && job.shape.countSeen &&
               job.shape.errorSeen);
+  EXPECT_TRUE(job.quiet);
   EXPECT_EQ(job.texturesDir, "tex");
   EXPECT_FALSE(job.texturesBeside);
   EXPECT_EQ(job.claims.file, 41);

@@ -291,13 +291,15 @@ TEST(Conversion, NamesTheHostCannotKeepAreReported) {
   EXPECT_EQ(model->meshes[1].name, "Say\"when\"");  // the export's text rule rewrites it
   EXPECT_EQ(model->materials[0].name, std::string(31, 'm'));
   EXPECT_EQ(model->materials[0].diffuseTexture, std::string(255, 't'));
-  EXPECT_EQ(notes.Summary(),
-            (std::vector<std::string>{
-                "1 mesh name is longer than the host's 31 bytes: cut on a character boundary "
-                "(collision prefixes stay)",
-                "1 material name is longer than the host's 31 bytes: cut on a character boundary",
-                "1 texture path is longer than the host's 255 bytes: cut on a character "
-                "boundary"}));
+  EXPECT_EQ(
+      notes.Summary(),
+      (std::vector<std::string>{
+          "1 mesh name is longer than an ASE file allows (31 bytes): cut on a character boundary "
+          "(collision prefixes stay)",
+          "1 material name is longer than an ASE file allows (31 bytes): cut on a character "
+          "boundary",
+          "1 texture path is longer than an ASE file allows (255 bytes): cut on a character "
+          "boundary"}));
 
   // A name whose 31st byte is inside a character loses the whole character.
   const std::string accented = std::string(30, 'a') + "\xC3\xA4\xC3\xA4";

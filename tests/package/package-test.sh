@@ -2,7 +2,8 @@
 # One test of what a user installs, run by ctest (see CMakeLists.txt).
 # usage: package-test.sh CASE
 #   install        cmake --install into a scratch DESTDIR: the files, the
-#                  installed command run from there, its manual page
+#                  installed command run from there, its manual page and
+#                  the user's README with its pictures
 #   deb_control    the Debian package's control fields, its dependencies
 #                  those of the binary's libraries
 #   deb_contents   its files, unpacked with dpkg -x; the binary runs there
@@ -94,7 +95,28 @@ check_manual() {
   while read -r option; do
     grep -qF -- "$option" "$work/synopsis.roff" || fail "the manual's synopsis does not name $option"
   done <"$work/usage-options.txt"
-  grep -q '^\.SH "EXIT STATUS"' "$work/man.roff" || fail "the manual page has no EXIT STATUS"
+  for section in '"EXIT STATUS"' EXAMPLES ENVIRONMENT SIGNALS '"SEE ALSO"'; do
+    grep -q "^\.SH $section\$" "$work/man.roff" || fail "the manual page has no $section section"
+  done
+  # Each variable the command reads is named in ENVIRONMENT.
+  sed -n '/^\.SH ENVIRONMENT/,/^\.SH /p' "$work/man.roff" >"$work/environment.roff"
+  for variable in ASE_EXPORT_STAGE_TIMES TMPDIR; do
+    grep -q "$variable" "$work/environment.roff" || fail "ENVIRONMENT does not name $variable"
+  done
+}
+
+# Checks the README installed in the folder $1: the user's, on using the
+# command (not on building it), and every picture it shows is beside it.
+check_readme() {
+  readme=$1/README.md
+  [ "$(head -n 1 "$readme")" = "# ase-export" ] || fail "$readme is not the user's README"
+  grep -q '^## Using it$' "$readme" || fail "$readme has no section on using the command"
+  ! grep -qE 'make check|cmake|ctest|sanitizer' "$readme" || fail "$readme has notes on building"
+  grep -o '](docs/[^)]*)' "$readme" | sed 's/^](//; s/)$//' >"$work/pictures.txt"
+  [ -s "$work/pictures.txt" ] || fail "$readme shows no picture"
+  while read -r picture; do
+    [ -f "$1/$picture" ] || fail "$readme shows $picture, which is not installed"
+  done <"$work/pictures.txt"
 }
 
 deb_file() {
@@ -146,9 +168,12 @@ install)
   expect_files "$root" "usr/local/bin/ase-export
 usr/local/share/doc/ase-export/LICENSE
 usr/local/share/doc/ase-export/README.md
+usr/local/share/doc/ase-export/docs/collision-preview.png
+usr/local/share/doc/ase-export/docs/sample-preview.png
 usr/local/share/man/man1/ase-export.1"
   run_installed "$root/usr/local/bin/ase-export"
   check_manual "$root/usr/local/share/man/man1/ase-export.1"
+  check_readme "$root/usr/local/share/doc/ase-export"
   ;;
 
 deb_control)
@@ -185,9 +210,12 @@ deb_contents)
 usr/share/doc/ase-export/README.md
 usr/share/doc/ase-export/changelog.gz
 usr/share/doc/ase-export/copyright
+usr/share/doc/ase-export/docs/collision-preview.png
+usr/share/doc/ase-export/docs/sample-preview.png
 usr/share/man/man1/ase-export.1.gz"
   run_installed "$root/usr/bin/ase-export"
   check_manual "$root/usr/share/man/man1/ase-export.1.gz"
+  check_readme "$root/usr/share/doc/ase-export"
   gzip -dc "$root/usr/share/doc/ase-export/changelog.gz" | head -n 1 |
     grep -qF "ase-export ($ASE_VERSION) " || fail "the changelog's first entry is not $ASE_VERSION"
   ;;

@@ -565,8 +565,9 @@ ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err
         fail "$text has a line without CR LF"
     done
     for text in PowerShell "ase-export-$ASE_VERSION-win64.msi" "Convert to ASE" "PATH" \
-      "stays open until a key is pressed"; do
-      grep -q "$text" "$work/unpacked/README.txt" || fail "README.txt says nothing of $text"
+      "stays open until a key is pressed" "32,767 characters" "@list.txt" "--files-from" \
+      "-q prints errors only"; do
+      grep -qF -- "$text" "$work/unpacked/README.txt" || fail "README.txt says nothing of $text"
     done
     imports=$(x86_64-w64-mingw32-objdump -p "$work/unpacked/ase-export.exe" |
       sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'a-z' 'A-Z' | sort | tr '\n' ' ')
