@@ -29,6 +29,14 @@ void SetCommitSlot(volatile int* slot);
 // stop's count says so.
 void MarkTargetCommitted();
 
+// In a child: a stop that comes after HoldStops() waits for ReleaseStops(),
+// so that the ASE file's taking its target's place and MarkTargetCommitted()
+// are one step to a stop, which never falls between the two.
+// (ChildPhasePosix.cpp: the stop signals blocked; ChildPhaseWindows.cpp: a
+// lock that the stop's handler takes first.)
+void HoldStops();
+void ReleaseStops();
+
 // Marks the phase of the import stage `stage` that begins: the library reads,
 // processes and releases its scene; pruning it ("pruning") and the
 // conversion into a model ("converting") are ours. Called back by the import

@@ -1,9 +1,26 @@
 // How a signal stopped a child, on POSIX.
+#include <signal.h>
+
 #include <csignal>
 
 #include "ChildPhase.h"
 
 namespace cli {
+
+namespace {
+
+sigset_t beforeHold;
+
+}  // namespace
+
+void HoldStops() {
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, signal);
+  sigprocmask(SIG_BLOCK, &stops, &beforeHold);
+}
+
+void ReleaseStops() { sigprocmask(SIG_SETMASK, &beforeHold, nullptr); }
 
 Stop StopOf(int signal, const EndNotes& notes) {
   if (signal == SIGXCPU) return Stop::kTimeLimit;

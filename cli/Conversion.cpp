@@ -64,6 +64,15 @@ void TargetInPlace() {
   KeepOnStop();
 }
 
+// Commits `file` with the stops held, so that a stop ends the child either
+// before the file replaced anything or after it is in place and counted.
+bool CommitCounted(ase::OutputFile& file) {
+  HoldStops();
+  const bool committed = file.Commit();
+  ReleaseStops();
+  return committed;
+}
+
 // Writes the ASE file of `model` into `output`, which is replaced only once
 // the whole file is written. Returns 0, or 1 after its line on stderr.
 int WriteAseFile(ModelHandle model, const std::string& input, const std::string& output) {
@@ -74,7 +83,7 @@ int WriteAseFile(ModelHandle model, const std::string& input, const std::string&
     const ase::ExportReport report = ase::ExportModel(model, file);
     switch (report.outcome) {
       case ase::ExportOutcome::kWritten:
-        if (!file.Commit()) break;
+        if (!CommitCounted(file)) break;
         if (report.changedTexts > 0) {
           Print(FileWarning(
               input, common::Counted(report.changedTexts, "text holds", "texts hold") +

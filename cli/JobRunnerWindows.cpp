@@ -97,6 +97,7 @@ LONG WINAPI EndOnException(EXCEPTION_POINTERS* exception) {
 // was, and the child ends at once, whatever its other thread is doing.
 BOOL WINAPI StopChild(DWORD event) {
   if (!IsStopEvent(event)) return FALSE;
+  AwaitHeldStops();
   ase::DiscardPendingTemporary();
   const StopRemoval* const last = LastStopRemoval();
   for (const StopRemoval* file = FirstStopRemoval(); file != nullptr && file != last;

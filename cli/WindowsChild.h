@@ -23,6 +23,10 @@ constexpr unsigned long kMemoryLimitExitCode = 0x000000A3;
 void SetChildJobObject(void* job);
 void* ChildJobObject();
 
+// In a child's stop handler: waits while a commit holds the stops
+// (HoldStops, ChildPhase.h), and holds them from then on. ChildPhaseWindows.cpp.
+void AwaitHeldStops();
+
 // The system's text for the Windows error `code`, without its line end.
 std::string SystemMessage(unsigned long code);
 
