@@ -306,18 +306,30 @@ ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err
     [ -d "$temp" ] || fail "no folder for temporary files: $temp"
     before=$(ls -A "$temp")
     for try in 1 2 3 4 5 6; do
-      (cd "$work" && exec wine "$program" -r in -o out -j 2 --report report.json \
-        >/dev/null 2>&1) &
-      started=$!
       # Wine runs a program named by a Unix path from start.exe: the command
       # is the process with the arguments, its children those without. It is
-      # killed once a child runs.
-      polls=0
-      until command=$(pgrep -f '^Z:.*ase-export-killed\.exe -r') &&
-        pgrep -f 'ase-export-killed\.exe"?$' >/dev/null; do
-        polls=$((polls + 1))
-        [ "$polls" -lt 3000 ] || fail "try $try: no child was started"
-        sleep 0.01
+      # killed once a child runs. A run that ended before that was seen (Wine
+      # now and then fails to start a process on a busy machine) is started
+      # again, three times at most.
+      for start in 1 2 3 4; do
+        [ "$start" -lt 4 ] || fail "try $try: no child was seen in three runs"
+        (cd "$work" && exec wine "$program" -r in -o out -j 2 --report report.json \
+          >/dev/null 2>&1) &
+        started=$!
+        seen=""
+        while kill -0 "$started" 2>/dev/null; do
+          if command=$(pgrep -f '^Z:.*ase-export-killed\.exe -r') &&
+            pgrep -f 'ase-export-killed\.exe"?$' >/dev/null; then
+            seen=1
+            break
+          fi
+          sleep 0.01
+        done
+        [ -n "$seen" ] && break
+        wait "$started"
+        timeout 120 wineserver -w
+        rm -rf "$work/out" "$work/report.json"
+        mkdir -p "$work/out"
       done
       kill -KILL $command
       wait "$started"
