@@ -212,7 +212,10 @@ int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport
     MarkPhase(kImportLibrary);
     {
       ImportBounds bounds(input, job.importSeconds);
-      model = ImportForCommand(input, error, textures, NoteStage, job.up, job.readRoots);
+      sceneimport::CreaseRule crease;
+      crease.degrees = job.shape.smoothingAngle;
+      crease.everyMesh = job.shape.smoothingAngleSeen;
+      model = ImportForCommand(input, error, textures, NoteStage, job.up, job.readRoots, crease);
     }
     MarkPhase(kOwnCode);
 #else
