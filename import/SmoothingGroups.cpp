@@ -259,6 +259,20 @@ std::array<double, 3> AreaNormal(const MergedMeshes& mesh, uint32_t t) {
           e1[0] * e2[1] - e1[1] * e2[0]};
 }
 
+// The angle of a triangle's corner (3 t + k), in radians.
+double CornerAngle(const MergedMeshes& mesh, uint32_t corner) {
+  const std::array<uint32_t, 3>& triangle = mesh.triangles[corner / 3];
+  const float* at = mesh.vertices[triangle[corner % 3]]->position;
+  const float* p = mesh.vertices[triangle[(corner + 1) % 3]]->position;
+  const float* q = mesh.vertices[triangle[(corner + 2) % 3]]->position;
+  const double u[3] = {double{p[0]} - at[0], double{p[1]} - at[1], double{p[2]} - at[2]};
+  const double v[3] = {double{q[0]} - at[0], double{q[1]} - at[1], double{q[2]} - at[2]};
+  const double c[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                       u[0] * v[1] - u[1] * v[0]};
+  return std::atan2(std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]),
+                    u[0] * v[0] + u[1] * v[1] + u[2] * v[2]);
+}
+
 FaceNormals FaceNormalsFor(const std::vector<msMesh*>& meshes, const MergedMeshes& mesh,
                            const CreaseRule* crease) {
   FaceNormals faces;
@@ -444,9 +458,10 @@ void FindEarlierNeighbours(const CornersByPosition& grouped, const std::vector<u
   forEachPair([&](uint32_t later, uint32_t first) { earlier[next[later]++] = first; });
 }
 
-// Gives the vertices of the triangles taken by angle the normals the
-// engine makes of their patches (see CreaseRule): at each position, the
-// sum of each patch's area-weighted face normals there. A vertex takes the
+// Gives the vertices of the triangles taken by angle the normals of their
+// patches (see CreaseRule): at each position, the sum of each patch's face
+// normals there, each weighted by its triangle's angle at the corner, so
+// that how a flat side is cut into triangles does not turn the normal. A vertex takes the
 // normal of the first patch that uses it; a triangle of another patch gets
 // a copy of the vertex for its own, one copy per vertex and patch, while
 // its mesh has room.
@@ -506,10 +521,10 @@ void SetPatchNormals(const std::vector<msMesh*>& meshes, const MergedMeshes& mes
     for (uint32_t i = grouped.offsets[p]; i < grouped.offsets[p + 1]; ++i) {
       const uint32_t t = grouped.corners[i] / 3;
       if (!faces.byAngle[t]) continue;
-      const std::array<double, 3> n = AreaNormal(mesh, t);
-      if (std::isfinite(n[0]) && std::isfinite(n[1]) && std::isfinite(n[2])) {
+      const double angle = CornerAngle(mesh, grouped.corners[i]);
+      if (faces.hasArea[t] && std::isfinite(angle)) {
         PatchSum& sum = sums[find(patchOf[t])];
-        for (int k = 0; k < 3; ++k) sum.sum[k] += n[k];
+        for (int k = 0; k < 3; ++k) sum.sum[k] += angle * faces.normals[t][k];
       }
     }
     for (uint32_t i = grouped.offsets[p]; i < grouped.offsets[p + 1]; ++i) {

@@ -33,9 +33,9 @@ int AssignSmoothingGroups(const std::vector<msMesh*>& meshes);
 // triangles that share an edge (two corner positions) and whose faces meet
 // at less than `crease.degrees` join one patch, whatever their normals, and
 // a triangle without area joins none. Those meshes' vertex normals then
-// become what the engine makes of the groups: at each corner, the sum of
-// the area-weighted normals of the patch's faces at that position, made
-// unit length. A vertex whose triangles lie in several patches is copied,
+// follow the groups: at each corner, the sum of the normals of the patch's
+// faces at that position, each weighted by its triangle's angle there,
+// made unit length. A vertex whose triangles lie in several patches is copied,
 // one copy per further patch, while its mesh has room for another vertex
 // (65,536); past that its triangles share the first patch's normal. The
 // other meshes, and every smoothing-group choice between touching patches,

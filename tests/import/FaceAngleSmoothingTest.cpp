@@ -1,0 +1,273 @@
+// Smoothing groups from the angle between faces, for files whose normals
+// are only their faces' own, read from small STL and OBJ files in memory.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "MemModel.h"
+#include "SceneImport.h"
+
+namespace {
+
+using sceneimport::CreaseRule;
+using sceneimport::ImportNotes;
+
+struct ModelDeleter {
+  void operator()(msModel* model) const { msModel_Destroy(model); }
+};
+using Model = std::unique_ptr<msModel, ModelDeleter>;
+
+const double kPi = std::acos(-1.0);
+
+Model ImportText(const std::string& text, const char* hint, const CreaseRule& crease) {
+  ImportNotes notes;
+  std::string error;
+  Model model(sceneimport::ImportSceneBuffer(text.data(), text.size(), hint, notes, error,
+                                             sceneimport::UpAxis::Y, nullptr, crease));
+  EXPECT_NE(model, nullptr) << error;
+  return model;
+}
+
+struct Point {
+  double x, y, z;
+};
+
+// An ASCII STL facet with its face normal, as every STL writer gives it.
+std::string Facet(const Point& a, const Point& b, const Point& c) {
+  const Point u{b.x - a.x, b.y - a.y, b.z - a.z}, v{c.x - a.x, c.y - a.y, c.z - a.z};
+  Point n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+  const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+  const auto text = [](const Point& p) {
+    return std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z);
+  };
+  return " facet normal " + text({n.x / length, n.y / length, n.z / length}) +
+         "\n  outer loop\n   vertex " + text(a) + "\n   vertex " + text(b) + "\n   vertex " +
+         text(c) + "\n  endloop\n endfacet\n";
+}
+
+Point Rim(int side, int sides, double y) {
+  const double angle = 2.0 * kPi * side / sides;
+  return {std::cos(angle), y, -std::sin(angle)};
+}
+
+// A closed cylinder of `sides` flat sides about the y axis, radius 1, from
+// y = 0 to 2, wound outwards, in the order: the sides (two triangles each),
+// the top fan, the bottom fan; or, with `cone`, a cone to (0, 2, 0) on the
+// same base: one triangle a side, then the bottom fan.
+std::string FacetSolid(int sides, bool cone) {
+  std::string stl = "solid part\n";
+  for (int s = 0; s < sides; ++s) {
+    const Point b0 = Rim(s, sides, 0.0), b1 = Rim(s + 1, sides, 0.0);
+    if (cone) {
+      stl += Facet(b0, b1, {0.0, 2.0, 0.0});
+    } else {
+      const Point t0 = Rim(s, sides, 2.0), t1 = Rim(s + 1, sides, 2.0);
+      stl += Facet(b0, b1, t1) + Facet(b0, t1, t0);
+    }
+  }
+  for (int s = 0; s < sides && !cone; ++s) {
+    stl += Facet({0.0, 2.0, 0.0}, Rim(s, sides, 2.0), Rim(s + 1, sides, 2.0));
+  }
+  for (int s = 0; s < sides; ++s) {
+    stl += Facet({0.0, 0.0, 0.0}, Rim(s + 1, sides, 0.0), Rim(s, sides, 0.0));
+  }
+  return stl + "endsolid part\n";
+}
+
+std::vector<const msTriangle*> Triangles(const msModel& model) {
+  std::vector<const msTriangle*> triangles;
+  for (const msMesh& mesh : model.meshes) {
+    for (const msTriangle& triangle : mesh.triangles) triangles.push_back(&triangle);
+  }
+  return triangles;
+}
+
+// The angle in degrees between a vertex normal and a direction of unit
+// length. The fixtures' corners have six decimals, which turns their faces
+// by up to a fiftieth of a degree.
+const double kFixtureDegrees = 0.05;
+
+double DegreesFrom(const float (&normal)[3], double x, double y, double z) {
+  const double length = std::sqrt(double{normal[0]} * normal[0] + double{normal[1]} * normal[1] +
+                                  double{normal[2]} * normal[2]);
+  const double cosine = (normal[0] * x + normal[1] * y + normal[2] * z) / length;
+  return std::acos(std::min(1.0, std::max(-1.0, cosine))) * 180.0 / kPi;
+}
+
+TEST(FaceAngleSmoothing, AFacetPartIsSmoothWhereItsFacesMeetAtLessThanTheAngle) {
+  struct Case {
+    const char* what;
+    int sides;
+    bool cone;
+    CreaseRule crease;
+    bool smoothSides;  // all side faces one group; else each side apart from its neighbours
+  };
+  const Case cases[] = {
+      // 16 sides meet at 22.5 degrees, 6 at 60, the cone's 24 sides at 15
+      // (and at its tip, 24 patches when they are hard).
+      {"cylinder of 16 at the default 30", 16, false, {}, true},
+      {"cylinder of 16 at 20", 16, false, {20.0, false}, false},
+      {"cylinder of 6 at the default 30", 6, false, {}, false},
+      {"cylinder of 6 at 61", 6, false, {61.0, false}, true},
+      {"cylinder of 16 at 23", 16, false, {23.0, false}, true},
+      {"cone of 24 at the default 30", 24, true, {}, true},
+      {"cone of 24 at 5", 24, true, {5.0, false}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Model model = ImportText(FacetSolid(c.sides, c.cone), "stl", c.crease);
+    ASSERT_NE(model, nullptr);
+    const std::vector<const msTriangle*> triangles = Triangles(*model);
+    const size_t perSide = c.cone ? 1 : 2;
+    const size_t sideCount = perSide * static_cast<size_t>(c.sides);
+    ASSERT_EQ(triangles.size(), sideCount + (c.cone ? 1u : 2u) * static_cast<size_t>(c.sides));
+    std::set<int> sideGroups, topGroups, bottomGroups;
+    for (size_t t = 0; t < sideCount; ++t) sideGroups.insert(triangles[t]->smoothingGroup);
+    for (size_t t = sideCount; t < triangles.size(); ++t) {
+      const bool top = !c.cone && t < sideCount + static_cast<size_t>(c.sides);
+      (top ? topGroups : bottomGroups).insert(triangles[t]->smoothingGroup);
+    }
+    // The caps are flat, and meet the sides at 90 degrees.
+    EXPECT_EQ(bottomGroups.size(), 1u);
+    EXPECT_EQ(sideGroups.count(*bottomGroups.begin()), 0u);
+    if (!c.cone) {
+      EXPECT_EQ(topGroups.size(), 1u);
+      EXPECT_EQ(sideGroups.count(*topGroups.begin()), 0u);
+    }
+    if (c.smoothSides) {
+      EXPECT_EQ(sideGroups.size(), 1u);
+    } else {
+      for (size_t s = 0; s < static_cast<size_t>(c.sides); ++s) {
+        const size_t next = (s + 1) % static_cast<size_t>(c.sides);
+        EXPECT_NE(triangles[perSide * s]->smoothingGroup, triangles[perSide * next]->smoothingGroup)
+            << "sides " << s << " and " << next;
+      }
+    }
+
+    // The normals are those of the groups: on a smooth side of the
+    // cylinder, at a corner the two sides' faces there, each weighted by
+    // its corner angles (90 degrees on each side), which points straight
+    // out from the axis; on a cap, up or down.
+    for (const msMesh& mesh : model->meshes) {
+      for (size_t t = 0; t < mesh.triangles.size(); ++t) {
+        for (unsigned short corner : mesh.triangles[t].corners) {
+          const msVertex& vertex = mesh.vertices[corner];
+          const double r = std::hypot(vertex.position[0], vertex.position[2]);
+          if (t >= sideCount) {
+            EXPECT_LT(
+                DegreesFrom(vertex.normal, 0.0, c.cone ? -1.0 : vertex.position[1] - 1.0, 0.0),
+                kFixtureDegrees)
+                << "cap triangle " << t;
+          } else if (c.smoothSides && !c.cone) {
+            EXPECT_LT(
+                DegreesFrom(vertex.normal, vertex.position[0] / r, 0.0, vertex.position[2] / r),
+                kFixtureDegrees)
+                << "side triangle " << t;
+          }
+        }
+      }
+    }
+  }
+}
+
+// A hexagonal prism in OBJ, sides 60 degrees apart, one vertex per corner
+// position shared by the faces: without normals, with one normal per face,
+// or with normals pointing out from the axis (a smooth side).
+std::string HexPrism(const char* normals) {
+  std::string obj;
+  for (int y = 0; y < 2; ++y) {
+    for (int s = 0; s < 6; ++s) {
+      const Point p = Rim(s, 6, y);
+      obj +=
+          "v " + std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z) + "\n";
+    }
+  }
+  const std::string kind = normals;
+  for (int s = 0; s < 6 && kind != "none"; ++s) {
+    const double angle = kind == "faces" ? 2.0 * kPi * (s + 0.5) / 6 : 2.0 * kPi * s / 6;
+    obj +=
+        "vn " + std::to_string(std::cos(angle)) + " 0 " + std::to_string(-std::sin(angle)) + "\n";
+  }
+  obj += "vn 0 1 0\nvn 0 -1 0\n";
+  const auto corner = [&](int v, int side, int radial) {
+    if (kind == "none") return std::to_string(v);
+    return std::to_string(v) + "//" + std::to_string(kind == "faces" ? side : radial);
+  };
+  for (int s = 0; s < 6; ++s) {
+    const int n = (s + 1) % 6;
+    obj += "f " + corner(1 + s, 1 + s, 1 + s) + " " + corner(1 + n, 1 + s, 1 + n) + " " +
+           corner(7 + n, 1 + s, 1 + n) + " " + corner(7 + s, 1 + s, 1 + s) + "\n";
+  }
+  obj += "f";
+  for (int s = 0; s < 6; ++s) obj += " " + corner(7 + s, 7, 7);
+  obj += "\nf";
+  for (int s = 6; s-- > 0;) obj += " " + corner(1 + s, 8, 8);
+  return obj + "\n";
+}
+
+TEST(FaceAngleSmoothing, OnlyNormalsThatAreTheFacesOwnGiveWayToTheAngle) {
+  struct Case {
+    const char* normals;
+    CreaseRule crease;
+    bool smoothSides;
+    size_t vertices;  // in all
+  };
+  const Case cases[] = {
+      // Each side flat and hard: 4 corners of its own; each cap 6.
+      {"none", {}, false, 6 * 4 + 2 * 6},
+      {"faces", {}, false, 6 * 4 + 2 * 6},
+      // The file's own smooth side stays smooth, its 12 normals kept.
+      {"radial", {}, true, 12 + 2 * 6},
+      // Taken by angle in every mesh: 90 degrees makes the sides of 60 one,
+      // and the caps at 90 stay apart. The file's corners of each side stay
+      // vertices of their own, with the smooth normals.
+      {"faces", {90.0, true}, true, 6 * 4 + 2 * 6},
+      {"radial", {30.0, true}, false, 6 * 4 + 2 * 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.normals) + (c.crease.everyMesh ? ", every mesh" : ""));
+    const Model model = ImportText(HexPrism(c.normals), "obj", c.crease);
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->meshes.size(), 1u);
+    const msMesh& mesh = model->meshes[0];
+    ASSERT_EQ(mesh.triangles.size(), 6u * 2 + 2 * 4);
+    EXPECT_EQ(mesh.vertices.size(), c.vertices);
+    std::set<int> sideGroups;
+    for (size_t t = 0; t < 12; ++t) sideGroups.insert(mesh.triangles[t].smoothingGroup);
+    if (c.smoothSides) {
+      EXPECT_EQ(sideGroups.size(), 1u);
+    }
+    for (size_t side = 0; side < 6 && !c.smoothSides; ++side) {
+      const int group = mesh.triangles[2 * side].smoothingGroup;
+      EXPECT_EQ(mesh.triangles[2 * side + 1].smoothingGroup, group) << "side " << side;
+      EXPECT_NE(mesh.triangles[2 * ((side + 1) % 6)].smoothingGroup, group) << "side " << side;
+    }
+    for (size_t t = 12; t < mesh.triangles.size(); ++t) {
+      EXPECT_EQ(sideGroups.count(mesh.triangles[t].smoothingGroup), 0u) << "cap triangle " << t;
+    }
+    for (size_t t = 0; t < mesh.triangles.size(); ++t) {
+      for (unsigned short corner : mesh.triangles[t].corners) {
+        const msVertex& vertex = mesh.vertices[corner];
+        double x = 0.0, y = 0.0, z = 0.0;  // what the normal is to be
+        if (t >= 12) {
+          y = t < 16 ? 1.0 : -1.0;
+        } else if (c.smoothSides) {
+          const double r = std::hypot(vertex.position[0], vertex.position[2]);
+          x = vertex.position[0] / r;
+          z = vertex.position[2] / r;
+        } else {
+          const double angle = 2.0 * kPi * (static_cast<double>(t / 2) + 0.5) / 6;
+          x = std::cos(angle);
+          z = -std::sin(angle);
+        }
+        EXPECT_LT(DegreesFrom(vertex.normal, x, y, z), kFixtureDegrees) << "triangle " << t;
+      }
+    }
+  }
+}
+
+}  // namespace
