@@ -126,6 +126,18 @@ TEST(ModelOptions, APlacementBeyondSinglePrecisionFailsTheFile) {
   EXPECT_FALSE(FileExists(dir.File("crate.ase")));
 }
 
+TEST(ModelOptions, AScaleUnderWhichEveryPositionIsWrittenTheSameFailsTheFile) {
+  TempDir dir;
+  WriteFile(dir.File("crate.json"), BoxJson({1, 2, 3}, {3, 6, 11}));
+  // The box becomes 0.000000008 across, at 0.000000003 from 0 at most.
+  const Outcome outcome = RunCommand({dir.File("crate.json"), "--scale", "1e-9"}, dir);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "ase-export: " + dir.File("crate.json") +
+                             ": --scale 1e-09 makes the model 8e-09 across: six decimals write "
+                             "every position of it as the same one\n");
+  EXPECT_FALSE(FileExists(dir.File("crate.ase")));
+}
+
 // A model description of a unit sphere of `rings` x `segments` quads in two
 // meshes of two materials, north and south of the equator (y = 0), with
 // texture coordinates running once around: a seam where u goes from 1 back
