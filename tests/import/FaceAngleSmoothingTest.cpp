@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Fixtures.h"
 #include "MemModel.h"
 #include "SceneImport.h"
 
@@ -36,46 +37,9 @@ struct Point {
   double x, y, z;
 };
 
-// An ASCII STL facet with its face normal, as every STL writer gives it.
-std::string Facet(const Point& a, const Point& b, const Point& c) {
-  const Point u{b.x - a.x, b.y - a.y, b.z - a.z}, v{c.x - a.x, c.y - a.y, c.z - a.z};
-  Point n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
-  const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-  const auto text = [](const Point& p) {
-    return std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z);
-  };
-  return " facet normal " + text({n.x / length, n.y / length, n.z / length}) +
-         "\n  outer loop\n   vertex " + text(a) + "\n   vertex " + text(b) + "\n   vertex " +
-         text(c) + "\n  endloop\n endfacet\n";
-}
-
 Point Rim(int side, int sides, double y) {
   const double angle = 2.0 * kPi * side / sides;
   return {std::cos(angle), y, -std::sin(angle)};
-}
-
-// A closed cylinder of `sides` flat sides about the y axis, radius 1, from
-// y = 0 to 2, wound outwards, in the order: the sides (two triangles each),
-// the top fan, the bottom fan; or, with `cone`, a cone to (0, 2, 0) on the
-// same base: one triangle a side, then the bottom fan.
-std::string FacetSolid(int sides, bool cone) {
-  std::string stl = "solid part\n";
-  for (int s = 0; s < sides; ++s) {
-    const Point b0 = Rim(s, sides, 0.0), b1 = Rim(s + 1, sides, 0.0);
-    if (cone) {
-      stl += Facet(b0, b1, {0.0, 2.0, 0.0});
-    } else {
-      const Point t0 = Rim(s, sides, 2.0), t1 = Rim(s + 1, sides, 2.0);
-      stl += Facet(b0, b1, t1) + Facet(b0, t1, t0);
-    }
-  }
-  for (int s = 0; s < sides && !cone; ++s) {
-    stl += Facet({0.0, 2.0, 0.0}, Rim(s, sides, 2.0), Rim(s + 1, sides, 2.0));
-  }
-  for (int s = 0; s < sides; ++s) {
-    stl += Facet({0.0, 0.0, 0.0}, Rim(s + 1, sides, 0.0), Rim(s, sides, 0.0));
-  }
-  return stl + "endsolid part\n";
 }
 
 std::vector<const msTriangle*> Triangles(const msModel& model) {
@@ -119,7 +83,8 @@ TEST(FaceAngleSmoothing, AFacetPartIsSmoothWhereItsFacesMeetAtLessThanTheAngle) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Model model = ImportText(FacetSolid(c.sides, c.cone), "stl", c.crease);
+    const Model model =
+        ImportText(import_fixtures::FacetSolidStl(c.sides, c.cone), "stl", c.crease);
     ASSERT_NE(model, nullptr);
     const std::vector<const msTriangle*> triangles = Triangles(*model);
     const size_t perSide = c.cone ? 1 : 2;
