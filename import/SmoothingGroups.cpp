@@ -464,10 +464,20 @@ void FindEarlierNeighbours(const CornersByPosition& grouped, const std::vector<u
 // that how a flat side is cut into triangles does not turn the normal. A vertex takes the
 // normal of the first patch that uses it; a triangle of another patch gets
 // a copy of the vertex for its own, one copy per vertex and patch, while
-// its mesh has room.
+// its mesh has room. A vertex whose own normal is within kSameNormalDegrees
+// of its patch's keeps it. Triangles without area set no normal.
+// Whether `a` has a direction within the angle of cosine `minCosine` of
+// `b`'s, which is of unit length.
+bool SameDirection(const float (&a)[3], const float (&b)[3], double minCosine) {
+  const double length = std::sqrt(double{a[0]} * a[0] + double{a[1]} * a[1] + double{a[2]} * a[2]);
+  if (!(length > 0.0) || !std::isfinite(length)) return false;
+  return (double{a[0]} * b[0] + double{a[1]} * b[1] + double{a[2]} * b[2]) / length >= minCosine;
+}
+
 void SetPatchNormals(const std::vector<msMesh*>& meshes, const MergedMeshes& mesh,
                      const CornersByPosition& grouped, const FaceNormals& faces,
                      const std::vector<uint32_t>& patchOf) {
+  static const double sameCosine = std::cos(kSameNormalDegrees * std::acos(-1.0) / 180.0);
   constexpr uint32_t kNone = UINT32_MAX;
   constexpr size_t kMeshVertexRoom = size_t{std::numeric_limits<unsigned short>::max()} + 1;
   std::vector<uint32_t> ownerPatch(mesh.vertices.size(), kNone);
@@ -530,7 +540,9 @@ void SetPatchNormals(const std::vector<msMesh*>& meshes, const MergedMeshes& mes
     for (uint32_t i = grouped.offsets[p]; i < grouped.offsets[p + 1]; ++i) {
       const uint32_t corner = grouped.corners[i];
       const uint32_t t = corner / 3;
-      if (!faces.byAngle[t]) continue;
+      // A triangle without area shows nothing, and leaves its corners'
+      // normals to the triangles that do.
+      if (!faces.byAngle[t] || !faces.hasArea[t]) continue;
       const PatchSum* sum = &sums[find(patchOf[t])];
       const double length = std::sqrt(sum->sum[0] * sum->sum[0] + sum->sum[1] * sum->sum[1] +
                                       sum->sum[2] * sum->sum[2]);
@@ -541,7 +553,10 @@ void SetPatchNormals(const std::vector<msMesh*>& meshes, const MergedMeshes& mes
       const uint32_t v = mesh.triangles[t][corner % 3];
       if (ownerPatch[v] == kNone) {
         ownerPatch[v] = patchOf[t];
-        std::memcpy(const_cast<msVertex*>(mesh.vertices[v])->normal, normal, sizeof normal);
+        // A normal of the file's that is the group's already (a flat
+        // side's) stays as the file has it, to the last bit.
+        float(&own)[3] = const_cast<msVertex*>(mesh.vertices[v])->normal;
+        if (!SameDirection(own, normal, sameCosine)) std::memcpy(own, normal, sizeof normal);
       } else if (ownerPatch[v] != patchOf[t]) {
         copies.push_back(Copy{corner, patchOf[t], {normal[0], normal[1], normal[2]}});
       }

@@ -139,9 +139,14 @@ TEST(FaceAngleSmoothing, AFacetPartIsSmoothWhereItsFacesMeetAtLessThanTheAngle) 
   }
 }
 
+// How far the "faces" normals of HexPrism are turned from their faces':
+// close enough to count as theirs, and far more than the fixture's rounding.
+const double kTurnDegrees = 0.3;
+
 // A hexagonal prism in OBJ, sides 60 degrees apart, one vertex per corner
-// position shared by the faces: without normals, with one normal per face,
-// or with normals pointing out from the axis (a smooth side).
+// position shared by the faces: without normals, with one normal per face
+// (its sides' turned by kTurnDegrees about y), or with normals pointing out
+// from the axis (a smooth side).
 std::string HexPrism(const char* normals) {
   std::string obj;
   for (int y = 0; y < 2; ++y) {
@@ -153,7 +158,8 @@ std::string HexPrism(const char* normals) {
   }
   const std::string kind = normals;
   for (int s = 0; s < 6 && kind != "none"; ++s) {
-    const double angle = kind == "faces" ? 2.0 * kPi * (s + 0.5) / 6 : 2.0 * kPi * s / 6;
+    const double angle = kind == "faces" ? 2.0 * kPi * (s + 0.5) / 6 + kTurnDegrees * kPi / 180.0
+                                         : 2.0 * kPi * s / 6;
     obj +=
         "vn " + std::to_string(std::cos(angle)) + " 0 " + std::to_string(-std::sin(angle)) + "\n";
   }
@@ -179,19 +185,21 @@ TEST(FaceAngleSmoothing, OnlyNormalsThatAreTheFacesOwnGiveWayToTheAngle) {
     const char* normals;
     CreaseRule crease;
     bool smoothSides;
-    size_t vertices;  // in all
+    size_t vertices;       // in all
+    bool fileSideNormals;  // the sides' normals are the file's, kTurnDegrees off theirs
   };
   const Case cases[] = {
-      // Each side flat and hard: 4 corners of its own; each cap 6.
-      {"none", {}, false, 6 * 4 + 2 * 6},
-      {"faces", {}, false, 6 * 4 + 2 * 6},
+      // Each side flat and hard: 4 corners of its own; each cap 6. The
+      // file's normals of flat sides are the groups' already, and stay.
+      {"none", {}, false, 6 * 4 + 2 * 6, false},
+      {"faces", {}, false, 6 * 4 + 2 * 6, true},
       // The file's own smooth side stays smooth, its 12 normals kept.
-      {"radial", {}, true, 12 + 2 * 6},
+      {"radial", {}, true, 12 + 2 * 6, false},
       // Taken by angle in every mesh: 90 degrees makes the sides of 60 one,
       // and the caps at 90 stay apart. The file's corners of each side stay
       // vertices of their own, with the smooth normals.
-      {"faces", {90.0, true}, true, 6 * 4 + 2 * 6},
-      {"radial", {30.0, true}, false, 6 * 4 + 2 * 6},
+      {"faces", {90.0, true}, true, 6 * 4 + 2 * 6, false},
+      {"radial", {30.0, true}, false, 6 * 4 + 2 * 6, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.normals) + (c.crease.everyMesh ? ", every mesh" : ""));
@@ -229,7 +237,8 @@ TEST(FaceAngleSmoothing, OnlyNormalsThatAreTheFacesOwnGiveWayToTheAngle) {
           x = std::cos(angle);
           z = -std::sin(angle);
         }
-        EXPECT_LT(DegreesFrom(vertex.normal, x, y, z), kFixtureDegrees) << "triangle " << t;
+        const double off = c.fileSideNormals && t < 12 ? kTurnDegrees : 0.0;
+        EXPECT_NEAR(DegreesFrom(vertex.normal, x, y, z), off, kFixtureDegrees) << "triangle " << t;
       }
     }
   }
