@@ -2,7 +2,9 @@
 // are only their faces' own, read from small STL and OBJ files in memory.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -137,6 +139,35 @@ TEST(FaceAngleSmoothing, AFacetPartIsSmoothWhereItsFacesMeetAtLessThanTheAngle) 
       }
     }
   }
+}
+
+TEST(FaceAngleSmoothing, ASmoothSurfaceCutIntoPiecesIsOneGroupWithOneNormalAtEachPlace) {
+  // 39,600 facets, the two of each quad in one plane: about 79,600
+  // vertices, more than one host mesh can number.
+  const Model model = ImportText(import_fixtures::FacetSphereStl(100), "stl", CreaseRule());
+  ASSERT_NE(model, nullptr);
+  ASSERT_GE(model->meshes.size(), 2u);
+  std::set<int> groups;
+  std::map<std::array<float, 3>, std::array<float, 3>> normalAt;
+  size_t triangles = 0;
+  for (const msMesh& mesh : model->meshes) {
+    triangles += mesh.triangles.size();
+    for (const msTriangle& triangle : mesh.triangles) {
+      groups.insert(triangle.smoothingGroup);
+      for (unsigned short corner : triangle.corners) {
+        const msVertex& vertex = mesh.vertices[corner];
+        const std::array<float, 3> position = {vertex.position[0], vertex.position[1],
+                                               vertex.position[2]};
+        const std::array<float, 3> normal = {vertex.normal[0], vertex.normal[1], vertex.normal[2]};
+        const auto seen = normalAt.emplace(position, normal);
+        EXPECT_EQ(seen.first->second, normal) << "two normals at one place";
+        // A smooth sphere's normal points out from its centre.
+        EXPECT_LT(DegreesFrom(vertex.normal, position[0], position[1], position[2]), 0.5);
+      }
+    }
+  }
+  EXPECT_EQ(triangles, 39600u);
+  EXPECT_EQ(groups.size(), 1u);
 }
 
 // How far the "faces" normals of HexPrism are turned from their faces':

@@ -556,6 +556,24 @@ std::string FacetSolidStl(int sides, bool cone) {
   return stl + "endsolid part\n";
 }
 
+std::string FacetSphereStl(int rings) {
+  const double pi = std::acos(-1.0);
+  const auto at = [&](int ring, int segment) {
+    const double theta = pi * ring / rings, phi = pi * segment / rings;
+    return SolidPoint{std::sin(theta) * std::cos(phi), std::cos(theta),
+                      -std::sin(theta) * std::sin(phi)};
+  };
+  std::string stl = "solid ball\n";
+  for (int r = 0; r < rings; ++r) {
+    for (int s = 0; s < 2 * rings; ++s) {
+      const SolidPoint a = at(r, s), b = at(r + 1, s), c = at(r + 1, s + 1), d = at(r, s + 1);
+      if (r + 1 < rings) stl += Facet(a, b, c);
+      if (r > 0) stl += Facet(a, c, d);
+    }
+  }
+  return stl + "endsolid ball\n";
+}
+
 std::string FbxTallTriangle(int upAxis) {
   const std::string apex = upAxis == 2 ? "0,0,4" : "0,4,0";
   return "; FBX 7.4.0 project file\n"

@@ -93,6 +93,10 @@ std::string TallBoxStl(int tallAxis);
 // decimals.
 std::string FacetSolidStl(int sides, bool cone);
 
+// A unit sphere of `rings` rings of 2 x `rings` quads, two facets each (one
+// at each pole), as an ASCII STL file with each facet's own normal.
+std::string FacetSphereStl(int rings);
+
 // An ASCII FBX file whose settings say axis `upAxis` (1: y, 2: z) is up,
 // holding a triangle 4 tall along that axis and 1 wide along x.
 std::string FbxTallTriangle(int upAxis);
