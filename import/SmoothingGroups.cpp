@@ -273,6 +273,8 @@ double CornerAngle(const MergedMeshes& mesh, uint32_t corner) {
                     u[0] * v[0] + u[1] * v[1] + u[2] * v[2]);
 }
 
+// The triangles that `crease` takes by angle, and their normals; none
+// without a rule.
 FaceNormals FaceNormalsFor(const std::vector<msMesh*>& meshes, const MergedMeshes& mesh,
                            const CreaseRule* crease) {
   FaceNormals faces;
@@ -301,11 +303,6 @@ FaceNormals FaceNormalsFor(const std::vector<msMesh*>& meshes, const MergedMeshe
   return faces;
 }
 
-// Smooth patches: triangles joined wherever two of them have a corner at
-// the same position with the same normal, or one within kSameNormalDegrees;
-// those taken by angle (see CreaseRule) only across their smooth edges.
-// Returns each triangle's patch, numbered from 0; `patchCount` receives the
-// number of patches.
 // Joins the triangles taken by angle (`faces.byAngle`) that share an edge
 // and meet at less than the crease angle. Each edge is looked at from its
 // lower-numbered position p: the corners at p name the other two positions
@@ -364,6 +361,11 @@ void JoinAcrossSmoothEdges(const MergedMeshes& mesh, const std::vector<uint32_t>
   }
 }
 
+// Smooth patches: triangles joined wherever two of them have a corner at
+// the same position with the same normal, or one within kSameNormalDegrees;
+// those taken by angle (see CreaseRule) only across their smooth edges.
+// Returns each triangle's patch, numbered from 0; `patchCount` receives the
+// number of patches.
 std::vector<uint32_t> FindPatches(const MergedMeshes& mesh,
                                   const std::vector<uint32_t>& positionIds,
                                   const CornersByPosition& grouped, const FaceNormals& faces,
@@ -458,14 +460,6 @@ void FindEarlierNeighbours(const CornersByPosition& grouped, const std::vector<u
   forEachPair([&](uint32_t later, uint32_t first) { earlier[next[later]++] = first; });
 }
 
-// Gives the vertices of the triangles taken by angle the normals of their
-// patches (see CreaseRule): at each position, the sum of each patch's face
-// normals there, each weighted by its triangle's angle at the corner, so
-// that how a flat side is cut into triangles does not turn the normal. A vertex takes the
-// normal of the first patch that uses it; a triangle of another patch gets
-// a copy of the vertex for its own, one copy per vertex and patch, while
-// its mesh has room. A vertex whose own normal is within kSameNormalDegrees
-// of its patch's keeps it. Triangles without area set no normal.
 // Whether `a` has a direction within the angle of cosine `minCosine` of
 // `b`'s, which is of unit length.
 bool SameDirection(const float (&a)[3], const float (&b)[3], double minCosine) {
@@ -474,6 +468,15 @@ bool SameDirection(const float (&a)[3], const float (&b)[3], double minCosine) {
   return (double{a[0]} * b[0] + double{a[1]} * b[1] + double{a[2]} * b[2]) / length >= minCosine;
 }
 
+// Gives the vertices of the triangles taken by angle the normals of their
+// patches (see CreaseRule): at each position, the sum of each patch's face
+// normals there, each weighted by its triangle's angle at the corner, so
+// that how a flat side is cut into triangles does not turn the normal. A
+// vertex takes the normal of the first patch that uses it; a triangle of
+// another patch gets a copy of the vertex for its own, one copy per vertex
+// and patch, while its mesh has room. A vertex whose own normal is within
+// kSameNormalDegrees of its patch's keeps it. Triangles without area set no
+// normal.
 void SetPatchNormals(const std::vector<msMesh*>& meshes, const MergedMeshes& mesh,
                      const CornersByPosition& grouped, const FaceNormals& faces,
                      const std::vector<uint32_t>& patchOf) {
@@ -600,6 +603,7 @@ void SetPatchNormals(const std::vector<msMesh*>& meshes, const MergedMeshes& mes
   }
 }
 
+// Both AssignSmoothingGroups: by the normals alone without `crease`.
 int Assign(const std::vector<msMesh*>& meshes, const CreaseRule* crease) {
   const MergedMeshes mesh = Merge(meshes);
   uint32_t positionCount = 0;
