@@ -423,16 +423,21 @@ std::vector<uint32_t> FindPatches(const MergedMeshes& mesh,
 // the only one the colouring asks about it: the earlier patches that touch
 // patch p are earlier[offsets[p]] up to earlier[offsets[p + 1]].
 void FindEarlierNeighbours(const CornersByPosition& grouped, const std::vector<uint32_t>& patchOf,
-                           uint32_t patchCount, std::vector<size_t>& offsets,
-                           std::vector<uint32_t>& earlier) {
-  // The distinct patches at each position, ascending.
+                           const FaceNormals& faces, uint32_t patchCount,
+                           std::vector<size_t>& offsets, std::vector<uint32_t>& earlier) {
+  // The distinct patches at each position, ascending. A triangle taken by
+  // angle that has no area is a patch of its own that touches none: it
+  // shades nothing, so any group will do for it, and it takes none from the
+  // patches around it.
   std::vector<uint32_t> usesOffsets(grouped.offsets.size(), 0);
   std::vector<uint32_t> uses;
   uses.reserve(grouped.corners.size());
   for (size_t p = 0; p + 1 < grouped.offsets.size(); ++p) {
     const size_t first = uses.size();
     for (uint32_t i = grouped.offsets[p]; i < grouped.offsets[p + 1]; ++i) {
-      uses.push_back(patchOf[grouped.corners[i] / 3]);
+      const uint32_t t = grouped.corners[i] / 3;
+      if (faces.any && faces.byAngle[t] && !faces.hasArea[t]) continue;
+      uses.push_back(patchOf[t]);
     }
     std::sort(uses.begin() + static_cast<std::ptrdiff_t>(first), uses.end());
     uses.erase(std::unique(uses.begin() + static_cast<std::ptrdiff_t>(first), uses.end()),
@@ -603,6 +608,48 @@ void SetPatchNormals(const std::vector<msMesh*>& meshes, const MergedMeshes& mes
   }
 }
 
+// Joins the vertices of `mesh` that are alike to the bit (position,
+// texture coordinates, bone and normal), the first of each kind standing
+// for the rest in their order, and drops the others: corners that the
+// group normals made alike become one vertex, as the import joins those
+// that came alike from the file.
+void JoinAlikeVertices(msMesh& mesh) {
+  struct Key {
+    uint32_t bits[8];
+    int bone;
+    bool operator==(const Key& other) const {
+      return bone == other.bone && std::memcmp(bits, other.bits, sizeof bits) == 0;
+    }
+  };
+  struct KeyHash {
+    size_t operator()(const Key& key) const {
+      uint64_t h = static_cast<uint32_t>(key.bone);
+      for (uint32_t word : key.bits) h = (h ^ word) * 0x100000001b3ull;
+      return static_cast<size_t>(h ^ (h >> 29));
+    }
+  };
+  std::unordered_map<Key, unsigned short, KeyHash> firstOf;
+  firstOf.reserve(mesh.vertices.size());
+  std::vector<unsigned short> joinedOf(mesh.vertices.size());
+  std::vector<msVertex> kept;
+  kept.reserve(mesh.vertices.size());
+  for (size_t v = 0; v < mesh.vertices.size(); ++v) {
+    const msVertex& vertex = mesh.vertices[v];
+    Key key{{}, vertex.boneIndex};
+    std::memcpy(key.bits, vertex.position, sizeof vertex.position);
+    std::memcpy(key.bits + 3, vertex.texCoords, sizeof vertex.texCoords);
+    std::memcpy(key.bits + 5, vertex.normal, sizeof vertex.normal);
+    const auto found = firstOf.emplace(key, static_cast<unsigned short>(kept.size()));
+    if (found.second) kept.push_back(vertex);
+    joinedOf[v] = found.first->second;
+  }
+  if (kept.size() == mesh.vertices.size()) return;
+  for (msTriangle& triangle : mesh.triangles) {
+    for (unsigned short& corner : triangle.corners) corner = joinedOf[corner];
+  }
+  mesh.vertices = std::move(kept);
+}
+
 // Both AssignSmoothingGroups: by the normals alone without `crease`.
 int Assign(const std::vector<msMesh*>& meshes, const CreaseRule* crease) {
   const MergedMeshes mesh = Merge(meshes);
@@ -612,10 +659,9 @@ int Assign(const std::vector<msMesh*>& meshes, const CreaseRule* crease) {
   const FaceNormals faces = FaceNormalsFor(meshes, mesh, crease);
   uint32_t patchCount = 0;
   const std::vector<uint32_t> patchOf = FindPatches(mesh, positionIds, grouped, faces, patchCount);
-  if (faces.any) SetPatchNormals(meshes, mesh, grouped, faces, patchOf);
   std::vector<size_t> offsets;
   std::vector<uint32_t> earlier;
-  FindEarlierNeighbours(grouped, patchOf, patchCount, offsets, earlier);
+  FindEarlierNeighbours(grouped, patchOf, faces, patchCount, offsets, earlier);
 
   // Greedy colouring in patch order: each patch takes the lowest group that
   // none of its coloured neighbours has; when all 32 are taken, the group
@@ -642,6 +688,15 @@ int Assign(const std::vector<msMesh*>& meshes, const CreaseRule* crease) {
   size_t t = 0;
   for (msMesh* each : meshes) {
     for (msTriangle& triangle : each->triangles) triangle.smoothingGroup = groupOf[patchOf[t++]];
+  }
+  if (faces.any) {
+    // Last, as it moves the meshes' vertices, which `mesh` points to.
+    SetPatchNormals(meshes, mesh, grouped, faces, patchOf);
+    t = 0;
+    for (msMesh* each : meshes) {
+      if (!each->triangles.empty() && faces.byAngle[t]) JoinAlikeVertices(*each);
+      t += each->triangles.size();
+    }
   }
   return sharedGroups;
 }

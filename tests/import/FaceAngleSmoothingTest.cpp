@@ -152,6 +152,12 @@ TEST(FaceAngleSmoothing, ASmoothSurfaceCutIntoPiecesIsOneGroupWithOneNormalAtEac
   size_t triangles = 0;
   for (const msMesh& mesh : model->meshes) {
     triangles += mesh.triangles.size();
+    // One smooth group without texture coordinates: one vertex a place.
+    std::set<std::array<float, 3>> places;
+    for (const msVertex& vertex : mesh.vertices) {
+      places.insert({vertex.position[0], vertex.position[1], vertex.position[2]});
+    }
+    EXPECT_EQ(mesh.vertices.size(), places.size());
     for (const msTriangle& triangle : mesh.triangles) {
       groups.insert(triangle.smoothingGroup);
       for (unsigned short corner : triangle.corners) {
@@ -168,6 +174,33 @@ TEST(FaceAngleSmoothing, ASmoothSurfaceCutIntoPiecesIsOneGroupWithOneNormalAtEac
   }
   EXPECT_EQ(triangles, 39600u);
   EXPECT_EQ(groups.size(), 1u);
+}
+
+TEST(FaceAngleSmoothing, TrianglesWithoutAreaTakeNoGroupFromTheirNeighbours) {
+  // The hexagonal cylinder, and 40 facets of no area along one of its side
+  // edges, from (1, 0, 0) up to (1, 2, 0): more than 32 patches at a corner
+  // if each took a group of its own.
+  std::string stl = import_fixtures::FacetSolidStl(6, false);
+  stl.erase(stl.rfind("endsolid"));
+  for (int i = 0; i < 40; ++i) {
+    const std::string y = std::to_string(0.05 * (i + 1));
+    stl += " facet normal 0 0 0\n  outer loop\n   vertex 1 0 0\n   vertex 1 " + y +
+           " 0\n   vertex 1 2 0\n  endloop\n endfacet\n";
+  }
+  stl += "endsolid part\n";
+  ImportNotes notes;
+  std::string error;
+  const Model model(sceneimport::ImportSceneBuffer(stl.data(), stl.size(), "stl", notes, error,
+                                                   sceneimport::UpAxis::Y));
+  ASSERT_NE(model, nullptr) << error;
+  EXPECT_EQ(notes.sharedSmoothingGroups, 0);
+  const std::vector<const msTriangle*> triangles = Triangles(*model);
+  ASSERT_EQ(triangles.size(), 6u * 4 + 40);
+  for (size_t t = 24; t < triangles.size(); ++t) EXPECT_EQ(triangles[t]->smoothingGroup, 1);
+  for (size_t side = 0; side < 6; ++side) {
+    EXPECT_NE(triangles[2 * side]->smoothingGroup, triangles[2 * ((side + 1) % 6)]->smoothingGroup)
+        << "side " << side;
+  }
 }
 
 // How far the "faces" normals of HexPrism are turned from their faces':
@@ -227,9 +260,9 @@ TEST(FaceAngleSmoothing, OnlyNormalsThatAreTheFacesOwnGiveWayToTheAngle) {
       // The file's own smooth side stays smooth, its 12 normals kept.
       {"radial", {}, true, 12 + 2 * 6, false},
       // Taken by angle in every mesh: 90 degrees makes the sides of 60 one,
-      // and the caps at 90 stay apart. The file's corners of each side stay
-      // vertices of their own, with the smooth normals.
-      {"faces", {90.0, true}, true, 6 * 4 + 2 * 6, false},
+      // and the caps at 90 stay apart. The file's corners of two sides at
+      // one place, alike with the smooth normal, become one vertex.
+      {"faces", {90.0, true}, true, 12 + 2 * 6, false},
       {"radial", {30.0, true}, false, 6 * 4 + 2 * 6, false},
   };
   for (const Case& c : cases) {
