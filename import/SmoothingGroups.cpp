@@ -465,6 +465,13 @@ void FindEarlierNeighbours(const CornersByPosition& grouped, const std::vector<u
   forEachPair([&](uint32_t later, uint32_t first) { earlier[next[later]++] = first; });
 }
 
+// A normal of the file's that is this close to its group's is the group's
+// already, rounded as the file stored it: a flat side's, whose faces all
+// have that normal. The facets of a finely cut curved surface are further
+// from its smooth normal (a sphere of 700 rings by a quarter of a degree),
+// and take it.
+const double kKeptNormalDegrees = 0.05;
+
 // Whether `a` has a direction within the angle of cosine `minCosine` of
 // `b`'s, which is of unit length.
 bool SameDirection(const float (&a)[3], const float (&b)[3], double minCosine) {
@@ -480,12 +487,12 @@ bool SameDirection(const float (&a)[3], const float (&b)[3], double minCosine) {
 // vertex takes the normal of the first patch that uses it; a triangle of
 // another patch gets a copy of the vertex for its own, one copy per vertex
 // and patch, while its mesh has room. A vertex whose own normal is within
-// kSameNormalDegrees of its patch's keeps it. Triangles without area set no
+// kKeptNormalDegrees of its patch's keeps it. Triangles without area set no
 // normal.
 void SetPatchNormals(const std::vector<msMesh*>& meshes, const MergedMeshes& mesh,
                      const CornersByPosition& grouped, const FaceNormals& faces,
                      const std::vector<uint32_t>& patchOf) {
-  static const double sameCosine = std::cos(kSameNormalDegrees * std::acos(-1.0) / 180.0);
+  static const double sameCosine = std::cos(kKeptNormalDegrees * std::acos(-1.0) / 180.0);
   constexpr uint32_t kNone = UINT32_MAX;
   constexpr size_t kMeshVertexRoom = size_t{std::numeric_limits<unsigned short>::max()} + 1;
   std::vector<uint32_t> ownerPatch(mesh.vertices.size(), kNone);

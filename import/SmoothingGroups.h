@@ -35,12 +35,12 @@ int AssignSmoothingGroups(const std::vector<msMesh*>& meshes);
 // a triangle without area joins none and touches none (it takes group 1). Those meshes' vertex
 // normals then follow the groups: at each corner, the sum of the normals of the patch's faces at
 // that position, each weighted by its triangle's angle there, made unit length; a vertex whose own
-// normal is within half a degree of that keeps its own (the file's flat sides keep their normals'
-// bits). A triangle without area sets no normal. A vertex whose triangles lie in several patches is
-// copied, one copy per further patch, while its mesh has room for another vertex (65,536); past
-// that its triangles share the first patch's normal. Vertices of such a mesh that are then alike to
-// the bit (position, texture coordinates, bone and normal) become one. The other meshes, and every
-// smoothing-group choice between touching patches, are as above.
+// normal is within a twentieth of a degree of that keeps its own (the file's flat sides keep their
+// normals' bits). A triangle without area sets no normal. A vertex whose triangles lie in several
+// patches is copied, one copy per further patch, while its mesh has room for another vertex
+// (65,536); past that its triangles share the first patch's normal. Vertices of such a mesh that
+// are then alike to the bit (position, texture coordinates, bone and normal) become one. The other
+// meshes, and every smoothing-group choice between touching patches, are as above.
 int AssignSmoothingGroups(const std::vector<msMesh*>& meshes, const CreaseRule& crease);
 
 }  // namespace sceneimport

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
@@ -52,16 +53,17 @@ std::vector<const msTriangle*> Triangles(const msModel& model) {
   return triangles;
 }
 
-// The angle in degrees between a vertex normal and a direction of unit
-// length. The fixtures' corners have six decimals, which turns their faces
-// by up to a fiftieth of a degree.
+// The STL fixtures' corners have six decimals, which turns their faces by
+// up to a fiftieth of a degree.
 const double kFixtureDegrees = 0.05;
 
+// The angle in degrees between a vertex normal and a direction, of any
+// lengths.
 double DegreesFrom(const float (&normal)[3], double x, double y, double z) {
-  const double length = std::sqrt(double{normal[0]} * normal[0] + double{normal[1]} * normal[1] +
-                                  double{normal[2]} * normal[2]);
-  const double cosine = (normal[0] * x + normal[1] * y + normal[2] * z) / length;
-  return std::acos(std::min(1.0, std::max(-1.0, cosine))) * 180.0 / kPi;
+  const double n[3] = {normal[0], normal[1], normal[2]};
+  const double cross[3] = {n[1] * z - n[2] * y, n[2] * x - n[0] * z, n[0] * y - n[1] * x};
+  const double sine = std::sqrt(cross[0] * cross[0] + cross[1] * cross[1] + cross[2] * cross[2]);
+  return std::atan2(sine, n[0] * x + n[1] * y + n[2] * z) * 180.0 / kPi;
 }
 
 TEST(FaceAngleSmoothing, AFacetPartIsSmoothWhereItsFacesMeetAtLessThanTheAngle) {
@@ -80,6 +82,9 @@ TEST(FaceAngleSmoothing, AFacetPartIsSmoothWhereItsFacesMeetAtLessThanTheAngle) 
       {"cylinder of 6 at the default 30", 6, false, {}, false},
       {"cylinder of 6 at 61", 6, false, {61.0, false}, true},
       {"cylinder of 16 at 23", 16, false, {23.0, false}, true},
+      // Sides 0.6 degrees apart: each facet's own normal is 0.3 degrees
+      // from the smooth one, and gives way to it.
+      {"cylinder of 600 at the default 30", 600, false, {}, true},
       {"cone of 24 at the default 30", 24, true, {}, true},
       {"cone of 24 at 5", 24, true, {5.0, false}, false},
   };
@@ -205,7 +210,17 @@ TEST(FaceAngleSmoothing, TrianglesWithoutAreaTakeNoGroupFromTheirNeighbours) {
 
 // How far the "faces" normals of HexPrism are turned from their faces':
 // close enough to count as theirs, and far more than the fixture's rounding.
-const double kTurnDegrees = 0.3;
+const double kTurnDegrees = 0.02;
+
+// HexPrism's numbers have nine digits, and its faces are as exact as single
+// precision holds them.
+const double kPrismDegrees = 0.002;
+
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", value);
+  return text;
+}
 
 // A hexagonal prism in OBJ, sides 60 degrees apart, one vertex per corner
 // position shared by the faces: without normals, with one normal per face
@@ -216,16 +231,14 @@ std::string HexPrism(const char* normals) {
   for (int y = 0; y < 2; ++y) {
     for (int s = 0; s < 6; ++s) {
       const Point p = Rim(s, 6, y);
-      obj +=
-          "v " + std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z) + "\n";
+      obj += "v " + Number(p.x) + " " + Number(p.y) + " " + Number(p.z) + "\n";
     }
   }
   const std::string kind = normals;
   for (int s = 0; s < 6 && kind != "none"; ++s) {
     const double angle = kind == "faces" ? 2.0 * kPi * (s + 0.5) / 6 + kTurnDegrees * kPi / 180.0
                                          : 2.0 * kPi * s / 6;
-    obj +=
-        "vn " + std::to_string(std::cos(angle)) + " 0 " + std::to_string(-std::sin(angle)) + "\n";
+    obj += "vn " + Number(std::cos(angle)) + " 0 " + Number(-std::sin(angle)) + "\n";
   }
   obj += "vn 0 1 0\nvn 0 -1 0\n";
   const auto corner = [&](int v, int side, int radial) {
@@ -302,7 +315,7 @@ TEST(FaceAngleSmoothing, OnlyNormalsThatAreTheFacesOwnGiveWayToTheAngle) {
           z = -std::sin(angle);
         }
         const double off = c.fileSideNormals && t < 12 ? kTurnDegrees : 0.0;
-        EXPECT_NEAR(DegreesFrom(vertex.normal, x, y, z), off, kFixtureDegrees) << "triangle " << t;
+        EXPECT_NEAR(DegreesFrom(vertex.normal, x, y, z), off, kPrismDegrees) << "triangle " << t;
       }
     }
   }
