@@ -157,7 +157,8 @@ class CommandProgress final : public ImportProgress {
 ModelHandle ImportForCommand(const std::string& path, std::string& error,
                              std::vector<sceneimport::EmbeddedTexture>& textures,
                              void (*onStage)(const char* stage), UpAxis up,
-                             const std::vector<std::string>& readRoots) {
+                             const std::vector<std::string>& readRoots,
+                             const sceneimport::CreaseRule& crease) {
   ImportNotes notes;
   const bool terminal = StderrIsTerminal();
   ModelHandle model;
@@ -166,7 +167,7 @@ ModelHandle ImportForCommand(const std::string& path, std::string& error,
     // The library reads first.
     quiet.Quiet(true);
     CommandProgress progress(path, terminal, quiet, onStage);
-    model = sceneimport::ImportSceneFile(path, notes, error, &progress, up, readRoots);
+    model = sceneimport::ImportSceneFile(path, notes, error, &progress, up, readRoots, crease);
     progress.Clear();
   }
   for (const std::string& line : model != nullptr ? notes.Summary() : notes.RefusalLines()) {

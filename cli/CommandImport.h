@@ -15,15 +15,16 @@ namespace cli {
 
 // As sceneimport::ImportSceneFile; the warnings read "ase-export: PATH: warning: ...".
 // `onStage`, when given, is called as each stage of the import begins, with
-// the stage's name (see sceneimport::ImportProgress). `up` and `readRoots`
-// as for ImportSceneFile. A refused reference is a warning even when the
+// the stage's name (see sceneimport::ImportProgress). `up`, `readRoots` and
+// `crease` as for ImportSceneFile. A refused reference is a warning even when the
 // import fails.
 // The textures stored in the file that can be written out go to `textures`.
 ModelHandle ImportForCommand(const std::string& path, std::string& error,
                              std::vector<sceneimport::EmbeddedTexture>& textures,
                              void (*onStage)(const char* stage) = nullptr,
                              sceneimport::UpAxis up = sceneimport::UpAxis::ByFormat,
-                             const std::vector<std::string>& readRoots = {});
+                             const std::vector<std::string>& readRoots = {},
+                             const sceneimport::CreaseRule& crease = {});
 
 // Writes the readable file name extensions to `out`, one a line, lower case
 // and without dots, together with "json" for model descriptions.

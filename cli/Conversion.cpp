@@ -221,7 +221,10 @@ int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport
     MarkPhase(kImportLibrary);
     {
       ImportBounds bounds(input, job.importSeconds);
-      model = ImportForCommand(input, error, textures, NoteStage, job.up, job.readRoots);
+      sceneimport::CreaseRule crease;
+      crease.degrees = job.shape.smoothingAngle;
+      crease.everyMesh = job.shape.smoothingAngleSeen;
+      model = ImportForCommand(input, error, textures, NoteStage, job.up, job.readRoots, crease);
     }
     MarkPhase(kOwnCode);
 #else
@@ -237,8 +240,10 @@ int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport
   stages.Begin("shape");
   // Upright (done by the import), then scaled and moved, then reduced; the
   // collision is built from what that leaves.
-  error = memhost::PlaceModel(*model, job.shape.scale, job.shape.origin);
+  std::string placement;
+  error = memhost::PlaceModel(*model, job.shape.scale, job.shape.origin, &placement);
   if (!error.empty()) return Failure(input, error);
+  if (!placement.empty()) Print(FileWarning(input, placement));
   if (job.shape.simplify) SimplifyForCommand(*model, job.shape, input, report);
   stages.Begin("collision");
   if (!CollisionForCommand(model, job.collision, input)) return 1;

@@ -60,6 +60,11 @@ const std::vector<OptionRow>& OptionRows() {
        "model's size, E above 0 and at most 1 (default\n"
        "0.01 with --max-triangles; alone, simplify as far\n"
        "as that allows)"},
+      {'\0', "smoothing-angle", "DEG", "needs a value",
+       "faces meeting at less than DEG degrees, 0 to 180,\n"
+       "share a smoothing group, in every mesh (default:\n"
+       "30, only where the normals are the faces' own:\n"
+       "STL files and meshes without normals)"},
       {'\0', "textures", "DIR", "needs a path",
        "write the textures stored inside 3D files into DIR,\n"
        "an existing directory (default: beside each ASE\n"

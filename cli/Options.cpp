@@ -28,6 +28,7 @@ const char kUsageLines[] =
     "       ase-export INPUT... [-o OUTPUT|DIR] --collision KIND [--hull-vertices N]\n"
     "       ase-export INPUT... [-o OUTPUT|DIR] [--scale F] [--origin keep|center|bottom]\n"
     "       ase-export INPUT... [-o OUTPUT|DIR] --max-triangles N [--simplify-error E]\n"
+    "       ase-export INPUT... [-o OUTPUT|DIR] [--smoothing-angle DEG]\n"
     "       ase-export DIR... -r [-o DIR] [--textures DIR] [--report FILE.json|-]\n"
     "       ase-export [@ARGS]... [--files-from LIST|-] [-q] [-o DIR] [INPUT]...\n"
     "       ase-export --formats | --version | --help\n"

@@ -19,7 +19,7 @@ bool ParseFiniteNumber(const std::string& text, double& value) {
 
 bool IsShapeOption(const std::string& option) {
   return option == "--scale" || option == "--origin" || option == "--max-triangles" ||
-         option == "--simplify-error";
+         option == "--simplify-error" || option == "--smoothing-angle";
 }
 
 std::string TakeShapeOption(const std::string& option, const std::string& value,
@@ -67,6 +67,13 @@ std::string TakeShapeOption(const std::string& option, const std::string& value,
     }
     request.budget.maxError = error;
     request.simplify = true;
+    return "";
+  }
+  if (option == "--smoothing-angle") {
+    if (twice(request.smoothingAngleSeen)) return "more than one --smoothing-angle";
+    if (!ParseFiniteNumber(value, request.smoothingAngle) || request.smoothingAngle > 180.0) {
+      return "--smoothing-angle takes a number of degrees from 0 to 180, not '" + value + "'";
+    }
     return "";
   }
   return "unknown option " + option;

@@ -1,6 +1,7 @@
 // The command's options on the model's shape: --scale F, --origin
-// keep|center|bottom, --max-triangles N and --simplify-error E, into one
-// request that the conversion of each file follows.
+// keep|center|bottom, --max-triangles N, --simplify-error E and
+// --smoothing-angle DEG, into one request that the conversion of each file
+// follows.
 #ifndef CLI_SHAPE_ARGUMENTS_H
 #define CLI_SHAPE_ARGUMENTS_H
 
@@ -16,7 +17,12 @@ struct ShapeRequest {
   memhost::Origin origin = memhost::Origin::kKeep;
   bool simplify = false;  // --max-triangles or --simplify-error was given
   simplify::Budget budget;
+  // Faces meeting at less than this many degrees share a smoothing group
+  // where the normals are only the faces' own; with --smoothing-angle, in
+  // every mesh.
+  double smoothingAngle = 30.0;
   bool scaleSeen = false, originSeen = false, countSeen = false, errorSeen = false;
+  bool smoothingAngleSeen = false;
 };
 
 // The most triangles --max-triangles takes: the count of a whole model.

@@ -1,5 +1,6 @@
 #include "MeshNormals.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -84,6 +85,38 @@ void SmoothNormalsOf(msMesh& mesh, const std::vector<bool>& broken) {
       mesh.vertices[v].normal[i] = static_cast<float>(unit);
     }
   }
+}
+
+bool HasOnlyFaceNormals(const msMesh& mesh) {
+  static const double minCosine = std::cos(std::acos(-1.0) / 180.0);
+  for (const msTriangle& triangle : mesh.triangles) {
+    const float* p[3];
+    for (int k = 0; k < 3; ++k) p[k] = mesh.vertices[triangle.corners[k]].position;
+    double e[3][3];  // the edges from corner k to corner k + 1
+    double longest = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      const float* to = p[(k + 1) % 3];
+      for (int i = 0; i < 3; ++i) e[k][i] = double{to[i]} - p[k][i];
+      longest = std::max(longest, e[k][0] * e[k][0] + e[k][1] * e[k][1] + e[k][2] * e[k][2]);
+    }
+    const double n[3] = {e[0][1] * e[1][2] - e[0][2] * e[1][1],
+                         e[0][2] * e[1][0] - e[0][0] * e[1][2],
+                         e[0][0] * e[1][1] - e[0][1] * e[1][0]};
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    // Twice the area against the longest edge squared: below a thousandth,
+    // the triangle's height is under a thousandth of its base, and rounding
+    // of its corners can turn its normal by more than the degree allowed.
+    if (!(length > 1e-3 * longest) || !std::isfinite(length)) continue;
+    for (int k = 0; k < 3; ++k) {
+      const float* c = mesh.vertices[triangle.corners[k]].normal;
+      const double cx = c[0], cy = c[1], cz = c[2];
+      const double cornerLength = std::sqrt(cx * cx + cy * cy + cz * cz);
+      if (!(cornerLength > 0.0) || !std::isfinite(cornerLength)) continue;
+      const double cosine = (cx * n[0] + cy * n[1] + cz * n[2]) / (cornerLength * length);
+      if (!(cosine >= minCosine)) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace sceneimport

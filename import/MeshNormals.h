@@ -28,6 +28,13 @@ aiVector3D NormalInDouble(const aiMatrix4x4& m, const aiVector3D& normal);
 // length. A vertex whose faces have no area gets a zero normal.
 void SmoothNormalsOf(msMesh& mesh, const std::vector<bool>& broken);
 
+// Whether `mesh`'s normals say no more than its faces do: every corner's
+// normal is either without a direction (a mesh without normals has zeros)
+// or within a degree of its triangle's own normal, as the winding of its
+// corners gives it. Triangles too thin for their normal to be worked out
+// that closely from single-precision positions are not asked.
+bool HasOnlyFaceNormals(const msMesh& mesh);
+
 }  // namespace sceneimport
 
 #endif  // IMPORT_MESH_NORMALS_H

@@ -1,6 +1,5 @@
 #include "SceneImport.h"
 
-#include <assimp/config.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
@@ -48,14 +47,10 @@ const unsigned kPostProcessing =
     aiProcess_Triangulate |
     // Points and lines go into meshes of their own, which the conversion
     // drops and counts.
-    aiProcess_SortByPType |
-    // A mesh without normals gets smooth ones, up to an angle (below) at
-    // which edges stay hard; a mesh with normals keeps its own.
-    aiProcess_GenSmoothNormals;
-
-// Faces meeting at a sharper angle than this keep a hard edge where normals
-// are made up, so a box without normals stays a box.
-const float kMaxSmoothingAngle = 80.0f;
+    // A mesh without normals keeps none here: its smoothing groups, and
+    // then its normals, come from the angles between its faces
+    // (AssignSmoothingGroups).
+    aiProcess_SortByPType;
 
 // Passes the library's progress on; the library owns it once set.
 class ProgressRelay final : public Assimp::ProgressHandler {
@@ -121,8 +116,8 @@ std::string LowerCase(std::string text) {
 // post-processes and checks the rest, and converts it.
 ModelHandle ConvertScene(Assimp::Importer& importer, const aiScene* scene,
                          const std::string& fileName, uint64_t fileSize, const std::string& format,
-                         UpAxis up, ImportNotes& notes, std::string& error,
-                         ImportProgress* progress) {
+                         UpAxis up, const CreaseRule& crease, ImportNotes& notes,
+                         std::string& error, ImportProgress* progress) {
   notes = ImportNotes();
   if (scene == nullptr) {
     error = LibraryError(importer);
@@ -210,13 +205,13 @@ ModelHandle ConvertScene(Assimp::Importer& importer, const aiScene* scene,
     // groups and stand apart from the render meshes.
     if (!ase::IsCollisionMeshName(mesh.name.c_str())) renderMeshes.push_back(&mesh);
   }
-  notes.sharedSmoothingGroups = AssignSmoothingGroups(renderMeshes);
+  // An STL file holds one normal per face, and nothing else is smooth in
+  // it; some writers leave those normals zero or wrong.
+  CreaseRule rule = crease;
+  if (LowerCase(format) == "stl") rule.everyMesh = true;
+  notes.sharedSmoothingGroups = AssignSmoothingGroups(renderMeshes, rule);
   if (progress != nullptr) progress->Report("converting", 1.0f);
   return model.release();
-}
-
-void Configure(Assimp::Importer& importer) {
-  importer.SetPropertyFloat(AI_CONFIG_PP_GSN_MAX_SMOOTHING_ANGLE, kMaxSmoothingAngle);
 }
 
 // Why the file at `path` cannot be read, or "" when it can. The library
@@ -240,7 +235,7 @@ std::string UnreadableReason(const std::string& path) {
 
 ModelHandle ImportSceneFile(const std::string& path, ImportNotes& notes, std::string& error,
                             ImportProgress* progress, UpAxis up,
-                            const std::vector<std::string>& readRoots) {
+                            const std::vector<std::string>& readRoots, const CreaseRule& crease) {
   notes = ImportNotes();
   std::vector<RefusedReference> refused;
   ModelHandle model = nullptr;
@@ -256,7 +251,6 @@ ModelHandle ImportSceneFile(const std::string& path, ImportNotes& notes, std::st
       error = "unknown file type";
       return nullptr;
     }
-    Configure(importer);
     // The importer owns its I/O system, and keeps it until it is destroyed.
     auto* files = new RootedFiles(path, readRoots);
     importer.SetIOHandler(files);
@@ -267,8 +261,8 @@ ModelHandle ImportSceneFile(const std::string& path, ImportNotes& notes, std::st
     unsigned long long size = 0;
     const uint64_t fileSize =
         common::KindOf(path, size) == common::FileKind::kRegular ? uint64_t{size} : 0;
-    model = ConvertScene(importer, scene, path, fileSize, extension.substr(1), up, notes, error,
-                         progress);
+    model = ConvertScene(importer, scene, path, fileSize, extension.substr(1), up, crease, notes,
+                         error, progress);
   } catch (const std::bad_alloc&) {
     error = "out of memory";
   } catch (const std::exception& e) {
@@ -280,7 +274,7 @@ ModelHandle ImportSceneFile(const std::string& path, ImportNotes& notes, std::st
 
 ModelHandle ImportSceneBuffer(const void* data, size_t size, const char* formatHint,
                               ImportNotes& notes, std::string& error, UpAxis up,
-                              ImportProgress* progress) {
+                              ImportProgress* progress, const CreaseRule& crease) {
   try {
     if (data == nullptr || size == 0) {
       error = "the file is empty";
@@ -288,7 +282,6 @@ ModelHandle ImportSceneBuffer(const void* data, size_t size, const char* formatH
     }
     Assimp::Importer importer;
     const ReleaseStage releasing{progress};
-    Configure(importer);
     if (progress != nullptr) importer.SetProgressHandler(new ProgressRelay(*progress));
     // The library reads the buffer itself through a reader of its own, and
     // asks this one for any other file.
@@ -296,7 +289,7 @@ ModelHandle ImportSceneBuffer(const void* data, size_t size, const char* formatH
     const aiScene* scene =
         importer.ReadFileFromMemory(data, size, 0, formatHint != nullptr ? formatHint : "");
     return ConvertScene(importer, scene, "", size, formatHint != nullptr ? formatHint : "", up,
-                        notes, error, progress);
+                        crease, notes, error, progress);
   } catch (const std::bad_alloc&) {
     error = "out of memory";
   } catch (const std::exception& e) {
@@ -309,7 +302,7 @@ struct LibraryOnlyRead::Library {
   Assimp::Importer importer;
 };
 
-LibraryOnlyRead::LibraryOnlyRead() : library_(new Library) { Configure(library_->importer); }
+LibraryOnlyRead::LibraryOnlyRead() : library_(new Library) {}
 
 LibraryOnlyRead::~LibraryOnlyRead() { delete library_; }
 

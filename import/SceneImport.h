@@ -77,6 +77,17 @@ class ImportProgress {
 // table), and for FBX what the file says.
 enum class UpAxis { ByFormat, X, Y, Z, MinusX, MinusY, MinusZ };
 
+// Where smoothing groups come from the angle between faces rather than
+// from the file's normals: in meshes whose normals are only their faces'
+// own (every STL, a mesh without normals), or in every mesh.
+struct CreaseRule {
+  // Faces that share an edge and meet at less than this many degrees, from
+  // 0 to 180, are smooth across it.
+  double degrees = 30.0;
+  // Every mesh by angle, whatever its normals hold.
+  bool everyMesh = false;
+};
+
 // Reads the file at `path`, a regular file. On success returns a new model
 // (the caller releases it with msModel_Destroy) and fills `notes`. On
 // failure returns null and sets `error` to one line saying why: the file
@@ -85,10 +96,11 @@ enum class UpAxis { ByFormat, X, Y, Z, MinusX, MinusY, MinusZ };
 // `notes` then lists the refused references only. The files it refers to
 // are read from `path`'s folder and below and from the folders of
 // `readRoots` only (see RootedFiles.h). No number in the model is infinite
-// or NaN. Never throws.
+// or NaN. Smoothing groups follow `crease` (see CreaseRule). Never throws.
 ModelHandle ImportSceneFile(const std::string& path, ImportNotes& notes, std::string& error,
                             ImportProgress* progress = nullptr, UpAxis up = UpAxis::ByFormat,
-                            const std::vector<std::string>& readRoots = {});
+                            const std::vector<std::string>& readRoots = {},
+                            const CreaseRule& crease = CreaseRule());
 
 // The same for a file held in memory: `size` bytes at `data` (not kept
 // after the call), `formatHint` the file name extension without its dot
@@ -98,7 +110,8 @@ ModelHandle ImportSceneFile(const std::string& path, ImportNotes& notes, std::st
 // ImportSceneFile tells it.
 ModelHandle ImportSceneBuffer(const void* data, size_t size, const char* formatHint,
                               ImportNotes& notes, std::string& error, UpAxis up = UpAxis::ByFormat,
-                              ImportProgress* progress = nullptr);
+                              ImportProgress* progress = nullptr,
+                              const CreaseRule& crease = CreaseRule());
 
 // The library's part of ImportSceneFile alone, for the benchmark to set
 // against the whole import: an importer with ImportSceneFile's settings.

@@ -5,9 +5,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <numeric>
+#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "MeshNormals.h"
 
 namespace sceneimport {
 namespace {
@@ -232,11 +236,139 @@ void JoinNormalsAtPosition(std::vector<CornerNormal>& normals, const NearTest& n
   }
 }
 
+// The triangles whose patches come from the angle between faces, with each
+// one's own normal: unit length where it has area, by the winding of its
+// corners.
+struct FaceNormals {
+  bool any = false;           // some triangle is taken by angle; else the vectors are empty
+  std::vector<bool> byAngle;  // per triangle
+  std::vector<bool> hasArea;  // per triangle taken by angle
+  std::vector<std::array<double, 3>> normals;  // per triangle taken by angle, unit length or 0
+  double creaseCosine = 1.0;                   // faces closer than this cosine are smooth
+};
+
+// Twice the triangle's area times its unit normal, in double precision.
+std::array<double, 3> AreaNormal(const MergedMeshes& mesh, uint32_t t) {
+  const float* p[3];
+  for (int k = 0; k < 3; ++k) p[k] = mesh.vertices[mesh.triangles[t][k]]->position;
+  const double e1[3] = {double{p[1][0]} - p[0][0], double{p[1][1]} - p[0][1],
+                        double{p[1][2]} - p[0][2]};
+  const double e2[3] = {double{p[2][0]} - p[0][0], double{p[2][1]} - p[0][1],
+                        double{p[2][2]} - p[0][2]};
+  return {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+          e1[0] * e2[1] - e1[1] * e2[0]};
+}
+
+// The angle of a triangle's corner (3 t + k), in radians.
+double CornerAngle(const MergedMeshes& mesh, uint32_t corner) {
+  const std::array<uint32_t, 3>& triangle = mesh.triangles[corner / 3];
+  const float* at = mesh.vertices[triangle[corner % 3]]->position;
+  const float* p = mesh.vertices[triangle[(corner + 1) % 3]]->position;
+  const float* q = mesh.vertices[triangle[(corner + 2) % 3]]->position;
+  const double u[3] = {double{p[0]} - at[0], double{p[1]} - at[1], double{p[2]} - at[2]};
+  const double v[3] = {double{q[0]} - at[0], double{q[1]} - at[1], double{q[2]} - at[2]};
+  const double c[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                       u[0] * v[1] - u[1] * v[0]};
+  return std::atan2(std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]),
+                    u[0] * v[0] + u[1] * v[1] + u[2] * v[2]);
+}
+
+// The triangles that `crease` takes by angle, and their normals; none
+// without a rule.
+FaceNormals FaceNormalsFor(const std::vector<msMesh*>& meshes, const MergedMeshes& mesh,
+                           const CreaseRule* crease) {
+  FaceNormals faces;
+  if (crease == nullptr) return faces;
+  faces.byAngle.assign(mesh.triangles.size(), false);
+  size_t t = 0;
+  for (const msMesh* each : meshes) {
+    const bool byAngle = crease->everyMesh || HasOnlyFaceNormals(*each);
+    for (size_t i = 0; i < each->triangles.size(); ++i) faces.byAngle[t++] = byAngle;
+    faces.any = faces.any || (byAngle && !each->triangles.empty());
+  }
+  if (!faces.any) return faces;
+  static const double pi = std::acos(-1.0);
+  faces.creaseCosine = std::cos(std::clamp(crease->degrees, 0.0, 180.0) * pi / 180.0);
+  faces.hasArea.assign(mesh.triangles.size(), false);
+  faces.normals.resize(mesh.triangles.size());
+  for (uint32_t f = 0; f < mesh.triangles.size(); ++f) {
+    if (!faces.byAngle[f]) continue;
+    std::array<double, 3> n = AreaNormal(mesh, f);
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    faces.hasArea[f] = length > 0.0 && std::isfinite(length);
+    faces.normals[f] = faces.hasArea[f]
+                           ? std::array<double, 3>{n[0] / length, n[1] / length, n[2] / length}
+                           : std::array<double, 3>{0.0, 0.0, 0.0};
+  }
+  return faces;
+}
+
+// Joins the triangles taken by angle (`faces.byAngle`) that share an edge
+// and meet at less than the crease angle. Each edge is looked at from its
+// lower-numbered position p: the corners at p name the other two positions
+// of their triangles, and two triangles naming the same higher position
+// share the edge to it. A later triangle on an edge is compared with the
+// first one there, so an edge of three or more faces costs no more than
+// its faces.
+void JoinAcrossSmoothEdges(const MergedMeshes& mesh, const std::vector<uint32_t>& positionIds,
+                           const CornersByPosition& grouped, const FaceNormals& faces,
+                           DisjointSets& sets) {
+  struct EdgeEnd {
+    uint32_t other;  // the edge's other position, above p
+    uint32_t triangle;
+  };
+  const auto smooth = [&](uint32_t a, uint32_t b) {
+    const std::array<double, 3>& n = faces.normals[a];
+    const std::array<double, 3>& m = faces.normals[b];
+    return faces.hasArea[a] && faces.hasArea[b] &&
+           n[0] * m[0] + n[1] * m[1] + n[2] * m[2] > faces.creaseCosine;
+  };
+  std::vector<EdgeEnd> ends;
+  for (size_t p = 0; p + 1 < grouped.offsets.size(); ++p) {
+    ends.clear();
+    for (uint32_t i = grouped.offsets[p]; i < grouped.offsets[p + 1]; ++i) {
+      const uint32_t corner = grouped.corners[i];
+      const uint32_t t = corner / 3;
+      if (!faces.byAngle[t]) continue;
+      for (uint32_t step = 1; step <= 2; ++step) {
+        const uint32_t other = positionIds[mesh.triangles[t][(corner % 3 + step) % 3]];
+        if (other > p) ends.push_back(EdgeEnd{other, t});
+      }
+    }
+    if (ends.size() <= 32) {
+      for (size_t i = 1; i < ends.size(); ++i) {
+        size_t first = 0;
+        while (first < i && ends[first].other != ends[i].other) ++first;
+        if (first < i && smooth(ends[first].triangle, ends[i].triangle)) {
+          sets.Join(ends[first].triangle, ends[i].triangle);
+        }
+      }
+      continue;
+    }
+    // A crowded position (the tip of a fine cone): its edges sorted by
+    // their other end, in triangle order within each.
+    std::sort(ends.begin(), ends.end(), [](const EdgeEnd& a, const EdgeEnd& b) {
+      return a.other != b.other ? a.other < b.other : a.triangle < b.triangle;
+    });
+    size_t first = 0;
+    for (size_t i = 1; i < ends.size(); ++i) {
+      if (ends[i].other != ends[first].other) {
+        first = i;
+      } else if (smooth(ends[first].triangle, ends[i].triangle)) {
+        sets.Join(ends[first].triangle, ends[i].triangle);
+      }
+    }
+  }
+}
+
 // Smooth patches: triangles joined wherever two of them have a corner at
-// the same position with the same normal, or one within kSameNormalDegrees.
+// the same position with the same normal, or one within kSameNormalDegrees;
+// those taken by angle (see CreaseRule) only across their smooth edges.
 // Returns each triangle's patch, numbered from 0; `patchCount` receives the
 // number of patches.
-std::vector<uint32_t> FindPatches(const MergedMeshes& mesh, const CornersByPosition& grouped,
+std::vector<uint32_t> FindPatches(const MergedMeshes& mesh,
+                                  const std::vector<uint32_t>& positionIds,
+                                  const CornersByPosition& grouped, const FaceNormals& faces,
                                   uint32_t& patchCount) {
   static const double pi = std::acos(-1.0);
   const NearTest near{std::cos(kSameNormalDegrees * pi / 180.0),
@@ -250,6 +382,7 @@ std::vector<uint32_t> FindPatches(const MergedMeshes& mesh, const CornersByPosit
     for (uint32_t i = grouped.offsets[p]; i < grouped.offsets[p + 1]; ++i) {
       const uint32_t corner = grouped.corners[i];
       const uint32_t t = corner / 3;
+      if (faces.any && faces.byAngle[t]) continue;  // joined by its edges below
       const uint32_t vertex = mesh.triangles[t][corner % 3];
       // Mostly the corners at a position are one vertex, or share its
       // normal: such a corner's triangle joins that of the last normal at
@@ -274,6 +407,7 @@ std::vector<uint32_t> FindPatches(const MergedMeshes& mesh, const CornersByPosit
     }
     JoinNormalsAtPosition(normals, near, sets);
   }
+  if (faces.any) JoinAcrossSmoothEdges(mesh, positionIds, grouped, faces, sets);
   std::vector<uint32_t> patchOf(triangleCount);
   patchCount = 0;
   for (uint32_t t = 0; t < triangleCount; ++t) {
@@ -289,16 +423,21 @@ std::vector<uint32_t> FindPatches(const MergedMeshes& mesh, const CornersByPosit
 // the only one the colouring asks about it: the earlier patches that touch
 // patch p are earlier[offsets[p]] up to earlier[offsets[p + 1]].
 void FindEarlierNeighbours(const CornersByPosition& grouped, const std::vector<uint32_t>& patchOf,
-                           uint32_t patchCount, std::vector<size_t>& offsets,
-                           std::vector<uint32_t>& earlier) {
-  // The distinct patches at each position, ascending.
+                           const FaceNormals& faces, uint32_t patchCount,
+                           std::vector<size_t>& offsets, std::vector<uint32_t>& earlier) {
+  // The distinct patches at each position, ascending. A triangle taken by
+  // angle that has no area is a patch of its own that touches none: it
+  // shades nothing, so any group will do for it, and it takes none from the
+  // patches around it.
   std::vector<uint32_t> usesOffsets(grouped.offsets.size(), 0);
   std::vector<uint32_t> uses;
   uses.reserve(grouped.corners.size());
   for (size_t p = 0; p + 1 < grouped.offsets.size(); ++p) {
     const size_t first = uses.size();
     for (uint32_t i = grouped.offsets[p]; i < grouped.offsets[p + 1]; ++i) {
-      uses.push_back(patchOf[grouped.corners[i] / 3]);
+      const uint32_t t = grouped.corners[i] / 3;
+      if (faces.any && faces.byAngle[t] && !faces.hasArea[t]) continue;
+      uses.push_back(patchOf[t]);
     }
     std::sort(uses.begin() + static_cast<std::ptrdiff_t>(first), uses.end());
     uses.erase(std::unique(uses.begin() + static_cast<std::ptrdiff_t>(first), uses.end()),
@@ -326,18 +465,210 @@ void FindEarlierNeighbours(const CornersByPosition& grouped, const std::vector<u
   forEachPair([&](uint32_t later, uint32_t first) { earlier[next[later]++] = first; });
 }
 
-}  // namespace
+// A normal of the file's that is this close to its group's is the group's
+// already, rounded as the file stored it: a flat side's, whose faces all
+// have that normal. The facets of a finely cut curved surface are further
+// from its smooth normal (a sphere of 700 rings by a quarter of a degree),
+// and take it.
+const double kKeptNormalDegrees = 0.05;
 
-int AssignSmoothingGroups(const std::vector<msMesh*>& meshes) {
+// Whether `a` has a direction within the angle of cosine `minCosine` of
+// `b`'s, which is of unit length.
+bool SameDirection(const float (&a)[3], const float (&b)[3], double minCosine) {
+  const double length = std::sqrt(double{a[0]} * a[0] + double{a[1]} * a[1] + double{a[2]} * a[2]);
+  if (!(length > 0.0) || !std::isfinite(length)) return false;
+  return (double{a[0]} * b[0] + double{a[1]} * b[1] + double{a[2]} * b[2]) / length >= minCosine;
+}
+
+// Gives the vertices of the triangles taken by angle the normals of their
+// patches (see CreaseRule): at each position, the sum of each patch's face
+// normals there, each weighted by its triangle's angle at the corner, so
+// that how a flat side is cut into triangles does not turn the normal. A
+// vertex takes the normal of the first patch that uses it; a triangle of
+// another patch gets a copy of the vertex for its own, one copy per vertex
+// and patch, while its mesh has room. A vertex whose own normal is within
+// kKeptNormalDegrees of its patch's keeps it. Triangles without area set no
+// normal.
+void SetPatchNormals(const std::vector<msMesh*>& meshes, const MergedMeshes& mesh,
+                     const CornersByPosition& grouped, const FaceNormals& faces,
+                     const std::vector<uint32_t>& patchOf) {
+  static const double sameCosine = std::cos(kKeptNormalDegrees * std::acos(-1.0) / 180.0);
+  constexpr uint32_t kNone = UINT32_MAX;
+  constexpr size_t kMeshVertexRoom = size_t{std::numeric_limits<unsigned short>::max()} + 1;
+  std::vector<uint32_t> ownerPatch(mesh.vertices.size(), kNone);
+  struct PatchSum {
+    uint32_t patch;
+    double sum[3];
+  };
+  struct Copy {
+    uint32_t corner;  // 3 t + k in the merged triangles
+    uint32_t patch;
+    float normal[3];
+  };
+  std::vector<PatchSum> sums;
+  std::vector<Copy> copies;
+  // The sum of patch `patch` at the position: among a few, looked for in
+  // turn; among many, sorted by patch and halved.
+  const auto find = [&](uint32_t patch) {
+    if (sums.size() <= 16) {
+      size_t s = 0;
+      while (s < sums.size() && sums[s].patch != patch) ++s;
+      return s;
+    }
+    return static_cast<size_t>(
+        std::lower_bound(sums.begin(), sums.end(), patch,
+                         [](const PatchSum& sum, uint32_t value) { return sum.patch < value; }) -
+        sums.begin());
+  };
+  for (size_t p = 0; p + 1 < grouped.offsets.size(); ++p) {
+    sums.clear();
+    for (uint32_t i = grouped.offsets[p]; i < grouped.offsets[p + 1]; ++i) {
+      const uint32_t t = grouped.corners[i] / 3;
+      if (faces.byAngle[t]) sums.push_back(PatchSum{patchOf[t], {0.0, 0.0, 0.0}});
+    }
+    if (sums.empty()) continue;
+    if (sums.size() > 16) {
+      std::sort(sums.begin(), sums.end(),
+                [](const PatchSum& x, const PatchSum& y) { return x.patch < y.patch; });
+      sums.erase(
+          std::unique(sums.begin(), sums.end(),
+                      [](const PatchSum& x, const PatchSum& y) { return x.patch == y.patch; }),
+          sums.end());
+    } else {
+      size_t distinct = 0;
+      for (size_t i = 0; i < sums.size(); ++i) {
+        size_t d = 0;
+        while (d < distinct && sums[d].patch != sums[i].patch) ++d;
+        if (d == distinct) sums[distinct++] = sums[i];
+      }
+      sums.resize(distinct);
+    }
+    for (uint32_t i = grouped.offsets[p]; i < grouped.offsets[p + 1]; ++i) {
+      const uint32_t t = grouped.corners[i] / 3;
+      if (!faces.byAngle[t]) continue;
+      const double angle = CornerAngle(mesh, grouped.corners[i]);
+      if (faces.hasArea[t] && std::isfinite(angle)) {
+        PatchSum& sum = sums[find(patchOf[t])];
+        for (int k = 0; k < 3; ++k) sum.sum[k] += angle * faces.normals[t][k];
+      }
+    }
+    for (uint32_t i = grouped.offsets[p]; i < grouped.offsets[p + 1]; ++i) {
+      const uint32_t corner = grouped.corners[i];
+      const uint32_t t = corner / 3;
+      // A triangle without area shows nothing, and leaves its corners'
+      // normals to the triangles that do.
+      if (!faces.byAngle[t] || !faces.hasArea[t]) continue;
+      const PatchSum* sum = &sums[find(patchOf[t])];
+      const double length = std::sqrt(sum->sum[0] * sum->sum[0] + sum->sum[1] * sum->sum[1] +
+                                      sum->sum[2] * sum->sum[2]);
+      float normal[3] = {0.0f, 0.0f, 0.0f};
+      if (length > 0.0 && std::isfinite(length)) {
+        for (int k = 0; k < 3; ++k) normal[k] = static_cast<float>(sum->sum[k] / length);
+      }
+      const uint32_t v = mesh.triangles[t][corner % 3];
+      if (ownerPatch[v] == kNone) {
+        ownerPatch[v] = patchOf[t];
+        // A normal of the file's that is the group's already (a flat
+        // side's) stays as the file has it, to the last bit.
+        float(&own)[3] = const_cast<msVertex*>(mesh.vertices[v])->normal;
+        if (!SameDirection(own, normal, sameCosine)) std::memcpy(own, normal, sizeof normal);
+      } else if (ownerPatch[v] != patchOf[t]) {
+        copies.push_back(Copy{corner, patchOf[t], {normal[0], normal[1], normal[2]}});
+      }
+    }
+  }
+  if (copies.empty()) return;
+  // The copies are made once every normal is set: a mesh's vertices move
+  // when it grows.
+  std::vector<size_t> firstTriangle;  // of each mesh, in the merged triangles
+  size_t triangles = 0;
+  for (const msMesh* each : meshes) {
+    firstTriangle.push_back(triangles);
+    triangles += each->triangles.size();
+  }
+  std::unordered_map<uint64_t, unsigned short> copyOf;  // vertex and patch, in one mesh
+  size_t copyMesh = SIZE_MAX;
+  std::sort(copies.begin(), copies.end(),
+            [](const Copy& a, const Copy& b) { return a.corner < b.corner; });
+  for (const Copy& copy : copies) {
+    const size_t t = copy.corner / 3;
+    const size_t m =
+        static_cast<size_t>(std::upper_bound(firstTriangle.begin(), firstTriangle.end(), t) -
+                            firstTriangle.begin() - 1);
+    if (m != copyMesh) {
+      copyOf.clear();
+      copyMesh = m;
+    }
+    msMesh& to = *meshes[m];
+    unsigned short& index = to.triangles[t - firstTriangle[m]].corners[copy.corner % 3];
+    const uint64_t key = (uint64_t{index} << 32) | copy.patch;
+    const auto found = copyOf.find(key);
+    if (found != copyOf.end()) {
+      index = found->second;
+    } else if (to.vertices.size() < kMeshVertexRoom) {
+      msVertex vertex = to.vertices[index];
+      std::memcpy(vertex.normal, copy.normal, sizeof vertex.normal);
+      to.vertices.push_back(vertex);
+      index = static_cast<unsigned short>(to.vertices.size() - 1);
+      copyOf.emplace(key, index);
+    }
+  }
+}
+
+// Joins the vertices of `mesh` that are alike to the bit (position,
+// texture coordinates, bone and normal), the first of each kind standing
+// for the rest in their order, and drops the others: corners that the
+// group normals made alike become one vertex, as the import joins those
+// that came alike from the file.
+void JoinAlikeVertices(msMesh& mesh) {
+  struct Key {
+    uint32_t bits[8];
+    int bone;
+    bool operator==(const Key& other) const {
+      return bone == other.bone && std::memcmp(bits, other.bits, sizeof bits) == 0;
+    }
+  };
+  struct KeyHash {
+    size_t operator()(const Key& key) const {
+      uint64_t h = static_cast<uint32_t>(key.bone);
+      for (uint32_t word : key.bits) h = (h ^ word) * 0x100000001b3ull;
+      return static_cast<size_t>(h ^ (h >> 29));
+    }
+  };
+  std::unordered_map<Key, unsigned short, KeyHash> firstOf;
+  firstOf.reserve(mesh.vertices.size());
+  std::vector<unsigned short> joinedOf(mesh.vertices.size());
+  std::vector<msVertex> kept;
+  kept.reserve(mesh.vertices.size());
+  for (size_t v = 0; v < mesh.vertices.size(); ++v) {
+    const msVertex& vertex = mesh.vertices[v];
+    Key key{{}, vertex.boneIndex};
+    std::memcpy(key.bits, vertex.position, sizeof vertex.position);
+    std::memcpy(key.bits + 3, vertex.texCoords, sizeof vertex.texCoords);
+    std::memcpy(key.bits + 5, vertex.normal, sizeof vertex.normal);
+    const auto found = firstOf.emplace(key, static_cast<unsigned short>(kept.size()));
+    if (found.second) kept.push_back(vertex);
+    joinedOf[v] = found.first->second;
+  }
+  if (kept.size() == mesh.vertices.size()) return;
+  for (msTriangle& triangle : mesh.triangles) {
+    for (unsigned short& corner : triangle.corners) corner = joinedOf[corner];
+  }
+  mesh.vertices = std::move(kept);
+}
+
+// Both AssignSmoothingGroups: by the normals alone without `crease`.
+int Assign(const std::vector<msMesh*>& meshes, const CreaseRule* crease) {
   const MergedMeshes mesh = Merge(meshes);
   uint32_t positionCount = 0;
   const std::vector<uint32_t> positionIds = NumberPositions(mesh, positionCount);
   const CornersByPosition grouped = GroupCorners(mesh, positionIds, positionCount);
+  const FaceNormals faces = FaceNormalsFor(meshes, mesh, crease);
   uint32_t patchCount = 0;
-  const std::vector<uint32_t> patchOf = FindPatches(mesh, grouped, patchCount);
+  const std::vector<uint32_t> patchOf = FindPatches(mesh, positionIds, grouped, faces, patchCount);
   std::vector<size_t> offsets;
   std::vector<uint32_t> earlier;
-  FindEarlierNeighbours(grouped, patchOf, patchCount, offsets, earlier);
+  FindEarlierNeighbours(grouped, patchOf, faces, patchCount, offsets, earlier);
 
   // Greedy colouring in patch order: each patch takes the lowest group that
   // none of its coloured neighbours has; when all 32 are taken, the group
@@ -365,7 +696,24 @@ int AssignSmoothingGroups(const std::vector<msMesh*>& meshes) {
   for (msMesh* each : meshes) {
     for (msTriangle& triangle : each->triangles) triangle.smoothingGroup = groupOf[patchOf[t++]];
   }
+  if (faces.any) {
+    // Last, as it moves the meshes' vertices, which `mesh` points to.
+    SetPatchNormals(meshes, mesh, grouped, faces, patchOf);
+    t = 0;
+    for (msMesh* each : meshes) {
+      if (!each->triangles.empty() && faces.byAngle[t]) JoinAlikeVertices(*each);
+      t += each->triangles.size();
+    }
+  }
   return sharedGroups;
+}
+
+}  // namespace
+
+int AssignSmoothingGroups(const std::vector<msMesh*>& meshes) { return Assign(meshes, nullptr); }
+
+int AssignSmoothingGroups(const std::vector<msMesh*>& meshes, const CreaseRule& crease) {
+  return Assign(meshes, &crease);
 }
 
 }  // namespace sceneimport

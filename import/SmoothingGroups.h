@@ -1,4 +1,5 @@
-// Smoothing groups rebuilt from a mesh's own vertex normals.
+// Smoothing groups rebuilt from a mesh's own vertex normals, or from the
+// angles between its faces where its normals say nothing more.
 //
 // The engine rebuilds vertex normals from smoothing groups: it averages the
 // normals of faces that share a corner position and a group. So faces that
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "MemModel.h"
+#include "SceneImport.h"
 
 namespace sceneimport {
 
@@ -25,6 +27,21 @@ enum { kSmoothingGroupCount = 32 };
 // has too (0 whenever the greedy colouring used here finds 32 groups
 // enough).
 int AssignSmoothingGroups(const std::vector<msMesh*>& meshes);
+
+// As above, except for the meshes that `crease` takes by angle (those of
+// only face normals, see HasOnlyFaceNormals, or every one): there
+// triangles that share an edge (two corner positions) and whose faces meet
+// at less than `crease.degrees` join one patch, whatever their normals, and
+// a triangle without area joins none and touches none (it takes group 1). Those meshes' vertex
+// normals then follow the groups: at each corner, the sum of the normals of the patch's faces at
+// that position, each weighted by its triangle's angle there, made unit length; a vertex whose own
+// normal is within a twentieth of a degree of that keeps its own (the file's flat sides keep their
+// normals' bits). A triangle without area sets no normal. A vertex whose triangles lie in several
+// patches is copied, one copy per further patch, while its mesh has room for another vertex
+// (65,536); past that its triangles share the first patch's normal. Vertices of such a mesh that
+// are then alike to the bit (position, texture coordinates, bone and normal) become one. The other
+// meshes, and every smoothing-group choice between touching patches, are as above.
+int AssignSmoothingGroups(const std::vector<msMesh*>& meshes, const CreaseRule& crease);
 
 }  // namespace sceneimport
 

@@ -24,10 +24,19 @@ enum class Origin {
 // vertex is not moved. A uniform scale and a move change no normal. Scale 1
 // and kKeep leave every position exactly as it was.
 //
+// The file writes positions with six decimals. A scale other than 1 that
+// would write every position of a model of several as the same one is
+// refused; one that makes corners of a triangle that were apart in the
+// file written as one, in some triangles, is taken, and `warning` (when
+// given) receives one line that names the scale, the model's size and its
+// smallest edge once scaled, and how many triangles that collapses (else
+// it is emptied).
+//
 // Returns "" on success, or one line saying why the model cannot be placed
-// (a position that would be too large for single precision); the model is
-// then left unchanged.
-std::string PlaceModel(msModel& model, double scale, Origin origin);
+// (a position that would be too large for single precision, or a scale
+// under which every position is written the same); the model is then left
+// unchanged.
+std::string PlaceModel(msModel& model, double scale, Origin origin, std::string* warning = nullptr);
 
 }  // namespace memhost
 

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "MemModel.h"
 #include "Placement.h"
@@ -107,6 +109,77 @@ TEST(Placement, RefusesAScaleThatIsNotAFiniteNumberAboveZero) {
     msModel model = BoxModel({1, 2, 3, 3, 6, 11});
     EXPECT_NE(memhost::PlaceModel(model, scale, memhost::Origin::kKeep), "") << scale;
     EXPECT_EQ(model.meshes[0].vertices[1].position[2], 11.0f);
+  }
+}
+
+// One mesh of triangles, each given by its three corners.
+msModel TrianglesModel(const std::vector<std::array<float, 9>>& triangles) {
+  msModel model;
+  msMesh& mesh = model.meshes.emplace_back();
+  mesh.name = "Part";
+  for (const std::array<float, 9>& corners : triangles) {
+    msTriangle triangle;
+    for (int k = 0; k < 3; ++k) {
+      msVertex v;
+      for (int a = 0; a < 3; ++a) v.position[a] = corners[static_cast<size_t>(3 * k + a)];
+      triangle.corners[k] = static_cast<unsigned short>(mesh.vertices.size());
+      mesh.vertices.push_back(v);
+    }
+    mesh.triangles.push_back(triangle);
+  }
+  return model;
+}
+
+TEST(Placement, AScaleBelowWhatSixDecimalsHoldIsNamedOrRefused) {
+  // A right triangle of sides 1 beside one of sides 0.01 (at x 2).
+  const std::array<float, 9> large = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  const std::array<float, 9> small = {2, 0, 0, 2.01f, 0, 0, 2, 0.01f, 0};
+  // Corners 0.0000001 apart already at scale 1.
+  const std::array<float, 9> sliver = {0, 0, 0, 1e-7f, 0, 0, 0, 1, 0};
+  struct Case {
+    const char* what;
+    std::vector<std::array<float, 9>> triangles;
+    double scale;
+    memhost::Origin origin;
+    const char* refusal;
+    const char* warning;
+  } cases[] = {
+      {"every position at 0",
+       {large},
+       1e-7,
+       memhost::Origin::kKeep,
+       "--scale 1e-07 makes the model 1e-07 across: six decimals write every position of it as "
+       "the same one",
+       ""},
+      {"every position at 0 once centred",
+       {large},
+       1e-6,
+       memhost::Origin::kCenter,
+       "--scale 1e-06 makes the model 1e-06 across: six decimals write every position of it as "
+       "the same one",
+       ""},
+      // The small triangle's sides become 0.0000001 long; the large one's
+      // 0.00001.
+      {"the small triangle collapses",
+       {large, small},
+       1e-5,
+       memhost::Origin::kKeep,
+       "",
+       "--scale 1e-05 makes the model 2.01e-05 across, its smallest edge 1e-07: six decimals "
+       "write corners of 1 of its 2 triangles as one"},
+      {"nothing collapses", {large, small}, 1e-3, memhost::Origin::kKeep, "", ""},
+      {"what was collapsed stays so", {large, sliver}, 2.0, memhost::Origin::kKeep, "", ""},
+  };
+  for (const Case& c : cases) {
+    msModel model = TrianglesModel(c.triangles);
+    const msModel before = model;
+    std::string warning = "left over";
+    EXPECT_EQ(memhost::PlaceModel(model, c.scale, c.origin, &warning), c.refusal) << c.what;
+    EXPECT_EQ(warning, c.warning) << c.what;
+    if (c.refusal[0] != '\0') {
+      EXPECT_EQ(model.meshes[0].vertices[1].position[0], before.meshes[0].vertices[1].position[0])
+          << c.what;
+    }
   }
 }
 

@@ -259,6 +259,51 @@ double HeightInFile(const std::string& ase) {
   return high - low;
 }
 
+// The smoothing group of each face line of an ASE file, in file order.
+std::vector<int> FaceGroups(const std::string& ase) {
+  std::vector<int> groups;
+  std::istringstream lines(ase);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t at = line.find("*MESH_SMOOTHING ");
+    if (line.find("*MESH_FACE ") != std::string::npos && at != std::string::npos) {
+      groups.push_back(std::stoi(line.substr(at + 16)));
+    }
+  }
+  return groups;
+}
+
+TEST(ImportCommand, AnStlPartIsSmoothAcrossFacesMeetingAtLessThanTheSmoothingAngle) {
+  TempDir dir;
+  TempDir scratch;
+  // 16 sides, meeting at 22.5 degrees: 32 side facets, then 16 on each cap.
+  WriteFile(dir.File("part.stl"), import_fixtures::FacetSolidStl(16, false));
+  for (const char* angle : {"", "23", "22"}) {
+    SCOPED_TRACE(angle);
+    std::vector<std::string> args = {dir.File("part.stl"), "-o", dir.File("part.ase")};
+    if (angle[0] != '\0') args.insert(args.end(), {"--smoothing-angle", angle});
+    const Outcome outcome = RunCommand(args, scratch.path());
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    const std::vector<int> groups =
+        FaceGroups(testing_support::ReadFileOrEmpty(dir.File("part.ase")));
+    ASSERT_EQ(groups.size(), 64u);
+    const bool smooth = std::string(angle) != "22";
+    for (size_t side = 0; side < 16; ++side) {
+      EXPECT_EQ(groups[2 * side + 1], groups[2 * side]) << "side " << side;
+      if (smooth) {
+        EXPECT_EQ(groups[2 * side], groups[0]) << "side " << side;
+      } else {
+        EXPECT_NE(groups[2 * side], groups[2 * ((side + 1) % 16)]) << "side " << side;
+      }
+    }
+    for (size_t cap = 32; cap < 64; ++cap) {
+      EXPECT_EQ(groups[cap], groups[cap < 48 ? 32 : 48]) << "facet " << cap;
+      for (size_t side = 0; side < 32; ++side) EXPECT_NE(groups[cap], groups[side]);
+    }
+  }
+}
+
 TEST(ImportCommand, TallBoxesStandInTheFileAndUpTellsTheSourcesAxis) {
   TempDir dir;
   TempDir scratch;

@@ -126,6 +126,36 @@ TEST(ModelOptions, APlacementBeyondSinglePrecisionFailsTheFile) {
   EXPECT_FALSE(FileExists(dir.File("crate.ase")));
 }
 
+TEST(ModelOptions, AScaleUnderWhichEveryPositionIsWrittenTheSameFailsTheFile) {
+  TempDir dir;
+  WriteFile(dir.File("crate.json"), BoxJson({1, 2, 3}, {3, 6, 11}));
+  // The box becomes 0.000000008 across, at 0.000000003 from 0 at most.
+  const Outcome outcome = RunCommand({dir.File("crate.json"), "--scale", "1e-9"}, dir);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "ase-export: " + dir.File("crate.json") +
+                             ": --scale 1e-09 makes the model 8e-09 across: six decimals write "
+                             "every position of it as the same one\n");
+  EXPECT_FALSE(FileExists(dir.File("crate.ase")));
+}
+
+TEST(ModelOptions, AScaleThatCollapsesTrianglesIsOneWarning) {
+  TempDir dir;
+  // A right triangle of sides 1 beside one of sides 0.01, which --scale
+  // 1e-5 makes 0.0000001: its corners are written as one.
+  WriteFile(dir.File("part.json"),
+            R"({"meshes": [{"name": "Part", "vertices": [)"
+            R"({"position": [0, 0, 0]}, {"position": [1, 0, 0]}, {"position": [0, 1, 0]},)"
+            R"({"position": [2, 0, 0]}, {"position": [2.01, 0, 0]}, {"position": [2, 0.01, 0]}],)"
+            R"("triangles": [{"corners": [0, 1, 2]}, {"corners": [3, 4, 5]}]}]})");
+  const Outcome outcome = RunCommand({dir.File("part.json"), "--scale", "1e-5"}, dir);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "ase-export: " + dir.File("part.json") +
+                             ": warning: --scale 1e-05 makes the model 2.01e-05 across, its "
+                             "smallest edge 1e-07: six decimals write corners of 1 of its 2 "
+                             "triangles as one\n");
+  EXPECT_TRUE(FileExists(dir.File("part.ase")));
+}
+
 // A model description of a unit sphere of `rings` x `segments` quads in two
 // meshes of two materials, north and south of the equator (y = 0), with
 // texture coordinates running once around: a seam where u goes from 1 back

@@ -83,4 +83,37 @@ TEST(ShapeArguments, FillsTheRequestAndRefusesAnOptionTwice) {
   EXPECT_EQ(errorOnly.budget.maxTriangles, -1);
 }
 
+TEST(ShapeArguments, TakesASmoothingAngleFromZeroTo180Degrees) {
+  const OptionCase cases[] = {
+      {"--smoothing-angle", "0", ""},
+      {"--smoothing-angle", "30", ""},
+      {"--smoothing-angle", "12.5", ""},
+      {"--smoothing-angle", "180", ""},
+      {"--smoothing-angle", "180.5",
+       "--smoothing-angle takes a number of degrees from 0 to 180, not '180.5'"},
+      {"--smoothing-angle", "-1",
+       "--smoothing-angle takes a number of degrees from 0 to 180, not '-1'"},
+      {"--smoothing-angle", "30deg",
+       "--smoothing-angle takes a number of degrees from 0 to 180, not '30deg'"},
+      {"--smoothing-angle", "nan",
+       "--smoothing-angle takes a number of degrees from 0 to 180, not 'nan'"},
+      {"--smoothing-angle", "",
+       "--smoothing-angle takes a number of degrees from 0 to 180, not ''"},
+  };
+  for (const OptionCase& c : cases) {
+    cli::ShapeRequest request;
+    ASSERT_TRUE(cli::IsShapeOption(c.option));
+    EXPECT_EQ(cli::TakeShapeOption(c.option, c.value, request), c.problem) << c.value;
+  }
+  cli::ShapeRequest request;
+  EXPECT_FALSE(request.smoothingAngleSeen);
+  EXPECT_EQ(request.smoothingAngle, 30.0);
+  EXPECT_EQ(cli::TakeShapeOption("--smoothing-angle", "45", request), "");
+  EXPECT_TRUE(request.smoothingAngleSeen);
+  EXPECT_EQ(request.smoothingAngle, 45.0);
+  EXPECT_FALSE(request.simplify);
+  EXPECT_EQ(cli::TakeShapeOption("--smoothing-angle", "10", request),
+            "more than one --smoothing-angle");
+}
+
 }  // namespace

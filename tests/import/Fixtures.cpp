@@ -6,6 +6,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace import_fixtures {
@@ -508,6 +509,69 @@ std::string TallBoxStl(int tallAxis) {
   }
   stl << "endsolid Tower\n";
   return stl.str();
+}
+
+namespace {
+
+struct SolidPoint {
+  double x, y, z;
+};
+
+std::string Facet(const SolidPoint& a, const SolidPoint& b, const SolidPoint& c) {
+  const SolidPoint u{b.x - a.x, b.y - a.y, b.z - a.z}, v{c.x - a.x, c.y - a.y, c.z - a.z};
+  const SolidPoint n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+  const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+  const auto text = [](const SolidPoint& p) {
+    return std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z);
+  };
+  return " facet normal " + text({n.x / length, n.y / length, n.z / length}) +
+         "\n  outer loop\n   vertex " + text(a) + "\n   vertex " + text(b) + "\n   vertex " +
+         text(c) + "\n  endloop\n endfacet\n";
+}
+
+SolidPoint Rim(int side, int sides, double y) {
+  const double angle = 2.0 * std::acos(-1.0) * side / sides;
+  return {std::cos(angle), y, -std::sin(angle)};
+}
+
+}  // namespace
+
+std::string FacetSolidStl(int sides, bool cone) {
+  std::string stl = "solid part\n";
+  for (int s = 0; s < sides; ++s) {
+    const SolidPoint b0 = Rim(s, sides, 0.0), b1 = Rim(s + 1, sides, 0.0);
+    if (cone) {
+      stl += Facet(b0, b1, {0.0, 2.0, 0.0});
+    } else {
+      const SolidPoint t0 = Rim(s, sides, 2.0), t1 = Rim(s + 1, sides, 2.0);
+      stl += Facet(b0, b1, t1) + Facet(b0, t1, t0);
+    }
+  }
+  for (int s = 0; s < sides && !cone; ++s) {
+    stl += Facet({0.0, 2.0, 0.0}, Rim(s, sides, 2.0), Rim(s + 1, sides, 2.0));
+  }
+  for (int s = 0; s < sides; ++s) {
+    stl += Facet({0.0, 0.0, 0.0}, Rim(s + 1, sides, 0.0), Rim(s, sides, 0.0));
+  }
+  return stl + "endsolid part\n";
+}
+
+std::string FacetSphereStl(int rings) {
+  const double pi = std::acos(-1.0);
+  const auto at = [&](int ring, int segment) {
+    const double theta = pi * ring / rings, phi = pi * segment / rings;
+    return SolidPoint{std::sin(theta) * std::cos(phi), std::cos(theta),
+                      -std::sin(theta) * std::sin(phi)};
+  };
+  std::string stl = "solid ball\n";
+  for (int r = 0; r < rings; ++r) {
+    for (int s = 0; s < 2 * rings; ++s) {
+      const SolidPoint a = at(r, s), b = at(r + 1, s), c = at(r + 1, s + 1), d = at(r, s + 1);
+      if (r + 1 < rings) stl += Facet(a, b, c);
+      if (r > 0) stl += Facet(a, c, d);
+    }
+  }
+  return stl + "endsolid ball\n";
 }
 
 std::string FbxTallTriangle(int upAxis) {

@@ -70,7 +70,6 @@ std::string TriangleBufferFile();
 // side.
 std::string GltfGridPlacedManyTimes(int side, int placements);
 
-
 // Files that the import library's structure check refuses for a part the
 // export never reads, beside one good triangle (0,0,0) (1,0,0) (0,1,0):
 // a Blitz3D model whose animation keys run past the animation's length; an
@@ -85,6 +84,18 @@ extern const char kStlWithAnEmptySolid[];
 // as an OBJ file, object "Tower", or as an ASCII STL file, solid "Tower".
 std::string TallBoxObj(int tallAxis);
 std::string TallBoxStl(int tallAxis);
+
+// A closed solid of `sides` flat sides about the y axis, radius 1, as an
+// ASCII STL file with each facet's own normal, wound outwards: a cylinder
+// from y = 0 to 2, its facets in the order the sides (two triangles each),
+// the top fan, the bottom fan; or, with `cone`, a cone to (0, 2, 0) on the
+// same base, one triangle a side, then the bottom fan. Corners have six
+// decimals.
+std::string FacetSolidStl(int sides, bool cone);
+
+// A unit sphere of `rings` rings of 2 x `rings` quads, two facets each (one
+// at each pole), as an ASCII STL file with each facet's own normal.
+std::string FacetSphereStl(int rings);
 
 // An ASCII FBX file whose settings say axis `upAxis` (1: y, 2: z) is up,
 // holding a triangle 4 tall along that axis and 1 wide along x.
