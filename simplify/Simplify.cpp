@@ -208,6 +208,7 @@ SeamVertices CountSeamVertices(const std::vector<unsigned>& kept, const Surface&
     seams.materialBorders += material;
     seams.hardEdges += hard;
     seams.uvSeams += uv;
+    seams.onSeams += material || hard || uv;
     ++seams.positions;
     begin = end;
   }

@@ -27,6 +27,7 @@ struct Budget {
 // the count up. A position split in more than one way counts under each.
 struct SeamVertices {
   long long positions = 0;        // distinct positions of the reduced surface
+  long long onSeams = 0;          // of them, those split in any way
   long long materialBorders = 0;  // where meshes of different materials (or names) meet
   long long hardEdges = 0;        // smoothing-group borders
   long long uvSeams = 0;          // texture coordinates split within one group

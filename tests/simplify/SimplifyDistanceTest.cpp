@@ -125,7 +125,7 @@ TEST(SimplifyDistance, FindsTheFarthestVertexOfAnotherSurface) {
 
 // What splits the reduced sphere's positions, counted here from the result.
 struct SeamsSeen {
-  long long materialBorders = 0, hardEdges = 0, uvSeams = 0;
+  long long materialBorders = 0, hardEdges = 0, uvSeams = 0, onSeams = 0, positions = 0;
 };
 
 SeamsSeen SeamsOf(const msModel& model) {
@@ -156,6 +156,8 @@ SeamsSeen SeamsOf(const msModel& model) {
     seen.materialBorders += meshes.size() > 1;
     seen.hardEdges += hard;
     seen.uvSeams += uv;
+    seen.onSeams += meshes.size() > 1 || hard || uv;
+    ++seen.positions;
   }
   return seen;
 }
@@ -176,6 +178,8 @@ TEST_P(SimplifySeams, CountsTheVerticesOnEachKindOfSeam) {
   EXPECT_EQ(outcome.seams.uvSeams, seen.uvSeams);
   EXPECT_EQ(outcome.seams.materialBorders, seen.materialBorders);
   EXPECT_EQ(outcome.seams.hardEdges, seen.hardEdges);
+  EXPECT_EQ(outcome.seams.onSeams, seen.onSeams);
+  EXPECT_EQ(outcome.seams.positions, seen.positions);
   if (GetParam() == Split::kMaterials) {
     EXPECT_GE(seen.materialBorders, 8);
     EXPECT_EQ(seen.hardEdges, 0);
