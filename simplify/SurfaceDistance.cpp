@@ -92,68 +92,125 @@ struct Box {
   }
 };
 
-// A tree of boxes over the triangles of a surface: each node's box holds its
-// triangles; an inner node's two children (at `first` and `first` + 1) halve
-// them at the median of their centres along the box's longest side.
+// The bits of `value` spread to every third place, for a Morton code.
+uint64_t Spread(uint64_t value) {
+  value &= 0x3ff;
+  value = (value | value << 16) & 0x30000ff;
+  value = (value | value << 8) & 0x300f00f;
+  value = (value | value << 4) & 0x30c30c3;
+  value = (value | value << 2) & 0x9249249;
+  return value;
+}
+
+// Sorts `keys` by their upper 32 bits, where a 30-bit code is, keeping the
+// order of equal codes (the lower bits, a number, stay in order): three
+// passes of a radix sort of 10 bits each.
+void SortByCode(std::vector<uint64_t>& keys) {
+  std::vector<uint64_t> other(keys.size());
+  for (int shift = 32; shift < 62; shift += 10) {
+    std::vector<size_t> start(1025, 0);
+    for (const uint64_t key : keys) ++start[((key >> shift) & 0x3ff) + 1];
+    for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+    for (const uint64_t key : keys) other[start[(key >> shift) & 0x3ff]++] = key;
+    keys.swap(other);
+  }
+}
+
+// A tree of boxes over the triangles of a surface. The triangles are put in
+// the order of their centres along a Morton curve (nearby triangles come
+// together); each node holds a run of them, an inner node's two children
+// (at `first` and `first` + 1) its two halves. One sort and one pass: no
+// triangle is looked at again per level.
 class TriangleTree {
  public:
-  explicit TriangleTree(const TriangleSurface& surface) : surface_(surface) {
+  explicit TriangleTree(const TriangleSurface& surface) {
     const size_t count = surface.indexCount / 3;
-    order_.resize(count);
-    boxes_.resize(count);
-    centres_.resize(count);
-    for (size_t t = 0; t < count; ++t) {
-      order_[t] = static_cast<uint32_t>(t);
-      for (size_t c = 0; c < 3; ++c) boxes_[t].Add(VertexOf(surface, 3 * t + c));
-      centres_[t] = {(boxes_[t].low[0] + boxes_[t].high[0]) / 2.0,
-                     (boxes_[t].low[1] + boxes_[t].high[1]) / 2.0,
-                     (boxes_[t].low[2] + boxes_[t].high[2]) / 2.0};
-    }
     if (count == 0) return;
+    // Each triangle's centre (the middle of its box), and the box of them.
+    std::vector<Point> centres(count);
+    Box around;
+    for (size_t t = 0; t < count; ++t) {
+      Box box;
+      for (size_t c = 0; c < 3; ++c) box.Add(VertexOf(surface, 3 * t + c));
+      centres[t] = CentreOf(box);
+      around.Add(centres[t]);
+    }
+    // A Morton code of 10 bits a side of that box above the triangle's
+    // number: one sort puts nearby triangles together.
+    std::vector<uint64_t> keys(count);
+    for (size_t t = 0; t < count; ++t) {
+      const double values[3] = {centres[t].x, centres[t].y, centres[t].z};
+      uint64_t code = 0;
+      for (int a = 0; a < 3; ++a) {
+        const double side = around.high[a] - around.low[a];
+        const double at = side > 0.0 ? (values[a] - around.low[a]) / side : 0.0;
+        code |= Spread(static_cast<uint64_t>(at * 1023.0)) << a;
+      }
+      keys[t] = code << 32 | t;
+    }
+    centres = {};
+    SortByCode(keys);
+    // The corners in the tree's order, so that a leaf reads one run of them.
+    corners_.resize(9 * count);
+    for (size_t i = 0; i < count; ++i) {
+      const size_t t = keys[i] & 0xffffffffu;
+      for (size_t c = 0; c < 3; ++c) {
+        const float* p = surface.positions + 3 * size_t{surface.indices[3 * t + c]};
+        std::copy(p, p + 3, corners_.begin() + static_cast<std::ptrdiff_t>(9 * i + 3 * c));
+      }
+    }
+    keys = {};
+
+    // The nodes in depth-first order of their making; each node's box once
+    // its children's are known.
     nodes_.push_back(Node{});
     struct Pending {
       size_t node, begin, end;
+      bool childrenDone;
     };
-    std::vector<Pending> pending{{0, 0, count}};
+    std::vector<Pending> pending{{0, 0, count, false}};
     while (!pending.empty()) {
-      const Pending next = pending.back();
+      Pending next = pending.back();
       pending.pop_back();
-      Box box, centres;
-      for (size_t i = next.begin; i < next.end; ++i) {
-        box.Add(boxes_[order_[i]]);
-        centres.Add(centres_[order_[i]]);
-      }
-      nodes_[next.node].box = box;
-      if (next.end - next.begin <= kLeafTriangles) {
-        nodes_[next.node].first = next.begin;
-        nodes_[next.node].count = next.end - next.begin;
+      Node& node = nodes_[next.node];
+      if (next.childrenDone) {
+        node.box = nodes_[node.first].box;
+        node.box.Add(nodes_[node.first + 1].box);
         continue;
       }
-      int axis = 0;
-      for (int a = 1; a < 3; ++a) {
-        if (centres.high[a] - centres.low[a] > centres.high[axis] - centres.low[axis]) axis = a;
+      if (next.end - next.begin <= kLeafTriangles) {
+        node.first = next.begin;
+        node.count = next.end - next.begin;
+        for (size_t i = 9 * next.begin; i < 9 * next.end; i += 3) {
+          node.box.Add(Point{corners_[i], corners_[i + 1], corners_[i + 2]});
+        }
+        continue;
       }
-      const size_t middle = next.begin + (next.end - next.begin) / 2;
-      std::nth_element(order_.begin() + static_cast<std::ptrdiff_t>(next.begin),
-                       order_.begin() + static_cast<std::ptrdiff_t>(middle),
-                       order_.begin() + static_cast<std::ptrdiff_t>(next.end),
-                       [&](uint32_t a, uint32_t b) {
-                         const Point& ca = centres_[a];
-                         const Point& cb = centres_[b];
-                         const double va = axis == 0 ? ca.x : axis == 1 ? ca.y : ca.z;
-                         const double vb = axis == 0 ? cb.x : axis == 1 ? cb.y : cb.z;
-                         return va < vb || (va == vb && a < b);
-                       });
       const size_t children = nodes_.size();
-      nodes_[next.node].first = children;
+      const size_t middle = next.begin + (next.end - next.begin) / 2;
+      node.first = children;
+      next.childrenDone = true;
+      pending.push_back(next);
       nodes_.resize(children + 2);
-      pending.push_back({children, next.begin, middle});
-      pending.push_back({children + 1, middle, next.end});
+      pending.push_back({children, next.begin, middle, false});
+      pending.push_back({children + 1, middle, next.end, false});
     }
   }
 
-  // The squared distance from `p` to the nearest triangle; infinity without one.
-  double SquaredDistanceTo(const Point& p) {
+  // The square of the largest side of the box around the triangles; 0
+  // without one.
+  double SquaredSize() const {
+    if (nodes_.empty()) return 0.0;
+    const Box& box = nodes_[0].box;
+    const double side =
+        std::max({box.high[0] - box.low[0], box.high[1] - box.low[1], box.high[2] - box.low[2]});
+    return side * side;
+  }
+
+  // The squared distance from `p` to the nearest triangle, or, once a
+  // triangle is found within `enough` of it, the squared distance to that
+  // one; infinity without a triangle.
+  double SquaredDistanceTo(const Point& p, double enough) {
     double best = std::numeric_limits<double>::infinity();
     if (nodes_.empty()) return best;
     stack_.assign(1, 0);
@@ -163,18 +220,22 @@ class TriangleTree {
       if (node.box.SquaredDistanceTo(p) >= best) continue;
       if (node.count > 0) {
         for (size_t i = node.first; i < node.first + node.count; ++i) {
-          const size_t t = order_[i];
-          best = std::min(
-              best, SquaredToTriangle(p, VertexOf(surface_, 3 * t), VertexOf(surface_, 3 * t + 1),
-                                      VertexOf(surface_, 3 * t + 2)));
+          const float* c = corners_.data() + 9 * i;
+          best = std::min(best, SquaredToTriangle(p, {c[0], c[1], c[2]}, {c[3], c[4], c[5]},
+                                                  {c[6], c[7], c[8]}));
         }
+        if (best <= enough) break;
         continue;
       }
       // The nearer child is searched first, so that the farther is often
       // passed over.
+      // Boxes that both hold the point go by the nearer centre.
       const size_t near = node.first, far = node.first + 1;
+      const double toNear = nodes_[near].box.SquaredDistanceTo(p);
+      const double toFar = nodes_[far].box.SquaredDistanceTo(p);
       const bool swap =
-          nodes_[far].box.SquaredDistanceTo(p) < nodes_[near].box.SquaredDistanceTo(p);
+          toFar < toNear || (toFar == toNear && SquaredLength(p - CentreOf(nodes_[far].box)) <
+                                                    SquaredLength(p - CentreOf(nodes_[near].box)));
       stack_.push_back(swap ? near : far);
       stack_.push_back(swap ? far : near);
     }
@@ -185,13 +246,14 @@ class TriangleTree {
   static constexpr size_t kLeafTriangles = 4;
   struct Node {
     Box box;
-    size_t first = 0;  // a leaf's first entry in order_, an inner node's first child
+    size_t first = 0;  // a leaf's first triangle in corners_, an inner node's first child
     size_t count = 0;  // a leaf's triangles; 0 for an inner node
   };
-  const TriangleSurface& surface_;
-  std::vector<uint32_t> order_;
-  std::vector<Box> boxes_;
-  std::vector<Point> centres_;
+  static Point CentreOf(const Box& box) {
+    return {(box.low[0] + box.high[0]) / 2.0, (box.low[1] + box.high[1]) / 2.0,
+            (box.low[2] + box.high[2]) / 2.0};
+  }
+  std::vector<float> corners_;  // nine a triangle
   std::vector<Node> nodes_;
   std::vector<size_t> stack_;
 };
@@ -203,20 +265,19 @@ double LargestDistance(const TriangleSurface& from, const TriangleSurface& to, s
   if (triangles == 0) return 0.0;
   TriangleTree tree(to);
   double largest = 0.0;
-  auto sample = [&](const Point& p) { largest = std::max(largest, tree.SquaredDistanceTo(p)); };
+  // A point nearer to `to` than the largest distance found so far cannot
+  // change it, so its search ends at the first triangle that near; nor can
+  // one within a millionth of the size of `to`, beyond what the figure
+  // shows, where the surfaces are the same.
+  const double negligible = tree.SquaredSize() * 1e-12;
+  auto sample = [&](const Point& p) {
+    largest = std::max(largest, tree.SquaredDistanceTo(p, std::max(largest, negligible)));
+  };
 
   // Half the samples for the vertices, half for the triangles' centres and
   // edge midpoints (four points a triangle).
   const size_t vertexSamples = std::max<size_t>(1, maxSamples / 2);
   const size_t triangleSamples = std::max<size_t>(1, (maxSamples - maxSamples / 2) / 4);
-  std::vector<unsigned> vertices(from.indices, from.indices + from.indexCount);
-  std::sort(vertices.begin(), vertices.end());
-  vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
-  const size_t vertexStride = (vertices.size() + vertexSamples - 1) / vertexSamples;
-  for (size_t i = 0; i < vertices.size(); i += vertexStride) {
-    const float* p = from.positions + 3 * size_t{vertices[i]};
-    sample({p[0], p[1], p[2]});
-  }
   const size_t triangleStride = (triangles + triangleSamples - 1) / triangleSamples;
   for (size_t t = 0; t < triangles; t += triangleStride) {
     const Point a = VertexOf(from, 3 * t), b = VertexOf(from, 3 * t + 1),
@@ -225,6 +286,19 @@ double LargestDistance(const TriangleSurface& from, const TriangleSurface& to, s
     sample(0.5 * (a + b));
     sample(0.5 * (b + c));
     sample(0.5 * (c + a));
+  }
+  // The vertices the triangles use, in the order of their numbers.
+  const unsigned highest = *std::max_element(from.indices, from.indices + from.indexCount);
+  std::vector<bool> used(size_t{highest} + 1, false);
+  for (size_t i = 0; i < from.indexCount; ++i) used[from.indices[i]] = true;
+  std::vector<unsigned> vertices;
+  for (unsigned v = 0; v <= highest; ++v) {
+    if (used[v]) vertices.push_back(v);
+  }
+  const size_t vertexStride = (vertices.size() + vertexSamples - 1) / vertexSamples;
+  for (size_t i = 0; i < vertices.size(); i += vertexStride) {
+    const float* p = from.positions + 3 * size_t{vertices[i]};
+    sample({p[0], p[1], p[2]});
   }
   return std::sqrt(largest);
 }

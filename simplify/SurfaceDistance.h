@@ -16,7 +16,7 @@ struct TriangleSurface {
 };
 
 // The most points LargestDistance samples on a surface.
-constexpr size_t kDistanceSamples = 20000;
+constexpr size_t kDistanceSamples = 8000;
 
 // The largest distance from a point of `from` to the nearest point of `to`,
 // over sampled points of `from`: its vertices, and the centre and the edge
