@@ -120,13 +120,14 @@ std::string SeamsLine(const simplify::SeamVertices& seams) {
   for (const Kind& kind : kinds) {
     kindsText += (kindsText.empty() ? "" : ", ") + std::to_string(kind.count) + " " + kind.name;
   }
+  if (seams.onSeams == 0) return "; no vertex left lies on a seam: the error bound stops it";
   const std::string share = std::to_string(seams.onSeams) + " of the " +
                             common::Counted(seams.positions, "vertex", "vertices") + " left";
   // Where most vertices left are on seams, they are what stops the count.
   if (2 * seams.onSeams >= seams.positions) {
     return "; the seams hold it: " + share + " lie on them, " + kindsText;
   }
-  return "; " + share + " lie on seams, " + kindsText;
+  return "; the error bound stops it: " + share + " lie on seams, " + kindsText;
 }
 
 // Reduces the render meshes of `model` as `shape` asks and says so in one

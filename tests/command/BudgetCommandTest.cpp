@@ -241,4 +241,19 @@ TEST(BudgetCommand, ACountTheSeamsHoldSaysWhichSeamsAndHowManyVertices) {
   EXPECT_EQ(std::stoi(match[1]), FaceCount(text));
 }
 
+TEST(BudgetCommand, ACountNoSeamHoldsSaysTheErrorBoundStopsIt) {
+  TempDir dir;
+  // One material, one smoothing group, texture coordinates without a seam.
+  WriteFile(dir.File("pit.json"), PittedSheetJson(40));
+  const Outcome outcome = RunCommand(
+      {dir.File("pit.json"), "--max-triangles", "20", "--simplify-error", "0.0005"}, dir);
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const std::regex line(
+      "ase-export: .*pit\\.json: warning: 20 triangles not reached within the error of 0.05% of "
+      "the model's size \\(--simplify-error\\): 3200 triangles simplified to [0-9]+, measured "
+      "distance [0-9.e+-]+% of the model's size; no vertex left lies on a seam: the error bound "
+      "stops it\n");
+  EXPECT_TRUE(std::regex_match(outcome.err, line)) << outcome.err;
+}
+
 }  // namespace
