@@ -3,6 +3,7 @@
 #include <meshoptimizer.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -178,28 +179,41 @@ std::vector<msMesh> Rebuild(const msModel& model, const msMesh& first,
 // The positions of the reduced surface where one position has several
 // copies, by what splits it (a position may count under several kinds).
 SeamVertices CountSeamVertices(const std::vector<unsigned>& kept, const Surface& surface) {
-  std::vector<unsigned> copies(kept);
-  std::sort(copies.begin(), copies.end());
-  copies.erase(std::unique(copies.begin(), copies.end()), copies.end());
-  const auto positionOf = [&](unsigned copy) {
-    const float* p = surface.positions.data() + 3 * size_t{copy};
-    return std::make_tuple(p[0] + 0.0f, p[1] + 0.0f, p[2] + 0.0f);
+  // Each copy used once, by its position (as stored, -0 as 0), family and
+  // group, in that order.
+  struct Copy {
+    float position[3];
+    size_t family;
+    unsigned char group;
+    auto Key() const {
+      return std::make_tuple(position[0], position[1], position[2], family, group);
+    }
   };
-  const auto order = [&](unsigned a, unsigned b) {
-    return std::make_tuple(positionOf(a), surface.familyOf[a], surface.groupOf[a]) <
-           std::make_tuple(positionOf(b), surface.familyOf[b], surface.groupOf[b]);
+  std::vector<bool> used(surface.meshOf.size(), false);
+  for (const unsigned copy : kept) used[copy] = true;
+  std::vector<Copy> copies;
+  for (unsigned c = 0; c < used.size(); ++c) {
+    if (!used[c]) continue;
+    const float* p = surface.positions.data() + 3 * size_t{c};
+    copies.push_back(
+        {{p[0] + 0.0f, p[1] + 0.0f, p[2] + 0.0f}, surface.familyOf[c], surface.groupOf[c]});
+  }
+  std::sort(copies.begin(), copies.end(),
+            [](const Copy& a, const Copy& b) { return a.Key() < b.Key(); });
+  const auto samePosition = [](const Copy& a, const Copy& b) {
+    return a.position[0] == b.position[0] && a.position[1] == b.position[1] &&
+           a.position[2] == b.position[2];
   };
-  std::sort(copies.begin(), copies.end(), order);
   SeamVertices seams;
   for (size_t begin = 0; begin < copies.size();) {
     size_t end = begin + 1;
-    while (end < copies.size() && positionOf(copies[end]) == positionOf(copies[begin])) ++end;
+    while (end < copies.size() && samePosition(copies[end], copies[begin])) ++end;
     bool material = false, hard = false, uv = false;
     for (size_t i = begin + 1; i < end; ++i) {
-      const unsigned a = copies[i - 1], b = copies[i];
-      if (surface.familyOf[a] != surface.familyOf[b]) {
+      const Copy &a = copies[i - 1], &b = copies[i];
+      if (a.family != b.family) {
         material = true;
-      } else if (surface.groupOf[a] != surface.groupOf[b]) {
+      } else if (a.group != b.group) {
         hard = true;
       } else {
         uv = true;  // one family and group: only the texture coordinates differ
@@ -213,6 +227,52 @@ SeamVertices CountSeamVertices(const std::vector<unsigned>& kept, const Surface&
     begin = end;
   }
   return seams;
+}
+
+// A triangle's corners turned so that the lowest comes first: the same
+// triangle, with the same winding, gives the same three.
+std::array<unsigned, 3> Turned(const unsigned* corners) {
+  const size_t first = corners[1] < corners[0] ? (corners[2] < corners[1] ? 2 : 1)
+                                               : (corners[2] < corners[0] ? 2 : 0);
+  return {corners[first], corners[(first + 1) % 3], corners[(first + 2) % 3]};
+}
+
+struct TurnedHash {
+  size_t operator()(const std::array<unsigned, 3>& t) const {
+    uint64_t h = 1469598103934665603ull;
+    for (const unsigned c : t) h = (h ^ c) * 1099511628211ull;
+    return static_cast<size_t>(h);
+  }
+};
+
+// The largest distance between the surface before (`surface`) and after
+// (`kept`, over the same vertices), both ways, as a fraction of the model's
+// size (the simplifier's measure of it). A triangle found on both sides is
+// as far from the other side as nothing; only the triangles that went are
+// sampled against what is left, and only those that came against what was.
+double MeasuredDistance(const Surface& surface, const std::vector<unsigned>& kept) {
+  // The kept triangles, and whether each was there before.
+  std::unordered_map<std::array<unsigned, 3>, bool, TurnedHash> keptTriangles;
+  for (size_t i = 0; i < kept.size(); i += 3) keptTriangles.emplace(Turned(&kept[i]), false);
+  std::vector<unsigned> went, came;
+  for (size_t i = 0; i < surface.indices.size(); i += 3) {
+    const auto found = keptTriangles.find(Turned(&surface.indices[i]));
+    if (found != keptTriangles.end()) {
+      found->second = true;
+    } else {
+      went.insert(went.end(), &surface.indices[i], &surface.indices[i] + 3);
+    }
+  }
+  for (size_t i = 0; i < kept.size(); i += 3) {
+    if (!keptTriangles.at(Turned(&kept[i]))) came.insert(came.end(), &kept[i], &kept[i] + 3);
+  }
+  const float* positions = surface.positions.data();
+  const double distance = std::max(
+      LargestDistance({positions, went.data(), went.size()}, {positions, kept.data(), kept.size()}),
+      LargestDistance({positions, came.data(), came.size()},
+                      {positions, surface.indices.data(), surface.indices.size()}));
+  const float size = meshopt_simplifyScale(positions, surface.meshOf.size(), 3 * sizeof(float));
+  return size > 0.0f && std::isfinite(distance) ? distance / size : 0.0;
 }
 
 }  // namespace
@@ -256,15 +316,7 @@ Outcome SimplifyRenderMeshes(msModel& model, const Budget& budget) {
   kept.resize(keptCount);
   outcome.errorReached = error;
 
-  // The distance between the surfaces before and after, both ways, as a
-  // fraction of the model's size (the simplifier's measure of it).
-  const float size =
-      meshopt_simplifyScale(surface.positions.data(), surface.meshOf.size(), 3 * sizeof(float));
-  const TriangleSurface before{surface.positions.data(), surface.indices.data(),
-                               surface.indices.size()};
-  const TriangleSurface after{surface.positions.data(), kept.data(), kept.size()};
-  const double distance = std::max(LargestDistance(before, after), LargestDistance(after, before));
-  outcome.distanceMeasured = size > 0.0f && std::isfinite(distance) ? distance / size : 0.0;
+  outcome.distanceMeasured = MeasuredDistance(surface, kept);
   outcome.seams = CountSeamVertices(kept, surface);
 
   // The kept triangles, by family (a triangle's copies all belong to one:
