@@ -266,11 +266,17 @@ double MeasuredDistance(const Surface& surface, const std::vector<unsigned>& kep
   for (size_t i = 0; i < kept.size(); i += 3) {
     if (!keptTriangles.at(Turned(&kept[i]))) came.insert(came.end(), &kept[i], &kept[i] + 3);
   }
+  // Points in proportion to the surface, a sixteenth of its triangles each
+  // way, so that measuring takes a share of the simplifier's time on any
+  // size of mesh.
+  const size_t samples =
+      std::clamp<size_t>(surface.indices.size() / 48, kDistanceSamples / 4, kDistanceSamples);
   const float* positions = surface.positions.data();
   const double distance = std::max(
-      LargestDistance({positions, went.data(), went.size()}, {positions, kept.data(), kept.size()}),
+      LargestDistance({positions, went.data(), went.size()}, {positions, kept.data(), kept.size()},
+                      samples),
       LargestDistance({positions, came.data(), came.size()},
-                      {positions, surface.indices.data(), surface.indices.size()}));
+                      {positions, surface.indices.data(), surface.indices.size()}, samples));
   const float size = meshopt_simplifyScale(positions, surface.meshOf.size(), 3 * sizeof(float));
   return size > 0.0f && std::isfinite(distance) ? distance / size : 0.0;
 }
