@@ -1,6 +1,7 @@
 // The triangle budget: the render meshes of an in-memory model reduced with
-// meshoptimizer's simplifier, to at most a number of triangles or until a
-// bound on the change of shape would be passed, whichever comes first.
+// meshoptimizer's simplifier, to at most a number of triangles or until the
+// simplifier's estimate of the change of shape would pass a bound, whichever
+// comes first.
 #ifndef SIMPLIFY_SIMPLIFY_H
 #define SIMPLIFY_SIMPLIFY_H
 
@@ -8,14 +9,15 @@
 
 namespace simplify {
 
-// The bound on the change of shape when only a triangle count is asked for:
-// one hundredth of the model's size.
+// The bound on the simplifier's estimate when only a triangle count is asked
+// for: one hundredth of the model's size.
 constexpr double kDefaultMaxError = 0.01;
 
 struct Budget {
   long long maxTriangles = -1;  // over all render meshes; -1 for no bound on the count
-  // How far a surface may move, as a fraction of the model's size (the
-  // largest side of the box around its render vertices), in (0, 1].
+  // The bound on the simplifier's estimate of how far the surface moves, as
+  // a fraction of the model's size (the largest side of the box around its
+  // render vertices), in (0, 1]. The distance measured can be larger.
   double maxError = kDefaultMaxError;
   // The most vertices one mesh may hold when written back: the host's
   // corner indices are 16-bit.
@@ -44,7 +46,7 @@ struct Outcome {
   // LargestDistance, sampled both ways), as a fraction of the model's size.
   double distanceMeasured = 0.0;
   SeamVertices seams;     // of what was simplified; zero when nothing was
-  int meshesEmptied = 0;  // render meshes left without a triangle, and removed
+  int meshesEmptied = 0;  // families of render meshes left without a triangle, and removed
   // maxTriangles was given and trianglesAfter is above it: the error bound,
   // or the borders and seams kept, stopped the simplifier first.
   bool countMissed = false;
