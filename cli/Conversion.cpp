@@ -1,7 +1,9 @@
 #include "Conversion.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,33 @@ std::string Percent(double fraction) {
   return text;
 }
 
+// What holds a count that was not reached: how many of the vertices left
+// lie on seams, which the simplifier moves only along the seam, and on
+// which kinds, the most first.
+std::string SeamsLine(const simplify::SeamVertices& seams) {
+  struct Kind {
+    long long count;
+    const char* name;
+  };
+  Kind kinds[] = {{seams.hardEdges, "on hard edges (smoothing-group borders)"},
+                  {seams.uvSeams, "on UV seams"},
+                  {seams.materialBorders, "on material borders"}};
+  std::stable_sort(std::begin(kinds), std::end(kinds),
+                   [](const Kind& a, const Kind& b) { return a.count > b.count; });
+  std::string kindsText;
+  for (const Kind& kind : kinds) {
+    kindsText += (kindsText.empty() ? "" : ", ") + std::to_string(kind.count) + " " + kind.name;
+  }
+  if (seams.onSeams == 0) return "; no vertex left lies on a seam: the error bound stops it";
+  const std::string share = std::to_string(seams.onSeams) + " of the " +
+                            common::Counted(seams.positions, "vertex", "vertices") + " left";
+  // Where most vertices left are on seams, they are what stops the count.
+  if (2 * seams.onSeams >= seams.positions) {
+    return "; the seams hold it: " + share + " lie on them, " + kindsText;
+  }
+  return "; the error bound stops it: " + share + " lie on seams, " + kindsText;
+}
+
 // Reduces the render meshes of `model` as `shape` asks and says so in one
 // line (a warning where the count could not be reached).
 void SimplifyForCommand(msModel& model, const ShapeRequest& shape, const std::string& input,
@@ -119,7 +148,7 @@ void SimplifyForCommand(msModel& model, const ShapeRequest& shape, const std::st
   report.simplified = true;
   report.trianglesBefore = outcome.trianglesBefore;
   report.trianglesAfter = outcome.trianglesAfter;
-  report.simplifyError = outcome.errorReached;
+  report.simplifyError = outcome.distanceMeasured;
   const std::string counts = common::Counted(outcome.trianglesBefore, "triangle", "triangles");
   if (outcome.trianglesAfter == outcome.trianglesBefore && budget.maxTriangles >= 0 &&
       outcome.trianglesBefore <= budget.maxTriangles) {
@@ -128,12 +157,13 @@ void SimplifyForCommand(msModel& model, const ShapeRequest& shape, const std::st
     return;
   }
   const std::string reached = counts + " simplified to " + std::to_string(outcome.trianglesAfter) +
-                              ", error " + Percent(outcome.errorReached) + " of the model's size";
+                              ", measured distance " + Percent(outcome.distanceMeasured) +
+                              " of the model's size";
   if (outcome.countMissed) {
-    Print(FileWarning(input, std::to_string(budget.maxTriangles) +
-                                 " triangles not reached within the error of " +
-                                 Percent(budget.maxError) +
-                                 " of the model's size (--simplify-error): " + reached));
+    Print(FileWarning(
+        input, std::to_string(budget.maxTriangles) + " triangles not reached within the error of " +
+                   Percent(budget.maxError) + " of the model's size (--simplify-error): " +
+                   reached + SeamsLine(outcome.seams)));
   } else {
     Print(FileNote(input, reached));
   }
@@ -238,13 +268,21 @@ int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport
   } release{model};
 
   stages.Begin("shape");
-  // Upright (done by the import), then scaled and moved, then reduced; the
-  // collision is built from what that leaves.
+  // Upright (done by the import), then scaled, then reduced, then moved to
+  // its origin, so that what is written stands on it; the collision is
+  // built from what that leaves.
   std::string placement;
-  error = memhost::PlaceModel(*model, job.shape.scale, job.shape.origin, &placement);
+  if (job.shape.simplify) {
+    error = memhost::PlaceModel(*model, job.shape.scale, memhost::Origin::kKeep, &placement);
+    if (!error.empty()) return Failure(input, error);
+    if (!placement.empty()) Print(FileWarning(input, placement));
+    SimplifyForCommand(*model, job.shape, input, report);
+    error = memhost::PlaceModel(*model, 1.0, job.shape.origin);
+  } else {
+    error = memhost::PlaceModel(*model, job.shape.scale, job.shape.origin, &placement);
+    if (error.empty() && !placement.empty()) Print(FileWarning(input, placement));
+  }
   if (!error.empty()) return Failure(input, error);
-  if (!placement.empty()) Print(FileWarning(input, placement));
-  if (job.shape.simplify) SimplifyForCommand(*model, job.shape, input, report);
   stages.Begin("collision");
   if (!CollisionForCommand(model, job.collision, input)) return 1;
   stages.Begin("export");

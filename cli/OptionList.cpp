@@ -56,10 +56,11 @@ const std::vector<OptionRow>& OptionRows() {
        "in all, 1 to 2147483647, keeping material borders,\n"
        "texture seams and hard edges"},
       {'\0', "simplify-error", "E", "needs a value",
-       "simplify no further than a change of E times the\n"
-       "model's size, E above 0 and at most 1 (default\n"
-       "0.01 with --max-triangles; alone, simplify as far\n"
-       "as that allows)"},
+       "simplify no further than the simplifier's estimate\n"
+       "of the change reaches E times the model's size, E\n"
+       "above 0 and at most 1 (default 0.01 with\n"
+       "--max-triangles; alone, simplify as far as that\n"
+       "allows)"},
       {'\0', "smoothing-angle", "DEG", "needs a value",
        "faces meeting at less than DEG degrees, 0 to 180,\n"
        "share a smoothing group, in every mesh (default:\n"

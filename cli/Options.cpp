@@ -42,7 +42,7 @@ const char kUsageText[] =
     "once the new file is completely written. Several inputs are converted N\n"
     "at a time, each in a process of its own; each ASE file goes beside its\n"
     "input, or into DIR, named after the input. The model is turned upright,\n"
-    "scaled, moved to its origin and simplified, in this order, before its\n"
+    "scaled, simplified and moved to its origin, in this order, before its\n"
     "collision is built. The options of the forms above go together in one\n"
     "call.\n"
     "\n"
