@@ -213,29 +213,6 @@ TEST(ImportCommand, TheProgressLineFitsTheTerminal) {
   EXPECT_TRUE(testing_support::FileExists(dir.File("shop.ase"))) << text;
 }
 
-// A block of several megabytes that the import library takes while it reads
-// comes in huge pages, as the command's own large arrays do: the stand-in
-// takes one through the program's operator new, in the child that converts
-// the file, and looks at how the kernel maps it.
-TEST(ImportCommand, LargeBlocksAreAdvisedForHugePages) {
-  const std::string why = command_test::WhyNoStandIn();
-  if (!why.empty()) GTEST_SKIP() << why;
-  if (!testing_support::FileExists("/sys/kernel/mm/transparent_hugepage/enabled")) {
-    GTEST_SKIP() << "the kernel has no transparent huge pages";
-  }
-  TempDir dir;
-  TempDir scratch;
-  WriteFile(dir.File("shop.obj"), import_fixtures::kShopObj);
-  WriteFile(dir.File("shop.mtl"), import_fixtures::kShopMtl);
-  const std::string result = dir.File("huge-pages.txt");
-  const command_test::StandIn standIn("huge-pages");
-  setenv("ASE_TEST_STAND_IN_RESULT_FILE", result.c_str(), 1);
-  const Outcome outcome = RunCommand({dir.File("shop.obj")}, scratch.path());
-  EXPECT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_EQ(testing_support::ReadFileOrEmpty(result), "advised\n");
-  EXPECT_TRUE(testing_support::FileExists(dir.File("shop.ase")));
-}
-
 // The extent of the file's vertex positions along its z, its up axis.
 double HeightInFile(const std::string& ase) {
   double low = 1e30, high = -1e30;

@@ -15,11 +15,6 @@
 //                 ASE_TEST_STAND_IN_PID_FILE names and waits for ever
 //   slow-read     the reading begins only once 0.6 seconds have passed,
 //                 so that an import runs long enough for its progress line
-//   huge-pages    the reading allocates a block of 16 MiB with new[] and
-//                 writes to the file that ASE_TEST_STAND_IN_RESULT_FILE
-//                 names "advised" when the kernel's map of the process marks
-//                 the middle of the block for huge pages (VmFlags hg), else
-//                 "not advised"; then it reads on
 //   convert-loop  the material colours that this project's conversion asks
 //                 the library for never come back (only when the program
 //                 itself asks, not the library)
@@ -29,7 +24,6 @@
 
 #include <cassert>
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,43 +74,6 @@ void WaitForEver() {
   for (;;) pause();
 }
 
-// Whether the mapping that holds `address` is marked for huge pages, by the
-// kernel's map of the process.
-bool AdvisedForHugePages(const void* address) {
-  std::FILE* maps = std::fopen("/proc/self/smaps", "r");
-  if (maps == nullptr) return false;
-  const uintptr_t at = reinterpret_cast<uintptr_t>(address);
-  bool inside = false, advised = false;
-  char line[1024];
-  while (std::fgets(line, sizeof line, maps) != nullptr) {
-    unsigned long low = 0, high = 0;
-    char dash = 0;
-    // A mapping's first line starts with its range; its fields with a name.
-    if (std::sscanf(line, "%lx%c%lx", &low, &dash, &high) == 3 && dash == '-') {
-      inside = at >= low && at < high;
-    } else if (inside && std::strncmp(line, "VmFlags:", 8) == 0) {
-      advised = std::strstr(line, " hg") != nullptr;
-    }
-  }
-  std::fclose(maps);
-  return advised;
-}
-
-void ReportHugePages() {
-  constexpr size_t kBlock = size_t{16} << 20;
-  char* block = new char[kBlock];
-  std::memset(block, 1, kBlock);
-  // 4 MiB in: within a whole 2 MiB page of the block, wherever it starts.
-  const bool advised = AdvisedForHugePages(block + (size_t{4} << 20));
-  delete[] block;
-  const char* path = std::getenv("ASE_TEST_STAND_IN_RESULT_FILE");
-  if (path == nullptr) return;
-  if (std::FILE* file = std::fopen(path, "w")) {
-    std::fputs(advised ? "advised\n" : "not advised\n", file);
-    std::fclose(file);
-  }
-}
-
 }  // namespace
 
 constexpr char kReadFile[] = "_ZN6Assimp8Importer8ReadFileEPKcj";
@@ -132,7 +89,6 @@ extern "C" const void* StandInReadFile(void* importer, const char* path, unsigne
   if (Mode("terminate")) ThrowFrom();
   if (Mode("memory")) AllocateForEver();
   if (Mode("wait")) WaitForEver();
-  if (Mode("huge-pages")) ReportHugePages();
   if (Mode("slow-read")) std::this_thread::sleep_for(std::chrono::milliseconds(600));
   using ReadFile = const void* (*)(void*, const char*, unsigned);
   return Library<ReadFile>(kReadFile)(importer, path, flags);

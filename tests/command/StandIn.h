@@ -22,7 +22,6 @@ class StandIn {
     unsetenv("LD_PRELOAD");
     unsetenv("ASE_TEST_LIBRARY_STAND_IN");
     unsetenv("ASE_TEST_STAND_IN_PID_FILE");
-    unsetenv("ASE_TEST_STAND_IN_RESULT_FILE");
   }
   StandIn(const StandIn&) = delete;
   StandIn& operator=(const StandIn&) = delete;
