@@ -416,12 +416,22 @@ int main(int argc, char** argv) {
   // once beforehand, untimed: that makes the Wine prefix, and the Windows
   // command's file must be the Linux one's with CR LF.
   bool windowsCommandIdentical = false;
-  bool wineServerKept = false;
+  // The kept server of the Windows command's prefix ends with the run,
+  // however the run ends.
+  struct KeptWineServer {
+    std::string prefix;
+    ~KeptWineServer() {
+      if (!prefix.empty()) bench::KeepWineServer(prefix, false);
+    }
+  } keptWineServer;
   std::string commandInput;
   if (!options.windowsCommand.empty()) {
     const std::string exe = Absolute(options.windowsCommand);
     mkdir(options.wine64Prefix.c_str(), 0755);
     const std::string prefix = Absolute(options.wine64Prefix);
+    // Before any run: a server of the prefix already running would refuse
+    // to be made persistent.
+    if (bench::KeepWineServer(prefix, true)) keptWineServer.prefix = prefix;
     std::string glbBytes;
     commandInput = (run.diskDir.empty() ? run.dir : run.diskDir) + "/command.glb";
     std::FILE* copy = nullptr;
@@ -450,7 +460,6 @@ int main(int argc, char** argv) {
     windowsCommandIdentical = bench::FileHolds(windowsPath, bench::WithCrLf(linuxBytes));
     std::remove(linuxPath.c_str());
     std::remove(windowsPath.c_str());
-    wineServerKept = bench::KeepWineServer(prefix, true);
     std::printf("windows command: %s\n", exe.c_str());
     add("linux-command-glb", 5, [&](bench::Sample& s) {
       const std::string output = run.dir + "/linux-command-glb.ase";
@@ -523,7 +532,6 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
       });
   windows.reset();
-  if (wineServerKept) bench::KeepWineServer(Absolute(options.wine64Prefix), false);
   if (!commandInput.empty()) std::remove(commandInput.c_str());
 
   bool allHold = allRan && !run.failed && run.allocations == 0 && run.windowsAllocations == 0 &&

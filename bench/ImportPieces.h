@@ -62,9 +62,9 @@ bool RunWindowsCommand(const std::string& self, const std::string& exe, const st
                        const std::string& input, const std::string& output,
                        const std::string& stderrPath, Sample& sample, std::string& error);
 
-// Starts the Wine server of `prefix` to run until it is told to end, or,
-// with `keep` false, ends it: between the runs of the Windows command it
-// stays, as a Windows system stays up between the commands a user runs.
+// Starts the Wine server of `prefix` (a folder, which Wine fills on its
+// first run) to run until it is told to end, or, with `keep` false, ends it: between the runs of
+// the Windows command it stays, as a Windows system stays up between the commands a user runs.
 // False when Wine cannot be run.
 bool KeepWineServer(const std::string& prefix, bool keep);
 
