@@ -213,6 +213,9 @@ bool RunCommand(const std::string& self, const std::string& command, const std::
 
 namespace {
 
+// Debian's place for Wine's 64-bit loader.
+const char kWine64Loader[] = "/usr/lib/wine/wine64";
+
 // Wine's settings for the Windows command: its 64-bit prefix, quiet, with
 // no display and no .NET or HTML engine to install.
 void SetWineEnvironment(const std::string& prefix) {
@@ -229,16 +232,20 @@ bool RunWindowsCommand(const std::string& self, const std::string& exe, const st
                        const std::string& input, const std::string& output,
                        const std::string& stderrPath, Sample& sample, std::string& error) {
   long peakKb = 0;
-  // env finds wine on the PATH.
-  const bool ran = RunMeasured(
-      self, stderrPath + ".measured",
-      {"/usr/bin/env", "wine", exe, WinePath(input), "-o", WinePath(output)}, sample, peakKb, [&] {
-        std::FILE* errors = std::freopen(stderrPath.c_str(), "w", stderr);
-        std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
-        (void)errors;
-        (void)quiet;
-        SetWineEnvironment(prefix);
-      });
+  // Wine's 64-bit loader itself where it is there: `wine` would start its
+  // 32-bit start.exe first, a process of Wine's own that Windows has not,
+  // which starts the program. Else env finds wine on the PATH.
+  const bool loader = access(kWine64Loader, X_OK) == 0;
+  const bool ran = RunMeasured(self, stderrPath + ".measured",
+                               {"/usr/bin/env", loader ? kWine64Loader : "wine", exe,
+                                WinePath(input), "-o", WinePath(output)},
+                               sample, peakKb, [&] {
+                                 std::FILE* errors = std::freopen(stderrPath.c_str(), "w", stderr);
+                                 std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
+                                 (void)errors;
+                                 (void)quiet;
+                                 SetWineEnvironment(prefix);
+                               });
   if (ran) return true;
   std::ifstream in(stderrPath);
   std::string line;
