@@ -99,8 +99,8 @@ JoinedMesh JoinVertices(const aiMesh& mesh, const std::vector<int>& boneOf) {
       size_t slot = static_cast<size_t>(hash) & mask;
       for (; slots[slot] != 0; slot = (slot + 1) & mask) {
         if ((slots[slot] & 0xffffffff00000000ull) != tag) continue;
-        const uint32_t latest = static_cast<uint32_t>(slots[slot]) - 1;
-        if (SamePosition(positions[joined.sources[latest]], position)) break;
+        const uint32_t there = static_cast<uint32_t>(slots[slot]) - 1;
+        if (SamePosition(positions[joined.sources[there]], position)) break;
       }
       const uint32_t latest = slots[slot] != 0 ? static_cast<uint32_t>(slots[slot]) - 1 : kUnused;
       uint32_t match = kUnused;

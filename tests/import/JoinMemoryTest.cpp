@@ -126,8 +126,8 @@ TEST(JoinMemory, CornersOfTheirOwnTakeNoBlockOfMoreThanEightBytesEach) {
 // and grows while the join goes on, and a corner at the end still finds the
 // first one it matches.
 TEST(JoinMemory, ATableOfPlacesThatFillsUpGrowsAndStillFindsEveryPlace) {
-  const unsigned count = 40000;
-  const auto place = [count](unsigned c) {
+  constexpr unsigned count = 40000;
+  const auto place = [](unsigned c) {
     // The last corner at the first one's place; each other at one of its own.
     const unsigned at = c == 3 * count - 1 ? 0 : c;
     return aiVector3D(static_cast<float>(at % 1000), static_cast<float>(at / 1000), 0.5f);
