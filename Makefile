@@ -138,14 +138,22 @@ deps-lint:
 # Export speed against its peers, on Linux and, under Wine, the plug-in
 # module on the same model, in one run (takes some minutes; the files go to
 # /dev/shm, or to $(BUILD)/bench-output without it, and are removed again).
+# Where the Windows command is built (make win-command) and 64-bit Wine is
+# installed, it is timed too, with a Wine prefix of its own.
 # It is configured in the build's own tree and needs what the build needs.
 bench: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS) --target ase-bench
 	@if scripts/deps.sh dll wine; then \
+	  windowsCommand=; \
+	  if [ -f $(WIN64_BUILD)/ase-export.exe ] && \
+	     { [ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null 2>&1; }; then \
+	    windowsCommand="--windows-command $(WIN64_BUILD)/ase-export.exe \
+	      --wine64-prefix $(BUILD)/bench-wineprefix64"; \
+	  fi; \
 	  $(MAKE) --no-print-directory win32 && \
 	  scripts/with-wine.sh $(BUILD)/bench-wineprefix ./$(BUILD)/ase-bench \
-	    --out-dir $(BUILD)/bench-output --windows $(WIN32_BUILD); \
+	    --out-dir $(BUILD)/bench-output --windows $(WIN32_BUILD) $$windowsCommand; \
 	else \
 	  echo "make: without the cross compiler and Wine, the Linux half alone"; \
 	  ./$(BUILD)/ase-bench --out-dir $(BUILD)/bench-output; \

@@ -6,12 +6,14 @@
 // Windows floor on the same model; how long building its convex collision
 // takes (ase-export --collision convex); and the whole command on the model
 // written as GLB, PLY and OBJ files, its own work set against the
-// library's read of the same files. All in one run, the
+// library's read of the same files; with --windows-command, the Windows
+// command under Wine on the GLB file against the Linux one. All in one run, the
 // repetitions of every piece interleaved, the figures given as ratios of
 // medians at the end.
 //
 // usage: ase-bench [--out-dir DIR] [--windows WIN32_BUILD [--plugin DLL]]
-//                  [--command ASE_EXPORT] [--smoke]
+//                  [--command ASE_EXPORT]
+//                  [--windows-command ASE_EXPORT_EXE --wine64-prefix DIR] [--smoke]
 //   --out-dir  where the files go when there is no memory file system, and
 //              those of the on-disk round
 //   --windows  the cross build holding msASEKWExporter.dll and
@@ -19,9 +21,13 @@
 //              environment
 //   --plugin   another build of the module to time
 //   --command  the ase-export to time on 3D files (default: this build's)
+//   --windows-command  the cross-built ase-export.exe, timed on the GLB file
+//              under Wine with the 64-bit prefix --wine64-prefix (made on
+//              first use), against the Linux command's wall time
 //   --smoke    every piece once on small models, no figures: exit 0 when
 //              every file is as it must be and no export allocated
 #include <assimp/scene.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -52,6 +58,8 @@ struct Options {
   std::string windowsBuild;
   std::string plugIn;
   std::string command = ASE_BENCH_COMMAND;
+  std::string windowsCommand;
+  std::string wine64Prefix;
   bool smoke = false;
 };
 
@@ -61,18 +69,20 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     if (arg == "--smoke") {
       options.smoke = true;
     } else if ((arg == "--out-dir" || arg == "--windows" || arg == "--plugin" ||
-                arg == "--command") &&
+                arg == "--command" || arg == "--windows-command" || arg == "--wine64-prefix") &&
                i + 1 < argc) {
-      std::string& value = arg == "--out-dir"   ? options.outDir
-                           : arg == "--windows" ? options.windowsBuild
-                           : arg == "--plugin"  ? options.plugIn
-                                                : options.command;
+      std::string& value = arg == "--out-dir"           ? options.outDir
+                           : arg == "--windows"         ? options.windowsBuild
+                           : arg == "--plugin"          ? options.plugIn
+                           : arg == "--windows-command" ? options.windowsCommand
+                           : arg == "--wine64-prefix"   ? options.wine64Prefix
+                                                        : options.command;
       value = argv[++i];
     } else {
       return false;
     }
   }
-  return true;
+  return options.windowsCommand.empty() == options.wine64Prefix.empty();
 }
 
 std::string Absolute(const std::string& path) {
@@ -229,7 +239,8 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: ase-bench [--out-dir DIR] [--windows WIN32_BUILD [--plugin DLL]] "
-                 "[--command ASE_EXPORT] [--smoke]\n");
+                 "[--command ASE_EXPORT] "
+                 "[--windows-command ASE_EXPORT_EXE --wine64-prefix DIR] [--smoke]\n");
     return 2;
   }
   const int triangles = options.smoke ? 50000 : 1000000;
@@ -398,6 +409,79 @@ int main(int argc, char** argv) {
     return ran || Failure(error);
   });
 
+  // The Windows command on the model's GLB file under Wine, against the
+  // Linux command on the same file, both by wall time. The file is read from
+  // the on-disk folder (the Windows command under Wine does not read files
+  // in /dev/shm) and the ASE goes to the run's folder. Each command runs
+  // once beforehand, untimed: that makes the Wine prefix, and the Windows
+  // command's file must be the Linux one's with CR LF.
+  bool windowsCommandIdentical = false;
+  // The kept server of the Windows command's prefix ends with the run,
+  // however the run ends.
+  struct KeptWineServer {
+    std::string prefix;
+    ~KeptWineServer() {
+      if (!prefix.empty()) bench::KeepWineServer(prefix, false);
+    }
+  } keptWineServer;
+  std::string commandInput;
+  if (!options.windowsCommand.empty()) {
+    const std::string exe = Absolute(options.windowsCommand);
+    mkdir(options.wine64Prefix.c_str(), 0755);
+    const std::string prefix = Absolute(options.wine64Prefix);
+    // Before any run: a server of the prefix already running would refuse
+    // to be made persistent.
+    if (bench::KeepWineServer(prefix, true)) keptWineServer.prefix = prefix;
+    std::string glbBytes;
+    commandInput = (run.diskDir.empty() ? run.dir : run.diskDir) + "/command.glb";
+    std::FILE* copy = nullptr;
+    bool copied = bench::ReadWholeFile(sceneFiles[0].path, glbBytes) &&
+                  (copy = std::fopen(commandInput.c_str(), "wb")) != nullptr &&
+                  std::fwrite(glbBytes.data(), 1, glbBytes.size(), copy) == glbBytes.size();
+    if (copy != nullptr && std::fclose(copy) != 0) copied = false;
+    if (!copied) {
+      std::fprintf(stderr, "ase-bench: cannot copy the GLB file to %s\n", commandInput.c_str());
+      return 1;
+    }
+    const std::string linuxPath = run.dir + "/linux-command.ase";
+    const std::string windowsPath = run.dir + "/windows-command.ase";
+    bench::CommandRun linuxRun;
+    bench::Sample windowsRun;
+    std::string error;
+    std::string linuxBytes;
+    if (!bench::RunCommand(self, options.command, commandInput, linuxPath, run.dir + "/stages.txt",
+                           run.dir + "/command-errors.txt", linuxRun, error) ||
+        !bench::ReadWholeFile(linuxPath, linuxBytes) ||
+        !bench::RunWindowsCommand(self, exe, prefix, commandInput, windowsPath,
+                                  run.dir + "/windows-errors.txt", windowsRun, error)) {
+      std::fprintf(stderr, "ase-bench: %s\n", error.c_str());
+      return 1;
+    }
+    windowsCommandIdentical = bench::FileHolds(windowsPath, bench::WithCrLf(linuxBytes));
+    std::remove(linuxPath.c_str());
+    std::remove(windowsPath.c_str());
+    std::printf("windows command: %s\n", exe.c_str());
+    add("linux-command-glb", 5, [&](bench::Sample& s) {
+      const std::string output = run.dir + "/linux-command-glb.ase";
+      bench::CommandRun command;
+      std::string reason;
+      const bool ran =
+          bench::RunCommand(self, options.command, commandInput, output, run.dir + "/stages.txt",
+                            run.dir + "/command-errors.txt", command, reason);
+      std::remove(output.c_str());
+      s = command.whole;
+      return ran || Failure(reason);
+    });
+    add("win-command-glb", 5, [&, exe, prefix](bench::Sample& s) {
+      const std::string output = run.dir + "/win-command-glb.ase";
+      std::string reason;
+      const bool ran = bench::RunWindowsCommand(self, exe, prefix, commandInput, output,
+                                                run.dir + "/windows-errors.txt", s, reason);
+      std::remove(output.c_str());
+      return ran || Failure(reason);
+    });
+  }
+
   std::unique_ptr<bench::WindowsHalf> windows;
   bool windowsIdentical = false;
   if (!options.windowsBuild.empty()) {
@@ -448,14 +532,21 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
       });
   windows.reset();
+  if (!commandInput.empty()) std::remove(commandInput.c_str());
 
   bool allHold = allRan && !run.failed && run.allocations == 0 && run.windowsAllocations == 0 &&
-                 (options.windowsBuild.empty() || windowsIdentical);
+                 (options.windowsBuild.empty() || windowsIdentical) &&
+                 (options.windowsCommand.empty() || windowsCommandIdentical);
   std::printf("every export and printf file %s\n",
               allRan && !run.failed ? "identical to the first export" : "NOT as it must be");
   if (!options.windowsBuild.empty()) {
     std::printf("the plug-in's file %s\n", windowsIdentical ? "is the Linux one with CR LF"
                                                             : "is NOT the Linux one with CR LF");
+  }
+  if (!options.windowsCommand.empty()) {
+    std::printf("the Windows command's file %s\n", windowsCommandIdentical
+                                                       ? "is the Linux command's with CR LF"
+                                                       : "is NOT the Linux command's with CR LF");
   }
   std::printf("allocations-during-export %ld\n", run.allocations);
   if (!options.windowsBuild.empty()) {
@@ -485,6 +576,7 @@ int main(int argc, char** argv) {
     if (c.name == "scaling-large") bytes = largeBytes;
     if (c.name.compare(0, 4, "win-") == 0)
       bytes = static_cast<long long>(bench::WithCrLf(run.fileBytes).size());
+    if (c.name == "win-command-glb" || c.name == "linux-command-glb") bytes = sceneFiles[0].bytes;
     std::printf("  %-18s %9.3f %9.3f %9.3f %9.1f\n", c.name.c_str(), medians.back().wall,
                 medians.back().cpu, medians.back().system,
                 bytes > 0 ? static_cast<double>(bytes) / medians.back().wall / 1e6 : 0.0);
@@ -578,6 +670,11 @@ int main(int argc, char** argv) {
                     small.wall / static_cast<double>(smallBytes)),
               static_cast<double>(largeBytes) / largeTriangles,
               static_cast<double>(smallBytes) / smallTriangles);
+  if (!options.windowsCommand.empty()) {
+    // Wall time alone: Wine's server does part of the Windows process's work.
+    std::printf("ratio windows-wall/linux-wall GLB %.2f\n",
+                Ratio(of("win-command-glb").wall, of("linux-command-glb").wall));
+  }
   if (!options.windowsBuild.empty()) {
     PrintRatio("win-export/linux-export", of("win-export"), of("export"));
     PrintRatio("win-printf/win-export", of("win-printf"), of("win-export"));

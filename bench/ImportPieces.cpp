@@ -20,6 +20,7 @@
 #include "AssimpScene.h"
 #include "CollisionName.h"
 #include "SceneImport.h"
+#include "WindowsHalf.h"
 
 namespace bench {
 namespace {
@@ -208,6 +209,66 @@ bool RunCommand(const std::string& self, const std::string& command, const std::
     return false;
   }
   return true;
+}
+
+namespace {
+
+// Debian's place for Wine's 64-bit loader.
+const char kWine64Loader[] = "/usr/lib/wine/wine64";
+
+// Wine's settings for the Windows command: its 64-bit prefix, quiet, with
+// no display and no .NET or HTML engine to install.
+void SetWineEnvironment(const std::string& prefix) {
+  setenv("WINEPREFIX", prefix.c_str(), 1);
+  setenv("WINEARCH", "win64", 1);
+  setenv("WINEDEBUG", "-all", 1);
+  setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+  unsetenv("DISPLAY");
+}
+
+}  // namespace
+
+bool RunWindowsCommand(const std::string& self, const std::string& exe, const std::string& prefix,
+                       const std::string& input, const std::string& output,
+                       const std::string& stderrPath, Sample& sample, std::string& error) {
+  long peakKb = 0;
+  // Wine's 64-bit loader itself where it is there: `wine` would start its
+  // 32-bit start.exe first, a process of Wine's own that Windows has not,
+  // which starts the program. Else env finds wine on the PATH.
+  const bool loader = access(kWine64Loader, X_OK) == 0;
+  const bool ran = RunMeasured(self, stderrPath + ".measured",
+                               {"/usr/bin/env", loader ? kWine64Loader : "wine", exe,
+                                WinePath(input), "-o", WinePath(output)},
+                               sample, peakKb, [&] {
+                                 std::FILE* errors = std::freopen(stderrPath.c_str(), "w", stderr);
+                                 std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
+                                 (void)errors;
+                                 (void)quiet;
+                                 SetWineEnvironment(prefix);
+                               });
+  if (ran) return true;
+  std::ifstream in(stderrPath);
+  std::string line;
+  std::getline(in, line);
+  error = "the Windows command failed on " + input + (line.empty() ? "" : ": " + line);
+  return false;
+}
+
+bool KeepWineServer(const std::string& prefix, bool keep) {
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    SetWineEnvironment(prefix);
+    // -p: the server stays until -k ends it. It runs on by itself.
+    execlp("wineserver", "wineserver", keep ? "-p" : "-k", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  pid_t waited;
+  do {
+    waited = waitpid(child, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  return waited == child && WIFEXITED(status) && (WEXITSTATUS(status) == 0 || !keep);
 }
 
 bool RunPlainRead(const std::string& self, const std::string& path, Sample& sample, long& peakKb,

@@ -50,6 +50,24 @@ bool RunCommand(const std::string& self, const std::string& command, const std::
                 const std::string& output, const std::string& stagesPath,
                 const std::string& stderrPath, CommandRun& run, std::string& error);
 
+// The Windows command: `exe INPUT -o OUTPUT` under Wine, the paths as its
+// drive Z: names them, with the 64-bit
+// Wine prefix `prefix` (made on first use; its server kept running by
+// KeepWineServer), through `self` in its --measured mode as RunCommand runs
+// the Linux command, its standard error into `stderrPath`. `sample` gets the
+// wall time, which is what a user waits for: Wine's server does part of the
+// process's work, and its processor time is not the process's. False, with
+// `error` set, when the command fails.
+bool RunWindowsCommand(const std::string& self, const std::string& exe, const std::string& prefix,
+                       const std::string& input, const std::string& output,
+                       const std::string& stderrPath, Sample& sample, std::string& error);
+
+// Starts the Wine server of `prefix` (a folder, which Wine fills on its
+// first run) to run until it is told to end, or, with `keep` false, ends it: between the runs of
+// the Windows command it stays, as a Windows system stays up between the commands a user runs.
+// False when Wine cannot be run.
+bool KeepWineServer(const std::string& prefix, bool keep);
+
 // The library's plain read of `path` (ReadFile without post-processing), in
 // a process of its own that `self` starts with `--plain-read PATH`, through
 // its --measured mode: the whole process's times and its peak resident set.

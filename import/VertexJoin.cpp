@@ -64,14 +64,26 @@ JoinedMesh JoinVertices(const aiMesh& mesh, const std::vector<int>& boneOf) {
   for (unsigned v = 0; v < vertexCount; ++v) usedCount += joinedOf[v] == kUsed;
 
   {
-    // Open addressing over the joined vertices: in each slot the joined
-    // vertex's number plus one (0 for an empty slot) below the high half of
-    // its position's hash, so that a vertex at another place is passed over
-    // without reading it. At most half full.
+    // Open addressing over the distinct positions: in each slot the number
+    // plus one (0 for an empty slot) of the latest joined vertex at its
+    // position, below the high half of the position's hash, so that another
+    // place is passed over without reading it. The joined vertices at one
+    // position are chained from the latest back to the first (`earlier`),
+    // and a vertex joins the latest of them that matches it, as the
+    // library's join does. At most half full: sized for the used vertices,
+    // or, where most corners are vertices of their own (STL files, the
+    // library's OBJ), for a quarter of them, since such corners share their
+    // places some six at a time, and doubled should the places be more.
+    // The smaller table is what keeps such a join in the caches.
+    const bool ownCorners = usedCount > 2 * triangleCount;
+    const size_t room = ownCorners ? usedCount / 2 : 2 * usedCount;
     size_t slotCount = 16;
-    while (slotCount < 2 * usedCount) slotCount *= 2;
-    const size_t mask = slotCount - 1;
+    while (slotCount < room) slotCount *= 2;
+    size_t mask = slotCount - 1;
     std::vector<uint64_t> slots(slotCount, 0);
+    size_t positionCount = 0;
+    std::vector<uint32_t> earlier;
+    earlier.reserve(usedCount);
     joined.sources.reserve(usedCount);
     // The table is larger than the caches: each vertex's slot is asked for a
     // few vertices ahead, so that the wait for memory overlaps the work.
@@ -85,21 +97,41 @@ JoinedMesh JoinVertices(const aiMesh& mesh, const std::vector<int>& boneOf) {
       const uint64_t hash = PositionHash(position);
       const uint64_t tag = hash & 0xffffffff00000000ull;
       size_t slot = static_cast<size_t>(hash) & mask;
-      uint32_t match = kUnused;
       for (; slots[slot] != 0; slot = (slot + 1) & mask) {
         if ((slots[slot] & 0xffffffff00000000ull) != tag) continue;
-        const uint32_t candidate = static_cast<uint32_t>(slots[slot]) - 1;
+        const uint32_t there = static_cast<uint32_t>(slots[slot]) - 1;
+        if (SamePosition(positions[joined.sources[there]], position)) break;
+      }
+      const uint32_t latest = slots[slot] != 0 ? static_cast<uint32_t>(slots[slot]) - 1 : kUnused;
+      uint32_t match = kUnused;
+      for (uint32_t candidate = latest; candidate != kUnused; candidate = earlier[candidate]) {
         const uint32_t source = joined.sources[candidate];
-        if (!SamePosition(positions[source], position)) continue;
         if (normals != nullptr && !Close(normals[source], normals[v])) continue;
         if (texCoords != nullptr && !Close(texCoords[source], texCoords[v])) continue;
         if (bones && boneOf[source] != boneOf[v]) continue;
-        match = candidate;  // the later of several stays
+        match = candidate;
+        break;
       }
       if (match == kUnused) {
         match = static_cast<uint32_t>(joined.sources.size());
         joined.sources.push_back(v);
+        earlier.push_back(latest);
         slots[slot] = tag | (uint64_t{match} + 1);
+        if (latest == kUnused && 2 * ++positionCount > slotCount) {
+          // Twice as many slots, each place moved to its home there.
+          std::vector<uint64_t> grown(2 * slotCount, 0);
+          const size_t grownMask = 2 * slotCount - 1;
+          for (const uint64_t entry : slots) {
+            if (entry == 0) continue;
+            const uint32_t source = joined.sources[static_cast<uint32_t>(entry) - 1];
+            size_t home = static_cast<size_t>(PositionHash(positions[source])) & grownMask;
+            while (grown[home] != 0) home = (home + 1) & grownMask;
+            grown[home] = entry;
+          }
+          slots.swap(grown);
+          slotCount *= 2;
+          mask = grownMask;
+        }
       }
       joinedOf[v] = match;
     }

@@ -32,9 +32,10 @@ struct JoinedMesh {
 // difference's length, as the import library's join measures it), and the
 // same bone in `boneOf` (one entry per library vertex, or empty when the
 // mesh has no bones). A vertex that matches more than one earlier vertex
-// joins the one found last. Vertices no triangle uses are dropped.
-// Works in one pass over the vertices with a table of its own, sized once;
-// the table is freed before it returns.
+// joins the latest of them. Vertices no triangle uses are dropped.
+// Works in one pass over the vertices with a table of its own over their
+// distinct positions (sized from the counts of vertices and triangles, and
+// doubled should it fill up); the table is freed before it returns.
 JoinedMesh JoinVertices(const aiMesh& mesh, const std::vector<int>& boneOf);
 
 }  // namespace sceneimport

@@ -47,12 +47,15 @@
 #            libraries' own functions round differently
 #   draco    a Draco-compressed glTF file of Debian's assimp-testmodels: the
 #            Linux command's file with CR LF
+#   bench    the benchmark's piece of the Windows command (ase-bench
+#            --windows-command), every piece once on small models: the
+#            Windows command's file is the Linux command's with CR LF
 #   zip      ase-export-VERSION-win64.zip: its files in one folder, texts with CR LF, a
 #            program that imports system DLLs only and, unpacked, converts
 #            the sample to the Linux command's file with CR LF
 # Environment (set by ctest): ASE_WIN64_DIR (the cross build),
 # ASE_COMMAND_TESTS (the Linux build's command_tests), ASE_EXPORT (the Linux
-# command), ASE_PNG_COMPARE (png_compare), ASE_VERSION, ASE_SOURCE_DIR,
+# command), ASE_BENCH (the Linux build's ase-bench, where it is built), ASE_PNG_COMPARE (png_compare), ASE_VERSION, ASE_SOURCE_DIR,
 # ASE_TEST_DIR (scratch space), WINEPREFIX.
 # Exit status 0 passed, 1 failed, 77 skipped because a tool or the cross
 # build is missing.
@@ -551,6 +554,19 @@ ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err
       fail "ase-export.exe failed: $(cat "$work/err.txt")"
     sed 's/$/\r/' "$work/linux.ase" | cmp -s - "$work/windows.ase" ||
       fail "not the Linux file with CR LF"
+    ;;
+  bench)
+    program=$ASE_WIN64_DIR/ase-export.exe
+    need_programs "$program"
+    [ -n "${ASE_BENCH:-}" ] || skip "ase-bench is not built (it needs libassimp-dev)"
+    prepare_wine
+    rm -rf "$work"
+    mkdir -p "$work"
+    timeout 600 "$ASE_BENCH" --smoke --out-dir "$work" --windows-command "$program" \
+      --wine64-prefix "$WINEPREFIX" >"$work/out.txt" 2>&1 ||
+      fail "ase-bench failed: $(tail -n 3 "$work/out.txt")"
+    grep -qx "the Windows command's file is the Linux command's with CR LF" "$work/out.txt" ||
+      fail "no word of the Windows command's file: $(tail -n 3 "$work/out.txt")"
     ;;
   zip)
     zip=$ASE_WIN64_DIR/packages/ase-export-$ASE_VERSION-win64.zip
