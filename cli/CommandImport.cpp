@@ -96,7 +96,8 @@ class CommandProgress final : public ImportProgress {
 ModelHandle ImportForCommand(const std::string& path, std::string& error,
                              std::vector<sceneimport::EmbeddedTexture>& textures,
                              void (*onStage)(const char* stage), UpAxis up,
-                             const std::vector<std::string>& readRoots) {
+                             const std::vector<std::string>& readRoots,
+                             std::vector<std::string>* filesRead) {
   ImportNotes notes;
   const bool terminal = StderrIsTerminal();
   ModelHandle model;
@@ -112,6 +113,7 @@ ModelHandle ImportForCommand(const std::string& path, std::string& error,
     Print(FileWarning(path, line));
   }
   if (model != nullptr) textures = std::move(notes.embeddedTextures);
+  if (filesRead != nullptr) *filesRead = std::move(notes.filesRead);
   return model;
 }
 

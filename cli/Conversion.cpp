@@ -172,8 +172,10 @@ bool WriteTextures(const std::vector<sceneimport::EmbeddedTexture>& textures, co
 }
 #endif
 
-// The conversion of Convert, filling `report` with what it wrote.
-int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport& report) {
+// The conversion of Convert, filling `report` with what it wrote and
+// `filesRead` with the files it read (the input first).
+int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport& report,
+                std::vector<std::string>& filesRead) {
   const std::string& input = job.input;
   const std::string& output = job.output;
   const std::string& png = job.png;
@@ -186,6 +188,7 @@ int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport
     return Failure(png, "the preview path is the input file");
   }
 
+  filesRead.push_back(input);
   StageTimes stages(input);
 #ifdef ASE_WITH_IMPORT
   runningStages = &stages;
@@ -210,9 +213,13 @@ int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport
   } else {
 #ifdef ASE_WITH_IMPORT
     MarkPhase(kImportLibrary);
+    std::vector<std::string> opened;
     {
       ImportBounds bounds(input, job.importSeconds);
-      model = ImportForCommand(input, error, textures, NoteStage, job.up, job.readRoots);
+      model = ImportForCommand(input, error, textures, NoteStage, job.up, job.readRoots, &opened);
+    }
+    for (const std::string& path : opened) {
+      if (path != input && !SameFile(path, input)) filesRead.push_back(path);
     }
     MarkPhase(kOwnCode);
 #else
@@ -282,11 +289,12 @@ int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport
   return status;
 }
 
-// Leaves `report` in `entry` for the command's process. A failure here only
-// costs the report its details, and says so: the parent then reports the
-// file by its exit status.
-void LeaveReport(const FileReport& report, long long entry) {
-  if (!WriteReportEntry(entry, FileReportJson(report))) {
+// Leaves `report` and the files read in `entry` for the command's process.
+// A failure here only costs the report its details, and says so: the parent
+// then reports the file by its exit status.
+void LeaveReport(const FileReport& report, const std::vector<std::string>& filesRead,
+                 long long entry) {
+  if (!WriteReportEntry(entry, EntryText(FileReportJson(report), filesRead))) {
     Print(FileWarning(report.input, "its details could not be handed to the run's report"));
   }
 }
@@ -298,7 +306,8 @@ int Convert(const Job& job, const PreviewOptions& previewOptions) {
   LineRecord record;
   record.input = job.input;
   RecordLines(&record);
-  const int status = ConvertFile(job, previewOptions, report);
+  std::vector<std::string> filesRead;
+  const int status = ConvertFile(job, previewOptions, report, filesRead);
   RecordLines(nullptr);
   if (job.reportEntry >= 0) {
     report.input = job.input;
@@ -306,7 +315,7 @@ int Convert(const Job& job, const PreviewOptions& previewOptions) {
     report.written = status == 0;
     report.reason = record.failure;
     report.warnings = record.warnings;
-    LeaveReport(report, job.reportEntry);
+    LeaveReport(report, filesRead, job.reportEntry);
   }
   return status;
 }

@@ -25,6 +25,7 @@ const char kUsage[] =
     "       ase-export INPUT... [-o OUTPUT|DIR] [--scale F] [--origin keep|center|bottom]\n"
     "       ase-export INPUT... [-o OUTPUT|DIR] --max-triangles N [--simplify-error E]\n"
     "       ase-export DIR... -r [-o DIR] [--textures DIR] [--report FILE.json|-]\n"
+    "       ase-export INPUT... [-n] [--newer] [--depfile FILE] [--watch] [-v]\n"
     "       ase-export --formats | --version | --help\n"
     "\n"
     "Exports INPUT, a model description (.json) or a 3D file of any format the\n"
@@ -84,6 +85,22 @@ const char kUsage[] =
     "  --report FILE         write a JSON report of the run into FILE (- for\n"
     "                        standard output): each input's outputs, status,\n"
     "                        warnings, counts and time\n"
+    "  --depfile FILE        write FILE, a Make rule for each output naming the\n"
+    "                        input and every file its conversion read (buffers,\n"
+    "                        material libraries, sibling parts), as compilers\n"
+    "                        write them for Make, Ninja and CMake's DEPFILE;\n"
+    "                        replaced only once completely written\n"
+    "  -n, --no-clobber      keep every output that exists; its input is not\n"
+    "                        converted\n"
+    "  --newer               convert only inputs whose output is missing or older\n"
+    "                        than the input or any file its last conversion read,\n"
+    "                        as listed in the --depfile FILE of the last run (read\n"
+    "                        before it is replaced); without one, the input alone\n"
+    "  --watch               after converting, wait, and convert a file again a\n"
+    "                        moment after it or a file its conversion read\n"
+    "                        changes, until stopped (Ctrl-C)\n"
+    "  -v, --verbose         say for each file what it read and wrote, the counts\n"
+    "                        before and after each step, and each stage's time\n"
     "  --formats             list the readable file name extensions\n"
     "  --version             print the version\n"
     "  -h, --help            show this help\n"
@@ -180,8 +197,18 @@ int ParseArguments(int argc, char** argv, Options& options) {
 #endif
     } else if (arg == "-r" || arg == "--recursive") {
       options.recursive = true;
-    } else if (arg == "--textures" || arg == "--report") {
-      std::string& value = arg == "--textures" ? options.textures : options.report;
+    } else if (arg == "-n" || arg == "--no-clobber") {
+      options.noClobber = true;
+    } else if (arg == "--newer") {
+      options.newer = true;
+    } else if (arg == "--watch") {
+      options.watch = true;
+    } else if (arg == "-v" || arg == "--verbose") {
+      options.verbose = true;
+    } else if (arg == "--textures" || arg == "--report" || arg == "--depfile") {
+      std::string& value = arg == "--textures" ? options.textures
+                           : arg == "--report" ? options.report
+                                               : options.depFile;
       if (i + 1 >= argc) return UsageError(arg + " needs a path");
       if (!value.empty()) return UsageError("more than one " + arg);
       value = argv[++i];
@@ -219,6 +246,9 @@ int ParseArguments(int argc, char** argv, Options& options) {
                         (options.output.empty() ? "the ASE file " : "-o ") + output +
                         " would both write to standard output");
     }
+  }
+  if (options.watch && options.output == kStandardOutput) {
+    return UsageError("--watch writes its files again and again, not to -o -");
   }
   if (options.preview.optionSeen && options.preview.pngPath.empty()) {
     return UsageError("--preview-by and --preview-size need --preview");

@@ -241,6 +241,7 @@ ModelHandle ImportSceneFile(const std::string& path, ImportNotes& notes, std::st
                             const std::vector<std::string>& readRoots) {
   notes = ImportNotes();
   std::vector<RefusedReference> refused;
+  std::vector<std::string> filesRead;
   ModelHandle model = nullptr;
   try {
     error = UnreadableReason(path);
@@ -261,6 +262,7 @@ ModelHandle ImportSceneFile(const std::string& path, ImportNotes& notes, std::st
     if (progress != nullptr) importer.SetProgressHandler(new ProgressRelay(*progress));
     const aiScene* scene = importer.ReadFile(path, 0);
     refused = files->Refused();
+    filesRead = files->Read();
     // What a texture stored in the file may claim is bounded by its size.
     unsigned long long size = 0;
     const uint64_t fileSize =
@@ -273,6 +275,7 @@ ModelHandle ImportSceneFile(const std::string& path, ImportNotes& notes, std::st
     error = OneLine(e.what());
   }
   notes.refusedReferences = std::move(refused);
+  notes.filesRead = std::move(filesRead);
   return model;
 }
 
