@@ -172,6 +172,17 @@ bool WriteTextures(const std::vector<sceneimport::EmbeddedTexture>& textures, co
 }
 #endif
 
+// What `model` holds as the export writes it, in words: "2 render meshes,
+// 120 vertices, 80 triangles, 1 material, 0 collision objects".
+std::string CountsText(const msModel& model) {
+  const ModelCounts counts = CountModel(model);
+  return common::Counted(counts.meshes, "render mesh", "render meshes") + ", " +
+         common::Counted(counts.vertices, "vertex", "vertices") + ", " +
+         common::Counted(counts.triangles, "triangle", "triangles") + ", " +
+         common::Counted(counts.materials, "material", "materials") + ", " +
+         common::Counted(counts.collisionObjects, "collision object", "collision objects");
+}
+
 // The conversion of Convert, filling `report` with what it wrote and
 // `filesRead` with the files it read (the input first).
 int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport& report,
@@ -189,7 +200,21 @@ int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport
   }
 
   filesRead.push_back(input);
-  StageTimes stages(input);
+  StageTimes stages(input, job.verbose);
+  // With -v, the stages' times once the conversion ends, however it ends.
+  struct ShowTimes {
+    const Job& job;
+    StageTimes& stages;
+    ~ShowTimes() {
+      if (!job.verbose) return;
+      stages.End();
+      Print(FileMessage(job.input, "times: " + stages.Shown()));
+    }
+  } showTimes{job, stages};
+  // With -v, a line for `text`.
+  auto say = [&](const std::string& text) {
+    if (job.verbose) Print(FileMessage(input, text));
+  };
 #ifdef ASE_WITH_IMPORT
   runningStages = &stages;
 #endif
@@ -226,20 +251,24 @@ int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport
     error = "not a model description (.json); this ase-export is built without the import library";
 #endif
   }
+  for (const std::string& path : filesRead) say("read " + path);
   if (model == nullptr) return Failure(input, error);
   struct Release {
     ModelHandle model;
     ~Release() { msModel_Destroy(model); }
   } release{model};
 
+  if (job.verbose) say("after reading: " + CountsText(*model));
   stages.Begin("shape");
   // Upright (done by the import), then scaled and moved, then reduced; the
   // collision is built from what that leaves.
   error = memhost::PlaceModel(*model, job.shape.scale, job.shape.origin);
   if (!error.empty()) return Failure(input, error);
   if (job.shape.simplify) SimplifyForCommand(*model, job.shape, input, report);
+  if (job.verbose) say("after scale, origin and triangle budget: " + CountsText(*model));
   stages.Begin("collision");
   if (!CollisionForCommand(model, job.collision, input)) return 1;
+  if (job.verbose) say("after collision: " + CountsText(*model));
   stages.Begin("export");
   bool texturesWritten = true;
   // The textures this conversion made go again unless its ASE file, which
@@ -272,6 +301,8 @@ int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport
     return written;
   }
   newTextures.kept = true;
+  for (const std::string& path : report.textures) say("wrote " + path);
+  say("wrote " + output);
   int status = texturesWritten ? 0 : 1;
   if (png.empty()) return status;
   stages.Begin("preview");
@@ -283,6 +314,7 @@ int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport
     return Failure(failedPath, reason);
   }
   report.preview = png;
+  say("wrote " + png);
 #else
   (void)previewOptions;
 #endif

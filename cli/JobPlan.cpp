@@ -165,6 +165,7 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList, std::vector<std:
     job.collision = options.collision;
     job.up = options.up;
     job.readRoots = options.readRoots;
+    job.verbose = options.verbose;
     job.shape = options.shape;
     if (!options.textures.empty()) {
       const std::string folder = FolderOf(file.relative);

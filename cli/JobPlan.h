@@ -25,6 +25,7 @@ struct Job {
   std::string texturesDir;     // where its embedded textures go (an existing directory)
   bool texturesBeside = true;  // that is the ASE file's: materials name a texture by its file name
   std::vector<std::string> readRoots;  // further folders its 3D file may read from
+  bool verbose = false;                // -v: says what it read and wrote, counts and times
   // Why it is not converted, the words of the line printed for it when the
   // plan was made (its output clashes); "" for a job to run.
   std::string refused;

@@ -14,6 +14,7 @@ struct PlainParts {
   UpAxis up;
   ShapeRequest shape;
   bool texturesBeside;
+  bool verbose;
   ClaimsHandle claims;
   long long reportEntry;
   PreviewOptions previewOptions;
@@ -66,8 +67,9 @@ std::string PackJob(const Job& job, const PreviewOptions& previewOptions) {
   const unsigned long long roots = job.readRoots.size();
   PutBytes(out, &roots, sizeof roots);
   for (const std::string& root : job.readRoots) PutText(out, root);
-  const PlainParts plain{job.importSeconds,  job.collision, job.up,          job.shape,
-                         job.texturesBeside, job.claims,    job.reportEntry, previewOptions};
+  const PlainParts plain{job.importSeconds, job.collision,      job.up,
+                         job.shape,         job.texturesBeside, job.verbose,
+                         job.claims,        job.reportEntry,    previewOptions};
   PutBytes(out, &plain, sizeof plain);
   return out;
 }
@@ -92,6 +94,7 @@ bool UnpackJob(const char* bytes, size_t size, Job& job, PreviewOptions& preview
   read.up = plain.up;
   read.shape = plain.shape;
   read.texturesBeside = plain.texturesBeside;
+  read.verbose = plain.verbose;
   read.claims = plain.claims;
   read.reportEntry = plain.reportEntry;
   job = std::move(read);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,65 @@ TEST(DepFileCommand, NewerConvertsWhatChangedSinceByWhatItRead) {
   SetWritten(models.gltf, 1000000300);
   EXPECT_EQ(RunCommand(alone, dir).err, "");
   EXPECT_GT(WrittenAt(ship), 1000000300);
+}
+
+}  // namespace
+
+namespace {
+
+// The lines of `err` that begin with `prefix`, each without it.
+std::vector<std::string> LinesAfter(const std::string& err, const std::string& prefix) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < err.size()) {
+    size_t end = err.find('\n', at);
+    if (end == std::string::npos) end = err.size();
+    const std::string line = err.substr(at, end - at);
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line.substr(prefix.size()));
+    at = end + 1;
+  }
+  return lines;
+}
+
+TEST(VerboseCommand, SaysWhatEachFileReadAndWroteWithCountsAndTimes) {
+  TempDir dir;
+  const Models models(dir);
+  // A tetrahedron, to which --collision box adds one object.
+  const std::string tetra = dir.File("tetra.json");
+  WriteFile(tetra, R"({"materials": [{"name": "Stone"}], "meshes": [{"name": "Tetra",
+    "materialIndex": 0, "vertices": [{}, {"position": [1, 0, 0]}, {"position": [0, 1, 0]},
+    {"position": [0, 0, 1]}], "triangles": [{"corners": [0, 2, 1]}, {"corners": [0, 1, 3]},
+    {"corners": [0, 3, 2]}, {"corners": [1, 2, 3]}]}]})");
+  const std::string out = dir.File("tetra.ase");
+  const Outcome outcome = RunCommand({tetra, "-v", "--collision", "box", "-o", out}, dir);
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const std::string counts = "1 render mesh, 4 vertices, 4 triangles, 1 material, ";
+  const std::vector<std::string> lines = LinesAfter(outcome.err, "ase-export: " + tetra + ": ");
+  ASSERT_EQ(lines.size(), 6u) << outcome.err;
+  EXPECT_EQ(lines[0], "read " + tetra);
+  EXPECT_EQ(lines[1], "after reading: " + counts + "0 collision objects");
+  EXPECT_EQ(lines[2], "after scale, origin and triangle budget: " + counts + "0 collision objects");
+  EXPECT_EQ(lines[3], "after collision: " + counts + "1 collision object");
+  EXPECT_EQ(lines[4], "wrote " + out);
+  // Each stage by its wall time, in the order they ran.
+  const std::string time = "[0-9]+\\.[0-9]{3} s";
+  EXPECT_TRUE(std::regex_match(lines[5], std::regex("times: read " + time + ", shape " + time +
+                                                    ", collision " + time + ", export " + time)))
+      << lines[5];
+
+  // A 3D file: every file it read, in batch too.
+  const Outcome batch = RunCommand({models.gltf, models.obj, "--verbose"}, dir);
+  ASSERT_EQ(batch.status, 0) << batch.err;
+  EXPECT_EQ(LinesAfter(batch.err, "ase-export: " + models.gltf + ": read "),
+            (std::vector<std::string>{models.gltf, models.bin}));
+  EXPECT_EQ(LinesAfter(batch.err, "ase-export: " + models.obj + ": read "),
+            (std::vector<std::string>{models.obj, models.mtl}));
+  EXPECT_EQ(LinesAfter(batch.err, "ase-export: " + models.obj + ": wrote "),
+            (std::vector<std::string>{dir.File("box.ase")}));
+
+  // Without -v, none of these lines.
+  const Outcome quiet = RunCommand({tetra, "--collision", "box", "-o", out}, dir);
+  EXPECT_EQ(quiet.err, "");
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ cli::Job PlannedJob() {
   job.shape.scaleSeen = job.shape.originSeen = job.shape.countSeen = job.shape.errorSeen = true;
   job.texturesDir = "tex";
   job.texturesBeside = false;
+  job.verbose = true;
   job.claims.file = 41;
   job.claims.lock = 42;
   job.reportEntry = 43;
@@ -61,6 +62,7 @@ TEST(JobTransfer, EveryFieldOfAJobComesBackAsPlanned) {
               job.shape.errorSeen);
   EXPECT_EQ(job.texturesDir, "tex");
   EXPECT_FALSE(job.texturesBeside);
+  EXPECT_TRUE(job.verbose);
   EXPECT_EQ(job.claims.file, 41);
   EXPECT_EQ(job.claims.lock, 42);
   EXPECT_EQ(job.reportEntry, 43);
