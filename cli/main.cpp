@@ -17,6 +17,7 @@
 #include "Options.h"
 #include "OwnConsole.h"
 #include "RunReport.h"
+#include "Watch.h"
 #ifdef ASE_WITH_IMPORT
 #include "TextureFiles.h"
 #endif
@@ -80,6 +81,10 @@ int main(int argc, char** argv) {
   if (!options.depFile.empty()) {
     const int depended = cli::WriteDepFile(options.depFile, jobList, ends, previousRules);
     if (status == 0) status = depended;
+  }
+  // A run that a stop ended (on Windows, which returns 130) is not watched.
+  if (options.watch && status != 130) {
+    return cli::WatchJobs(jobList, ends, options.preview.options, options, previousRules);
   }
   return status;
 }
