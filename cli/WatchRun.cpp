@@ -1,4 +1,5 @@
 // The loop of --watch, the same on every platform (Watch.h).
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ int WatchJobs(const std::vector<Job>& jobList, std::vector<JobEnd>& ends,
     }
     Print(Message("watching " + common::Counted(files.size(), "file", "files") +
                   " for changes (Ctrl-C ends)"));
+    // Seen now, however standard error is buffered: the watch waits.
+    std::fflush(stderr);
     std::vector<size_t> changed;
     const int stop = watch.Wait(kSettleMs, changed, reason);
     if (stop > 0) EndWatchByStop(stop, written);
@@ -72,6 +75,7 @@ int WatchJobs(const std::vector<Job>& jobList, std::vector<JobEnd>& ends,
       if (ends[j].written) ++written;
       Print(FileMessage(jobList[j].input, changes[j] + " changed: " + jobList[j].output +
                                               (ends[j].written ? " written" : " not written")));
+      std::fflush(stderr);
     }
     if (!options.depFile.empty()) WriteDepFile(options.depFile, jobList, ends, previous);
   }

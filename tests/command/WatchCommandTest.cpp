@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,24 @@ bool WaitForLines(pid_t pid, const std::string& path, const std::string& prefix,
   return false;
 }
 
+// The process that runs the watch the test started as `pid`, for the
+// files below `dir`: itself, or under Wine the Windows program that the
+// loader started for it, which Wine gives a POSIX SIGINT as a Ctrl-C.
+pid_t WatchingProcess(pid_t pid, const std::string& dir) {
+  if (!command_test::UnderWindows()) return pid;
+  for (const std::string& name : testing_support::DirectoryEntries("/proc")) {
+    const pid_t other = static_cast<pid_t>(std::atoi(name.c_str()));
+    if (other <= 0) continue;
+    std::string line = ReadFileOrEmpty("/proc/" + name + "/cmdline");
+    for (char& c : line) c = c == '\0' ? ' ' : c;
+    if (line.find("ase-export.exe") != std::string::npos && line.find(dir) != std::string::npos &&
+        line.find("start.exe") == std::string::npos && line.find("--watch") != std::string::npos) {
+      return other;
+    }
+  }
+  return -1;
+}
+
 TEST(WatchCommand, ConvertsAgainOnEachChangeToWhatItReadAndEndsOnAStop) {
   TempDir dir;
   const std::string models = dir.File("models");
@@ -83,16 +102,25 @@ TEST(WatchCommand, ConvertsAgainOnEachChangeToWhatItReadAndEndsOnAStop) {
   EXPECT_TRUE(WaitForLines(pid, err, converted, 3)) << ReadFileOrEmpty(err);
   EXPECT_TRUE(WaitForLines(pid, err, watching, 4)) << ReadFileOrEmpty(err);
 
-  ASSERT_EQ(kill(pid, SIGINT), 0);
+  const pid_t watcher = WatchingProcess(pid, dir.path());
+  ASSERT_GT(watcher, 0);
+  ASSERT_EQ(kill(watcher, SIGINT), 0);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
-  EXPECT_EQ(ReadFileOrEmpty(err),
-            watching + "\n" + converted + gltf + " changed: " + out + " written\n" + watching +
-                "\n" + converted + bin + " changed: " + out + " written\n" + watching + "\n" +
-                converted + gltf + " changed: " + out + " written\n" + watching + "\n" +
-                "ase-export: stopped by a signal (Interrupt); 4 files "
-                "written before the stop\n");
+  // Ended by the signal, or on Windows by Ctrl-C's status, as a stopped run.
+  const bool windows = command_test::UnderWindows();
+  if (windows) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+  } else {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  }
+  EXPECT_EQ(
+      ReadFileOrEmpty(err),
+      watching + "\n" + converted + gltf + " changed: " + out + " written\n" + watching + "\n" +
+          converted + bin + " changed: " + out + " written\n" + watching + "\n" + converted + gltf +
+          " changed: " + out + " written\n" + watching + "\n" +
+          "ase-export: " + (windows ? "stopped by Ctrl-C" : "stopped by a signal (Interrupt)") +
+          "; 4 files written before the stop\n");
 }
 
 }  // namespace
