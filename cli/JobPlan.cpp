@@ -251,6 +251,15 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList, std::vector<std:
                                   jobList[reported->second.job].input);
     }
   }
+  // The dependency file is written last, over nothing the run reads or
+  // writes.
+  const std::string depKey = options.depFile.empty() ? "" : WrittenKey(options.depFile, through);
+  const auto depended = depKey.empty() ? files.end() : files.find(depKey);
+  if (depended != files.end()) {
+    return PlanError(lines, "--depfile " + options.depFile + " would write " +
+                                (depended->second.writes ? "the output of " : "") +
+                                jobList[depended->second.job].input);
+  }
   for (const Job& job : jobList) {
     if (!job.refused.empty()) lines.push_back(FileMessage(job.input, job.refused));
   }

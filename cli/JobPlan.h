@@ -68,8 +68,8 @@ unsigned long ImportSeconds(const std::string& input, unsigned long seconds);
 // Returns -1 to go on, 1 when a folder cannot be made, or 2 after a usage
 // error: a directory input without -r, or none with a readable file; with
 // several inputs (or a directory), -o and --preview must name existing
-// directories; --textures must name one; the report must not write an
-// input or an output.
+// directories; --textures must name one; the report and the dependency
+// file must not write an input or an output.
 int PlanJobs(const Options& options, std::vector<Job>& jobList, std::vector<std::string>& lines);
 
 // Marks the jobs whose outputs stay as they are, each with its note in

@@ -104,6 +104,16 @@ TEST(DepFileCommand, NamesWhatAFailedConversionReadAndFailsWhenItCannotBeWritten
   EXPECT_EQ(ReadFileOrEmpty(depFile), Escaped(models.folder + "/ship.ase") + ": " +
                                           Escaped(models.gltf) + " " + Escaped(models.bin) + "\n");
 
+  // Over an input or an output: a usage error, nothing converted.
+  for (const std::string& over : {models.obj, dir.File("box.ase")}) {
+    const Outcome refused = RunCommand({models.obj, "--depfile", over}, dir);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "ase-export: --depfile " + over + " would write " +
+                               (over == models.obj ? "" : "the output of ") + models.obj +
+                               "\nTry 'ase-export --help' for more information.\n");
+  }
+  EXPECT_FALSE(testing_support::FileExists(dir.File("box.ase")));
+
   const std::string nowhere = dir.File("missing/ship.d");
   const Outcome unwritten = RunCommand({models.obj, "--depfile", nowhere}, dir);
   EXPECT_EQ(unwritten.status, 1);
