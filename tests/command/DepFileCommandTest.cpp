@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
 #include <vector>
@@ -144,6 +145,16 @@ TEST(DepFileCommand, NoClobberKeepsEveryExistingOutput) {
   EXPECT_EQ(lone.status, 0);
   EXPECT_EQ(lone.err, "ase-export: " + models.obj + ": kept: " + box + " exists (--no-clobber)\n");
   EXPECT_EQ(ReadFileOrEmpty(box), written);
+
+  // The report counts them as kept.
+  const std::string report = dir.File("report.json");
+  ASSERT_EQ(RunCommand({models.gltf, models.obj, "-n", "--report", report}, dir).status, 0);
+  const nlohmann::json document = nlohmann::json::parse(ReadFileOrEmpty(report));
+  EXPECT_EQ(document["written"], 0);
+  EXPECT_EQ(document["failed"], 0);
+  EXPECT_EQ(document["kept"], 2);
+  EXPECT_EQ(document["files"][1]["status"], "kept");
+  EXPECT_EQ(document["files"][1]["reason"], "kept: " + box + " exists (--no-clobber)");
 }
 
 // --newer by the rules of the last run's dependency file: the buffer, the

@@ -123,4 +123,44 @@ TEST(WatchCommand, ConvertsAgainOnEachChangeToWhatItReadAndEndsOnAStop) {
           "; 4 files written before the stop\n");
 }
 
+// What is watched follows what the last conversion read: a glTF given
+// another buffer is watched by that one, the old one no more, and the
+// dependency file names it.
+TEST(WatchCommand, FollowsTheFilesTheLastConversionRead) {
+  TempDir dir;
+  const std::string gltf = dir.File("ship.gltf");
+  const std::string out = dir.File("ship.ase");
+  const std::string depFile = dir.File("ship.d");
+  WriteFile(gltf, import_fixtures::GltfTriangleInBufferFile("old.bin"));
+  WriteFile(dir.File("old.bin"), import_fixtures::TriangleBufferFile());
+  WriteFile(dir.File("new.bin"), import_fixtures::TriangleBufferFile());
+  command_test::Start start;
+  start.errPath = dir.File("watch.err");
+  const pid_t pid = command_test::StartCommand({gltf, "--watch", "--depfile", depFile}, start);
+  ASSERT_GT(pid, 0);
+  const std::string& err = start.errPath;
+  const std::string watching = "ase-export: watching 2 files for changes (Ctrl-C ends)";
+  const std::string converted = "ase-export: " + gltf + ": ";
+  EXPECT_TRUE(WaitForLines(pid, err, watching, 1)) << ReadFileOrEmpty(err);
+  EXPECT_EQ(ReadFileOrEmpty(depFile), out + ": " + gltf + " " + dir.File("old.bin") + "\n");
+
+  WriteFile(gltf, import_fixtures::GltfTriangleInBufferFile("new.bin"));
+  EXPECT_TRUE(WaitForLines(pid, err, watching, 2)) << ReadFileOrEmpty(err);
+  EXPECT_EQ(ReadFileOrEmpty(depFile), out + ": " + gltf + " " + dir.File("new.bin") + "\n");
+  // The old buffer, then the new one: one conversion, for the new one.
+  WriteFile(dir.File("old.bin"), import_fixtures::TriangleBufferFile());
+  WriteFile(dir.File("new.bin"), import_fixtures::TriangleBufferFile());
+  EXPECT_TRUE(WaitForLines(pid, err, watching, 3)) << ReadFileOrEmpty(err);
+  const std::vector<std::string> lines = LinesOf(err, converted);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       converted + gltf + " changed: " + out + " written",
+                       converted + dir.File("new.bin") + " changed: " + out + " written"}));
+
+  const pid_t watcher = WatchingProcess(pid, dir.path());
+  ASSERT_GT(watcher, 0);
+  ASSERT_EQ(kill(watcher, SIGINT), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+}
+
 }  // namespace
