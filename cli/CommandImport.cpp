@@ -158,7 +158,8 @@ ModelHandle ImportForCommand(const std::string& path, std::string& error,
                              std::vector<sceneimport::EmbeddedTexture>& textures,
                              void (*onStage)(const char* stage), UpAxis up,
                              const std::vector<std::string>& readRoots,
-                             const sceneimport::CreaseRule& crease) {
+                             const sceneimport::CreaseRule& crease,
+                             std::vector<std::string>* filesRead) {
   ImportNotes notes;
   const bool terminal = StderrIsTerminal();
   ModelHandle model;
@@ -174,6 +175,7 @@ ModelHandle ImportForCommand(const std::string& path, std::string& error,
     Print(FileWarning(path, line));
   }
   if (model != nullptr) textures = std::move(notes.embeddedTextures);
+  if (filesRead != nullptr) *filesRead = std::move(notes.filesRead);
   return model;
 }
 

@@ -18,13 +18,15 @@ namespace cli {
 // the stage's name (see sceneimport::ImportProgress). `up`, `readRoots` and
 // `crease` as for ImportSceneFile. A refused reference is a warning even when the
 // import fails.
-// The textures stored in the file that can be written out go to `textures`.
+// The textures stored in the file that can be written out go to `textures`;
+// the files the import opened, when asked, to `filesRead` (failed or not).
 ModelHandle ImportForCommand(const std::string& path, std::string& error,
                              std::vector<sceneimport::EmbeddedTexture>& textures,
                              void (*onStage)(const char* stage) = nullptr,
                              sceneimport::UpAxis up = sceneimport::UpAxis::ByFormat,
                              const std::vector<std::string>& readRoots = {},
-                             const sceneimport::CreaseRule& crease = {});
+                             const sceneimport::CreaseRule& crease = {},
+                             std::vector<std::string>* filesRead = nullptr);
 
 // Writes the readable file name extensions to `out`, one a line, lower case
 // and without dots, together with "json" for model descriptions.

@@ -211,8 +211,21 @@ bool WriteTextures(const std::vector<sceneimport::EmbeddedTexture>& textures, co
 }
 #endif
 
-// The conversion of Convert, filling `report` with what it wrote.
-int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport& report) {
+// What `model` holds as the export writes it, in words: "2 render meshes,
+// 120 vertices, 80 triangles, 1 material, 0 collision objects".
+std::string CountsText(const msModel& model) {
+  const ModelCounts counts = CountModel(model);
+  return common::Counted(counts.meshes, "render mesh", "render meshes") + ", " +
+         common::Counted(counts.vertices, "vertex", "vertices") + ", " +
+         common::Counted(counts.triangles, "triangle", "triangles") + ", " +
+         common::Counted(counts.materials, "material", "materials") + ", " +
+         common::Counted(counts.collisionObjects, "collision object", "collision objects");
+}
+
+// The conversion of Convert, filling `report` with what it wrote and
+// `filesRead` with the files it read (the input first).
+int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport& report,
+                std::vector<std::string>& filesRead) {
   const std::string& input = job.input;
   const std::string& output = job.output;
   const std::string& png = job.png;
@@ -225,7 +238,22 @@ int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport
     return Failure(png, "the preview path is the input file");
   }
 
-  StageTimes stages(input);
+  filesRead.push_back(input);
+  StageTimes stages(input, job.verbose);
+  // With -v, the stages' times once the conversion ends, however it ends.
+  struct ShowTimes {
+    const Job& job;
+    StageTimes& stages;
+    ~ShowTimes() {
+      if (!job.verbose) return;
+      stages.End();
+      Print(FileMessage(job.input, "times: " + stages.Shown()));
+    }
+  } showTimes{job, stages};
+  // With -v, a line for `text`.
+  auto say = [&](const std::string& text) {
+    if (job.verbose) Print(FileMessage(input, text));
+  };
 #ifdef ASE_WITH_IMPORT
   runningStages = &stages;
 #endif
@@ -249,24 +277,31 @@ int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport
   } else {
 #ifdef ASE_WITH_IMPORT
     MarkPhase(kImportLibrary);
+    std::vector<std::string> opened;
     {
       ImportBounds bounds(input, job.importSeconds);
       sceneimport::CreaseRule crease;
       crease.degrees = job.shape.smoothingAngle;
       crease.everyMesh = job.shape.smoothingAngleSeen;
-      model = ImportForCommand(input, error, textures, NoteStage, job.up, job.readRoots, crease);
+      model = ImportForCommand(input, error, textures, NoteStage, job.up, job.readRoots, crease,
+                               &opened);
+    }
+    for (const std::string& path : opened) {
+      if (path != input && !SameFile(path, input)) filesRead.push_back(path);
     }
     MarkPhase(kOwnCode);
 #else
     error = "not a model description (.json); this ase-export is built without the import library";
 #endif
   }
+  for (const std::string& path : filesRead) say("read " + path);
   if (model == nullptr) return Failure(input, error);
   struct Release {
     ModelHandle model;
     ~Release() { msModel_Destroy(model); }
   } release{model};
 
+  if (job.verbose) say("after reading: " + CountsText(*model));
   stages.Begin("shape");
   // Upright (done by the import), then scaled, then reduced, then moved to
   // its origin, so that what is written stands on it; the collision is
@@ -283,8 +318,10 @@ int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport
     if (error.empty() && !placement.empty()) Print(FileWarning(input, placement));
   }
   if (!error.empty()) return Failure(input, error);
+  if (job.verbose) say("after scale, origin and triangle budget: " + CountsText(*model));
   stages.Begin("collision");
   if (!CollisionForCommand(model, job.collision, input)) return 1;
+  if (job.verbose) say("after collision: " + CountsText(*model));
   stages.Begin("export");
   bool texturesWritten = true;
   // The textures this conversion made go again unless its ASE file, which
@@ -317,6 +354,8 @@ int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport
     return written;
   }
   newTextures.kept = true;
+  for (const std::string& path : report.textures) say("wrote " + path);
+  say("wrote " + output);
   int status = texturesWritten ? 0 : 1;
   if (png.empty()) return status;
   stages.Begin("preview");
@@ -328,17 +367,19 @@ int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport
     return Failure(failedPath, reason);
   }
   report.preview = png;
+  say("wrote " + png);
 #else
   (void)previewOptions;
 #endif
   return status;
 }
 
-// Leaves `report` in `entry` for the command's process. A failure here only
-// costs the report its details, and says so: the parent then reports the
-// file by its exit status.
-void LeaveReport(const FileReport& report, long long entry) {
-  if (!WriteReportEntry(entry, FileReportJson(report))) {
+// Leaves `report` and the files read in `entry` for the command's process.
+// A failure here only costs the report its details, and says so: the parent
+// then reports the file by its exit status.
+void LeaveReport(const FileReport& report, const std::vector<std::string>& filesRead,
+                 long long entry) {
+  if (!WriteReportEntry(entry, EntryText(FileReportJson(report), filesRead))) {
     Print(FileWarning(report.input, "its details could not be handed to the run's report"));
   }
 }
@@ -352,7 +393,8 @@ int Convert(const Job& job, const PreviewOptions& previewOptions) {
   RecordLines(&record);
   // A Windows child is a new process: -q reaches it with its job.
   PrintOnlyErrors(job.quiet);
-  const int status = ConvertFile(job, previewOptions, report);
+  std::vector<std::string> filesRead;
+  const int status = ConvertFile(job, previewOptions, report, filesRead);
   RecordLines(nullptr);
   if (job.reportEntry >= 0) {
     report.input = job.input;
@@ -360,7 +402,7 @@ int Convert(const Job& job, const PreviewOptions& previewOptions) {
     report.written = status == 0;
     report.reason = record.failure;
     report.warnings = record.warnings;
-    LeaveReport(report, job.reportEntry);
+    LeaveReport(report, filesRead, job.reportEntry);
   }
   return status;
 }

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "DirectoryWalk.h"
+#include "FileTimes.h"
 #include "Files.h"
 #include "Messages.h"
 #include "PathNames.h"
@@ -178,6 +179,7 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList, std::vector<std:
     job.collision = options.collision;
     job.up = options.up;
     job.readRoots = options.readRoots;
+    job.verbose = options.verbose;
     job.shape = options.shape;
     job.quiet = options.quiet;
     if (!options.textures.empty()) {
@@ -264,6 +266,15 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList, std::vector<std:
                                   jobList[reported->second.job].input);
     }
   }
+  // The dependency file is written last, over nothing the run reads or
+  // writes.
+  const std::string depKey = options.depFile.empty() ? "" : WrittenKey(options.depFile, through);
+  const auto depended = depKey.empty() ? files.end() : files.find(depKey);
+  if (depended != files.end()) {
+    return PlanError(lines, "--depfile " + options.depFile + " would write " +
+                                (depended->second.writes ? "the output of " : "") +
+                                jobList[depended->second.job].input);
+  }
   for (const Job& job : jobList) {
     if (!job.refused.empty()) lines.push_back(FileMessage(job.input, job.refused));
   }
@@ -289,6 +300,38 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList, std::vector<std:
     }
   }
   return -1;
+}
+
+void KeepOutputs(const Options& options,
+                 const std::map<std::string, std::vector<std::string>>& previous,
+                 std::vector<Job>& jobList, std::vector<std::string>& lines) {
+  if (!options.noClobber && !options.newer) return;
+  for (Job& job : jobList) {
+    if (!job.refused.empty() || !IsRegularTarget(job.output)) continue;
+    long long outputTime = 0;
+    if (!ModifiedTime(job.output, outputTime)) continue;
+    if (options.noClobber) {
+      job.kept = "kept: " + job.output + " exists (--no-clobber)";
+    } else {
+      long long pngTime = 0;
+      if (!job.png.empty()) {
+        if (!ModifiedTime(job.png, pngTime)) continue;
+        outputTime = std::min(outputTime, pngTime);
+      }
+      const auto rule = previous.find(job.output);
+      std::vector<std::string> read{job.input};
+      if (rule != previous.end() && !rule->second.empty()) read = rule->second;
+      bool older = false;
+      for (const std::string& path : read) {
+        long long readTime = 0;
+        // A file read last time and gone since changes what is read now.
+        older |= !ModifiedTime(path, readTime) || readTime > outputTime;
+      }
+      if (older) continue;
+      job.kept = "not converted: " + job.output + " is newer than what it is made of (--newer)";
+    }
+    lines.push_back(FileMessage(job.input, job.kept));
+  }
 }
 
 }  // namespace cli

@@ -3,6 +3,7 @@
 #ifndef CLI_JOB_PLAN_H
 #define CLI_JOB_PLAN_H
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,13 @@ struct Job {
   std::string texturesDir;     // where its embedded textures go (an existing directory)
   bool texturesBeside = true;  // that is the ASE file's: materials name a texture by its file name
   std::vector<std::string> readRoots;  // further folders its 3D file may read from
+  bool verbose = false;                // -v: says what it read and wrote, counts and times
   // Why it is not converted, the words of the line printed for it when the
   // plan was made (its output clashes); "" for a job to run.
   std::string refused;
+  // Why it is not converted though it could be, the words of the note
+  // printed for it: its outputs are kept (-n, --newer). "" to convert it.
+  std::string kept;
   // What the process converting it inherited, set before it runs: the run's
   // claims (TextureFiles.h), and where it leaves its report (ReportEntry.h),
   // a descriptor or a HANDLE's value, -1 for none.
@@ -64,9 +69,19 @@ unsigned long ImportSeconds(const std::string& input, unsigned long seconds);
 // Returns -1 to go on, 1 when a folder cannot be made, or 2 after a usage
 // error: a directory input without -r, or none with a readable file; with
 // several inputs (or a directory), -o and --preview must name existing
-// directories; --textures must name one; the report must not write an
-// input or an output.
+// directories; --textures must name one; the report and the dependency
+// file must not write an input or an output.
 int PlanJobs(const Options& options, std::vector<Job>& jobList, std::vector<std::string>& lines);
+
+// Marks the jobs whose outputs stay as they are, each with its note in
+// `lines`: with -n, each whose ASE file exists; with --newer, each whose ASE
+// file (and picture, when it draws one) exists and is not older than its
+// input nor any file its last conversion read, as `previous` (the rules of
+// the last run's --depfile, DepFile.h) lists them for its ASE file; without
+// a rule, by the input alone. A job the plan refused stays refused.
+void KeepOutputs(const Options& options,
+                 const std::map<std::string, std::vector<std::string>>& previous,
+                 std::vector<Job>& jobList, std::vector<std::string>& lines);
 
 }  // namespace cli
 

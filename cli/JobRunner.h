@@ -49,6 +49,9 @@ struct JobEnd {
   std::string reason;
   double seconds = 0.0;  // wall time from its start to its end
   std::string report;    // what its child left for the run's report, "" for nothing
+  // The files its conversion read, the input first, as its child left them
+  // in its entry (empty when it left none).
+  std::vector<std::string> filesRead;
 };
 int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOptions, unsigned jobs,
             std::vector<JobEnd>* ends = nullptr, bool reports = false);

@@ -467,14 +467,14 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
   SetConsoleCtrlHandler(StopRun, TRUE);
 
   std::vector<std::unique_ptr<Running>> running;
-  size_t next = 0, written = 0, failed = 0;
+  size_t next = 0, written = 0, failed = 0, kept = 0;
   // The ASE targets replaced, by children that ended well or not (a child
   // that a stop ends after its file took its place has written it).
   size_t replaced = 0;
   int passedOn = 0;
   auto showProgress = [&] {
     if (!terminal) return;
-    WriteAll(err, StatusLine(std::to_string(written + failed) + " of " +
+    WriteAll(err, StatusLine(std::to_string(written + failed + kept) + " of " +
                              std::to_string(jobList.size()) + " files done"));
   };
   showProgress();
@@ -487,6 +487,13 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
         // Refused by the plan, which printed its line.
         if (ends != nullptr) (*ends)[next].reason = jobList[next].refused;
         ++failed;
+        ++next;
+        showProgress();
+        continue;
+      }
+      if (!jobList[next].kept.empty()) {
+        // Its outputs are kept (-n, --newer); the plan printed its note.
+        ++kept;
         ++next;
         showProgress();
         continue;
@@ -550,7 +557,10 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
       if (child.reader.joinable()) child.reader.join();
       if (child.errRead != nullptr) CloseHandle(child.errRead);
       if (child.entry >= 0) {
-        if (ends != nullptr) (*ends)[child.job].report = ReadReportEntry(child.entry);
+        if (ends != nullptr) {
+          JobEnd& end = (*ends)[child.job];
+          SplitEntry(ReadReportEntry(child.entry), end.report, end.filesRead);
+        }
         CloseReportEntry(child.entry);
       }
       {
@@ -608,7 +618,8 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
   }
   if (batch) {
     Print(RunNote(common::Counted(written, "file", "files") + " written, " +
-                  std::to_string(failed) + " failed"));
+                  std::to_string(failed) + " failed" +
+                  (kept != 0 ? ", " + std::to_string(kept) + " kept" : "")));
   }
   if (passedOn != 0) return passedOn;
   return failed == 0 ? 0 : 1;

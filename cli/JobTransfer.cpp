@@ -15,6 +15,7 @@ struct PlainParts {
   ShapeRequest shape;
   bool quiet;
   bool texturesBeside;
+  bool verbose;
   ClaimsHandle claims;
   long long reportEntry;
   PreviewOptions previewOptions;
@@ -67,9 +68,10 @@ std::string PackJob(const Job& job, const PreviewOptions& previewOptions) {
   const unsigned long long roots = job.readRoots.size();
   PutBytes(out, &roots, sizeof roots);
   for (const std::string& root : job.readRoots) PutText(out, root);
-  const PlainParts plain{job.importSeconds, job.collision,   job.up,
-                         job.shape,         job.quiet,       job.texturesBeside,
-                         job.claims,        job.reportEntry, previewOptions};
+  const PlainParts plain{job.importSeconds, job.collision,      job.up,
+                         job.shape,         job.quiet,          job.texturesBeside,
+                         job.verbose,       job.claims,         job.reportEntry,
+                         previewOptions};
   PutBytes(out, &plain, sizeof plain);
   return out;
 }
@@ -95,6 +97,7 @@ bool UnpackJob(const char* bytes, size_t size, Job& job, PreviewOptions& preview
   read.shape = plain.shape;
   read.quiet = plain.quiet;
   read.texturesBeside = plain.texturesBeside;
+  read.verbose = plain.verbose;
   read.claims = plain.claims;
   read.reportEntry = plain.reportEntry;
   job = std::move(read);

@@ -87,6 +87,27 @@ const std::vector<OptionRow>& OptionRows() {
        "write a JSON report of the run into FILE (- for\n"
        "standard output): each input's outputs, status,\n"
        "warnings, counts and time"},
+      {'\0', "depfile", "FILE", "needs a path",
+       "write FILE, a Make rule for each output naming the\n"
+       "input and every file its conversion read (buffers,\n"
+       "material libraries, sibling parts), as compilers\n"
+       "write them for Make, Ninja and CMake's DEPFILE;\n"
+       "replaced only once completely written"},
+      {'n', "no-clobber", nullptr, nullptr,
+       "keep every output that exists; its input is not\n"
+       "converted"},
+      {'\0', "newer", nullptr, nullptr,
+       "convert only inputs whose output is missing or older\n"
+       "than the input or any file its last conversion read,\n"
+       "as listed in the --depfile FILE of the last run (read\n"
+       "before it is replaced); without one, the input alone"},
+      {'\0', "watch", nullptr, nullptr,
+       "after converting, wait, and convert a file again a\n"
+       "moment after it or a file its conversion read\n"
+       "changes, until stopped (Ctrl-C)"},
+      {'v', "verbose", nullptr, nullptr,
+       "say for each file what it read and wrote, the counts\n"
+       "before and after each step, and each stage's time"},
       {'q', "quiet", nullptr, nullptr,
        "print errors only: no progress line, no warning,\n"
        "no note of what was simplified and no closing\n"

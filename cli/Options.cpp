@@ -31,6 +31,7 @@ const char kUsageLines[] =
     "       ase-export INPUT... [-o OUTPUT|DIR] [--smoothing-angle DEG]\n"
     "       ase-export DIR... -r [-o DIR] [--textures DIR] [--report FILE.json|-]\n"
     "       ase-export [@ARGS]... [--files-from LIST|-] [-q] [-o DIR] [INPUT]...\n"
+    "       ase-export INPUT... [-n] [--newer] [--depfile FILE] [--watch] [-v]\n"
     "       ase-export --formats | --version | --help\n"
     "\n";
 
@@ -188,8 +189,18 @@ int TakeOption(const OptionRow& row, const std::string& typed, const char* given
   } else if (name == "files-from") {
     const std::string problem = ReadFileList(value, options.inputs);
     if (!problem.empty()) return UsageError(problem);
-  } else if (name == "textures" || name == "report") {
-    std::string& path = name == "textures" ? options.textures : options.report;
+  } else if (name == "no-clobber") {
+    options.noClobber = true;
+  } else if (name == "newer") {
+    options.newer = true;
+  } else if (name == "watch") {
+    options.watch = true;
+  } else if (name == "verbose") {
+    options.verbose = true;
+  } else if (name == "textures" || name == "report" || name == "depfile") {
+    std::string& path = name == "textures" ? options.textures
+                        : name == "report" ? options.report
+                                           : options.depFile;
     if (!path.empty()) return UsageError("more than one " + option);
     path = value;
     if (path.empty()) return UsageError("the path after " + option + " is empty");
@@ -280,6 +291,9 @@ int ParseArguments(int argc, char** argv, Options& options) {
                         (options.output.empty() ? "the ASE file " : "-o ") + output +
                         " would both write to standard output");
     }
+  }
+  if (options.watch && options.output == kStandardOutput) {
+    return UsageError("--watch writes its files again and again, not to -o -");
   }
   if (options.preview.optionSeen && options.preview.pngPath.empty()) {
     return UsageError("--preview-by and --preview-size need --preview");

@@ -50,6 +50,11 @@ struct Options {
   std::string textures;                // where embedded textures go; "" beside each ASE file
   std::string report;                  // the JSON report's path, "-" for stdout, "" for none
   std::vector<std::string> readRoots;  // further folders a 3D file may read from
+  std::string depFile;                 // --depfile: the Make rules' path, "" for none
+  bool noClobber = false;              // -n: an existing output is kept
+  bool newer = false;                  // --newer: only outputs older than what they were made of
+  bool verbose = false;                // -v: each file's reads, writes, counts and times
+  bool watch = false;                  // --watch: converted again on each change
 };
 
 // The output path that names standard output.

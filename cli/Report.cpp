@@ -40,7 +40,7 @@ json Texts(const std::vector<std::string>& texts) {
 json FileObject(const FileReport& report) {
   json file = json::object();
   file["input"] = PathText(report.input);
-  file["status"] = report.written ? "written" : "failed";
+  file["status"] = report.written ? "written" : report.kept ? "kept" : "failed";
   if (!report.written) file["reason"] = Text(report.reason);
   file["outputs"] = {{"ase", PathText(report.ase)},
                      {"preview", report.preview.empty() ? json(nullptr) : PathText(report.preview)},
@@ -92,6 +92,7 @@ bool ParseFileReport(const std::string& text, FileReport& report) {
     FileReport r;
     r.input = file.at("input").get<std::string>();
     r.written = file.at("status").get<std::string>() == "written";
+    r.kept = file.at("status").get<std::string>() == "kept";
     if (!r.written) r.reason = file.at("reason").get<std::string>();
     const json& outputs = file.at("outputs");
     r.ase = outputs.at("ase").get<std::string>();
@@ -125,14 +126,16 @@ bool ParseFileReport(const std::string& text, FileReport& report) {
 std::string RunReportJson(const std::vector<FileReport>& files) {
   json document = json::object();
   document["version"] = kReportVersion;
-  long long written = 0;
+  long long written = 0, kept = 0;
   json list = json::array();
   for (const FileReport& file : files) {
     if (file.written) ++written;
+    if (file.kept) ++kept;
     list.push_back(FileObject(file));
   }
   document["written"] = written;
-  document["failed"] = static_cast<long long>(files.size()) - written;
+  document["failed"] = static_cast<long long>(files.size()) - written - kept;
+  if (kept != 0) document["kept"] = kept;
   document["files"] = std::move(list);
   return Dumped(document, 2) + "\n";
 }

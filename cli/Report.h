@@ -27,6 +27,7 @@ struct FileReport {
   std::string preview;                // the picture's path, "" for none
   std::vector<std::string> textures;  // the texture files written
   bool written = false;
+  bool kept = false;                  // not converted: its outputs are kept (-n, --newer)
   std::string reason;                 // why not, in the words of its line, when not written
   std::vector<std::string> warnings;  // the warning lines' words, without the prefix
   bool counted = false;               // counts holds the exported model's
@@ -55,10 +56,11 @@ bool ParseFileReport(const std::string& json, FileReport& report);
 // The whole document for `files`, in their order, indented, with a closing
 // newline:
 //   {"version": 1, "written": N, "failed": N, "files": [ ...each file... ]}
-// Each file: "input", "status" ("written" or "failed"), "reason" (failed
-// only), "outputs" {"ase", "preview" (or null), "textures" [...]},
-// "warnings" [...], "counts" {"meshes", "vertices", "triangles",
-// "materials", "collisionObjects"} (or null when the file was not read),
+// ("kept": N after "failed" when some were kept)
+// Each file: "input", "status" ("written", "failed", or "kept" for one
+// whose outputs were kept as they were), "reason" (failed and kept only), "outputs" {"ase",
+// "preview" (or null), "textures" [...]}, "warnings" [...], "counts" {"meshes", "vertices",
+// "triangles", "materials", "collisionObjects"} (or null when the file was not read),
 // "simplification" {"trianglesBefore", "trianglesAfter", "error"} (or null
 // when it did not run) and "seconds".
 std::string RunReportJson(const std::vector<FileReport>& files);

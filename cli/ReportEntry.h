@@ -4,11 +4,12 @@
 // runner reads back once the child has ended. On POSIX a memory file
 // (memfd); on Windows a file in the folder for temporary files that goes
 // with its last handle (FILE_FLAG_DELETE_ON_CLOSE). ReportEntryPosix.cpp and
-// ReportEntryWindows.cpp implement it.
+// ReportEntryWindows.cpp implement it; ReportEntry.cpp its text.
 #ifndef CLI_REPORT_ENTRY_H
 #define CLI_REPORT_ENTRY_H
 
 #include <string>
+#include <vector>
 
 namespace cli {
 
@@ -23,6 +24,14 @@ bool WriteReportEntry(long long entry, const std::string& text);
 std::string ReadReportEntry(long long entry);
 
 void CloseReportEntry(long long entry);
+
+// What a child leaves in its entry: its file's report (one JSON line), then
+// a newline, then each file its conversion read, each ended by a NUL, so
+// that a path comes back byte for byte whatever its encoding.
+std::string EntryText(const std::string& report, const std::vector<std::string>& filesRead);
+// Takes EntryText's text apart again. A text without the newline is a report
+// alone, with nothing read.
+void SplitEntry(const std::string& text, std::string& report, std::vector<std::string>& filesRead);
 
 }  // namespace cli
 

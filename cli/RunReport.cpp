@@ -21,6 +21,15 @@ int WriteRunReport(const std::string& path, const std::vector<Job>& jobList,
     const Job& job = jobList[j];
     const JobEnd end = j < ends.size() ? ends[j] : JobEnd();
     FileReport file;
+    if (!job.kept.empty()) {
+      file.input = job.input;
+      file.ase = job.output;
+      file.preview = job.png;
+      file.kept = true;
+      file.reason = job.kept;
+      files.push_back(std::move(file));
+      continue;
+    }
     // The entry holds the input as the report writes it, a name that is not
     // UTF-8 with escapes.
     if (!ParseFileReport(end.report, file) || file.input != common::Utf8Shown(job.input)) {

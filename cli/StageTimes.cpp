@@ -18,9 +18,10 @@ double Seconds(clockid_t clock) {
 
 }  // namespace
 
-StageTimes::StageTimes(std::string input) : input_(std::move(input)) {
+StageTimes::StageTimes(std::string input, bool shown) : input_(std::move(input)) {
   const char* path = std::getenv("ASE_EXPORT_STAGE_TIMES");
   if (path != nullptr) path_ = path;
+  measured_ = shown || !path_.empty();
 }
 
 StageTimes::~StageTimes() {
@@ -37,7 +38,7 @@ StageTimes::~StageTimes() {
 }
 
 void StageTimes::Begin(const char* stage) {
-  if (path_.empty() || (stage_ != nullptr && std::strcmp(stage_, stage) == 0)) return;
+  if (!measured_ || (stage_ != nullptr && std::strcmp(stage_, stage) == 0)) return;
   End();
   stage_ = stage;
   stageCpu_ = Seconds(CLOCK_PROCESS_CPUTIME_ID);
@@ -47,11 +48,15 @@ void StageTimes::Begin(const char* stage) {
 void StageTimes::End() {
   if (stage_ == nullptr) return;
   char times[64];
+  const double wall = Seconds(CLOCK_MONOTONIC) - stageWall_;
   std::snprintf(times, sizeof times, "\t%.6f\t%.6f\n",
-                Seconds(CLOCK_PROCESS_CPUTIME_ID) - stageCpu_,
-                Seconds(CLOCK_MONOTONIC) - stageWall_);
+                Seconds(CLOCK_PROCESS_CPUTIME_ID) - stageCpu_, wall);
   lines_ += input_ + "\t" + stage_ + times;
+  std::snprintf(times, sizeof times, " %.3f s", wall);
+  shown_ += (shown_.empty() ? "" : ", ") + std::string(stage_) + times;
   stage_ = nullptr;
 }
+
+std::string StageTimes::Shown() const { return shown_; }
 
 }  // namespace cli

@@ -13,7 +13,8 @@
 // (the stored textures and the ASE file written and committed) and
 // "preview".
 // Processor time is the conversion's process's, user and system.
-// Without the variable nothing is measured and nothing is written.
+// Without the variable nothing is written, and nothing is measured unless
+// the times are to be shown (-v).
 #ifndef CLI_STAGE_TIMES_H
 #define CLI_STAGE_TIMES_H
 
@@ -23,8 +24,9 @@ namespace cli {
 
 class StageTimes {
  public:
-  // Reads ASE_EXPORT_STAGE_TIMES; `input` names the lines.
-  explicit StageTimes(std::string input);
+  // Reads ASE_EXPORT_STAGE_TIMES; `input` names the lines. `shown`: the
+  // times are measured for Shown() too.
+  explicit StageTimes(std::string input, bool shown = false);
   // Appends the lines, the stage still running ended now.
   ~StageTimes();
   StageTimes(const StageTimes&) = delete;
@@ -35,11 +37,16 @@ class StageTimes {
   void Begin(const char* stage);
   // Ends the stage running, if any.
   void End();
+  // The stages ended so far with their wall times, in the order they ran:
+  // "read 0.012 s, shape 0.000 s, ..."; "" when not measured.
+  std::string Shown() const;
 
  private:
   std::string path_;  // empty: not asked for
+  bool measured_ = false;
   std::string input_;
   std::string lines_;
+  std::string shown_;
   const char* stage_ = nullptr;
   double stageCpu_ = 0.0;
   double stageWall_ = 0.0;

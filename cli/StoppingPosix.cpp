@@ -51,6 +51,8 @@ extern "C" void StopChild(int signal) {
 }  // namespace
 
 bool CatchStopSignals() {
+  // Caught already (a run of --watch after the first).
+  if (wakeRead >= 0) return true;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
   wakeRead = fds[0];

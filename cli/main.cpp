@@ -6,15 +6,18 @@
 // The options (Options.h) give the plan of jobs (JobPlan.h), which the job
 // runner (JobRunner.h) runs, each file converted (Conversion.h) in a process
 // of its own.
+#include <map>
 #include <string>
 #include <vector>
 
+#include "DepFile.h"
 #include "JobPlan.h"
 #include "JobRunner.h"
 #include "Messages.h"
 #include "Options.h"
 #include "OwnConsole.h"
 #include "RunReport.h"
+#include "Watch.h"
 #ifdef ASE_WITH_IMPORT
 #include "TextureFiles.h"
 #endif
@@ -39,6 +42,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> planLines;
   const int planned = cli::PlanJobs(options, jobList, planLines);
   if (planned >= 0) return planned;
+  // The last run's rules, read before this run replaces them: what --newer
+  // compares with, and the rules kept for outputs not converted again.
+  const std::map<std::string, std::vector<std::string>> previousRules =
+      options.depFile.empty() ? std::map<std::string, std::vector<std::string>>()
+                              : cli::ReadDepFile(options.depFile);
+  cli::KeepOutputs(options, previousRules, jobList, planLines);
   // The plan's lines, printed once by the command's own process.
   for (const std::string& line : planLines) cli::Print(line);
 #ifdef ASE_WITH_IMPORT
@@ -52,6 +61,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!options.report.empty() && options.report != "-") paths.push_back(options.report);
+  if (!options.depFile.empty()) paths.push_back(options.depFile);
   cli::OutputClaims claims;
   if (!claims.Create(paths, reason)) {
     cli::Print(cli::Message("the run's list of files could not be made (" + reason + ")"));
@@ -62,9 +72,20 @@ int main(int argc, char** argv) {
 
   const unsigned jobs = options.jobs != 0 ? options.jobs : cli::ProcessorCount();
   std::vector<cli::JobEnd> ends;
-  const int status =
-      cli::RunJobs(jobList, options.preview.options, jobs, &ends, !options.report.empty());
-  if (options.report.empty()) return status;
-  const int reported = cli::WriteRunReport(options.report, jobList, ends);
-  return status != 0 ? status : reported;
+  // The children's entries hand over what each read, too.
+  const bool entries = !options.report.empty() || !options.depFile.empty() || options.watch;
+  int status = cli::RunJobs(jobList, options.preview.options, jobs, &ends, entries);
+  if (!options.report.empty()) {
+    const int reported = cli::WriteRunReport(options.report, jobList, ends);
+    if (status == 0) status = reported;
+  }
+  if (!options.depFile.empty()) {
+    const int depended = cli::WriteDepFile(options.depFile, jobList, ends, previousRules);
+    if (status == 0) status = depended;
+  }
+  // A run that a stop ended (on Windows, which returns 130) is not watched.
+  if (options.watch && status != 130) {
+    return cli::WatchJobs(jobList, ends, options.preview.options, options, previousRules);
+  }
+  return status;
 }

@@ -45,7 +45,9 @@ Assimp::IOStream* RootedFiles::Open(const char* path, const char* mode) {
   const Verdict verdict = Judge(path, resolved);
   Note(path, resolved, verdict);
   if (verdict != Verdict::kReadable) return nullptr;
-  return OpenReadable(path, resolved);
+  Assimp::IOStream* stream = OpenReadable(path, resolved);
+  if (stream != nullptr && readPaths_.insert(resolved).second) read_.push_back(path);
+  return stream;
 }
 
 void RootedFiles::Close(Assimp::IOStream* stream) { delete stream; }

@@ -35,6 +35,9 @@ class RootedFiles final : public Assimp::IOSystem {
 
   // The paths refused so far, each once, in the order first asked for.
   const std::vector<RefusedReference>& Refused() const { return refused_; }
+  // The files opened so far, each once however it was spelled, as the
+  // library first asked for it, in that order: what the import read.
+  const std::vector<std::string>& Read() const { return read_; }
 
   // What a path is found to be (for the platforms' files).
   enum class Verdict { kReadable, kMissing, kOutside, kNotRegular };
@@ -77,6 +80,8 @@ class RootedFiles final : public Assimp::IOSystem {
   std::vector<Identity> rootIdentities_;  // of the roots_ that have one
   mutable std::vector<RefusedReference> refused_;
   mutable std::set<std::string> refusedPaths_;  // resolved
+  std::vector<std::string> read_;
+  std::set<std::string> readPaths_;  // resolved
 };
 
 }  // namespace sceneimport

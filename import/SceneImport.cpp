@@ -238,6 +238,7 @@ ModelHandle ImportSceneFile(const std::string& path, ImportNotes& notes, std::st
                             const std::vector<std::string>& readRoots, const CreaseRule& crease) {
   notes = ImportNotes();
   std::vector<RefusedReference> refused;
+  std::vector<std::string> filesRead;
   ModelHandle model = nullptr;
   try {
     error = UnreadableReason(path);
@@ -257,6 +258,7 @@ ModelHandle ImportSceneFile(const std::string& path, ImportNotes& notes, std::st
     if (progress != nullptr) importer.SetProgressHandler(new ProgressRelay(*progress));
     const aiScene* scene = importer.ReadFile(path, 0);
     refused = files->Refused();
+    filesRead = files->Read();
     // What a texture stored in the file may claim is bounded by its size.
     unsigned long long size = 0;
     const uint64_t fileSize =
@@ -269,6 +271,7 @@ ModelHandle ImportSceneFile(const std::string& path, ImportNotes& notes, std::st
     error = OneLine(e.what());
   }
   notes.refusedReferences = std::move(refused);
+  notes.filesRead = std::move(filesRead);
   return model;
 }
 

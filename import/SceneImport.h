@@ -48,6 +48,9 @@ struct ImportNotes {
   // The files it refers to that were refused (see RootedFiles.h): each read
   // as missing. Kept when the import fails, too.
   std::vector<RefusedReference> refusedReferences;
+  // The files the import opened, the 3D file among them, each once, as the
+  // library spelled them (see RootedFiles.h). Kept when the import fails.
+  std::vector<std::string> filesRead;
 
   // One line per kind of change, without a trailing newline; empty when
   // nothing was changed. The refused references come first.

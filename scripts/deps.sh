@@ -8,7 +8,7 @@ set -eu
 packages_for() {
   case "$1" in
     build) echo "cmake make g++ nlohmann-json3-dev help2man" ;;
-    test) echo "libgtest-dev libgmock-dev assimp-utils unzip man-db" ;;
+    test) echo "libgtest-dev libgmock-dev assimp-utils unzip man-db ninja-build" ;;
     package) echo "dpkg-dev file devscripts" ;;
     msi) echo "wixl msitools" ;;
     lint) echo "lintian" ;;

@@ -30,6 +30,7 @@ cli::Job PlannedJob() {
   job.quiet = true;
   job.texturesDir = "tex";
   job.texturesBeside = false;
+  job.verbose = true;
   job.claims.file = 41;
   job.claims.lock = 42;
   job.reportEntry = 43;
@@ -63,6 +64,7 @@ TEST(JobTransfer, EveryFieldOfAJobComesBackAsPlanned) {
   EXPECT_TRUE(job.quiet);
   EXPECT_EQ(job.texturesDir, "tex");
   EXPECT_FALSE(job.texturesBeside);
+  EXPECT_TRUE(job.verbose);
   EXPECT_EQ(job.claims.file, 41);
   EXPECT_EQ(job.claims.lock, 42);
   EXPECT_EQ(job.reportEntry, 43);

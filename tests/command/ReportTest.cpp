@@ -119,3 +119,36 @@ TEST(Report, CountsWhatTheExportWrites) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file that -n or --newer kept is neither written nor failed: its status
+// says so, with its line's words, and the document counts it apart.
+TEST(Report, CountsAKeptFileApart) {
+  cli::FileReport kept;
+  kept.input = "props/crate.glb";
+  kept.ase = "out/props/crate.ase";
+  kept.kept = true;
+  kept.reason = "kept: out/props/crate.ase exists (--no-clobber)";
+  const nlohmann::json document =
+      nlohmann::json::parse(cli::RunReportJson({WrittenFile(), FailedFile(), kept}));
+  EXPECT_EQ(document["written"], 1);
+  EXPECT_EQ(document["failed"], 1);
+  EXPECT_EQ(document["kept"], 1);
+  const nlohmann::json expected = nlohmann::json::parse(R"json(
+      {"input": "props/crate.glb", "status": "kept",
+       "reason": "kept: out/props/crate.ase exists (--no-clobber)",
+       "outputs": {"ase": "out/props/crate.ase", "preview": null, "textures": []},
+       "warnings": [], "counts": null, "simplification": null, "seconds": 0.0})json");
+  EXPECT_EQ(document["files"][2], expected);
+
+  cli::FileReport back;
+  ASSERT_TRUE(cli::ParseFileReport(cli::FileReportJson(kept), back));
+  EXPECT_TRUE(back.kept);
+  EXPECT_FALSE(back.written);
+  EXPECT_EQ(back.reason, kept.reason);
+  // Without a kept file, no count of them.
+  EXPECT_FALSE(nlohmann::json::parse(cli::RunReportJson({WrittenFile()})).contains("kept"));
+}
+
+}  // namespace
