@@ -47,19 +47,31 @@ bool WineFailedToStart(const Outcome& outcome) {
          outcome.err.find("(Internal error.)") != std::string::npos;
 }
 
+// Now and then, too, a wait of a Wine process is never woken, though what it
+// waits for has happened: a run that has not ended in this many seconds
+// (any of these runs takes a few) hangs so, and is ended with every process
+// of the Wine prefix.
+constexpr unsigned kWineHangSeconds = 300;
+
 }  // namespace
 
 Outcome RunCommand(const std::vector<std::string>& args, const std::string& scratch,
                    const std::string& program) {
-  Outcome outcome =
-      testing_support::RunProgram(program, args, scratch + "/.stdout", scratch + "/.stderr");
+  const bool underWine = UnderWindows() && program == CommandPath();
+  auto run = [&] {
+    return testing_support::RunProgram(program, args, scratch + "/.stdout", scratch + "/.stderr",
+                                       underWine ? kWineHangSeconds : 0);
+  };
+  Outcome outcome = run();
   // Under Wine such a run is run again, twice at most: a command that ends
   // so every time still fails its test.
-  for (int again = 0; again < 2 && UnderWindows() && program == CommandPath() &&
-                      WineFailedToStart(outcome);
+  for (int again = 0; again < 2 && underWine && (outcome.givenUp || WineFailedToStart(outcome));
        ++again) {
-    outcome =
-        testing_support::RunProgram(program, args, scratch + "/.stdout", scratch + "/.stderr");
+    if (outcome.givenUp) {
+      const int ended = std::system("wineserver -k");
+      (void)ended;  // none may be left to end
+    }
+    outcome = run();
   }
   return outcome;
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -124,9 +125,11 @@ bool FileExists(const std::string& path) {
 }
 
 ProgramOutcome RunProgram(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& outPath, const std::string& errPath) {
+                          const std::string& outPath, const std::string& errPath,
+                          unsigned giveUpSeconds) {
   const pid_t pid = fork();
   if (pid == 0) {
+    if (giveUpSeconds > 0) setpgid(0, 0);
     const int null = open("/dev/null", O_RDWR);
     const int out =
         outPath.empty() ? null : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
@@ -143,9 +146,24 @@ ProgramOutcome RunProgram(const std::string& program, const std::vector<std::str
     execv(program.c_str(), argv.data());
     _exit(127);
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
   ProgramOutcome outcome;
+  int status = 0;
+  if (giveUpSeconds == 0) {
+    waitpid(pid, &status, 0);
+  } else {
+    // Both sides set the group, so that it holds before either goes on.
+    setpgid(pid, pid);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(giveUpSeconds);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(-pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        outcome.givenUp = true;
+        break;
+      }
+      usleep(10000);
+    }
+  }
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   if (!outPath.empty()) {
     outcome.out = ReadFileOrEmpty(outPath);

@@ -87,7 +87,8 @@ void WriteFile(const std::string& path, const std::string& contents);
 bool FileExists(const std::string& path);
 
 struct ProgramOutcome {
-  int status = -1;  // the exit status, -1 when killed by a signal
+  int status = -1;       // the exit status, -1 when killed by a signal
+  bool givenUp = false;  // still running after the seconds given: killed
   std::string out;
   std::string err;
 };
@@ -95,9 +96,13 @@ struct ProgramOutcome {
 // Runs `program` with `args` and waits for it. Standard input is /dev/null;
 // standard output and error go to the files `outPath` and `errPath` (so
 // neither is a terminal), which are read back and removed. An empty
-// `outPath` sends standard output to /dev/null.
+// `outPath` sends standard output to /dev/null. With `giveUpSeconds`, the
+// program runs in a process group of its own, which is killed should it
+// still run after that many seconds (a hang, not a slow run: give far more
+// than any run takes).
 ProgramOutcome RunProgram(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& outPath, const std::string& errPath);
+                          const std::string& outPath, const std::string& errPath,
+                          unsigned giveUpSeconds = 0);
 
 // Builds an in-memory model; the caller releases it (msModel_Destroy).
 msModel* NewModelWithMeshes(int meshCount);
