@@ -456,6 +456,9 @@ ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err
     # A prefix of its own, so that what the installer does shows alone.
     WINEPREFIX=$work/wineprefix
     prepare_wine
+    need msiinfo
+    # The Start menu's links make no menu entries of this machine's desktop.
+    export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
     start_display
     registry=$WINEPREFIX/system.reg
     installed=$WINEPREFIX/drive_c/Program\ Files/ase-export
@@ -472,6 +475,21 @@ ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err
       tr -d '\r' >"$work/path.txt"
     grep -q ';C:\\Program Files\\ase-export\\$' "$work/path.txt" ||
       fail "the folder is not at the end of PATH: $(cat "$work/path.txt")"
+    # The Start menu: a command prompt opened on the program's help, and the
+    # README.
+    menu=$(find "$WINEPREFIX/drive_c" -type d -path '*/Start Menu/Programs/ase-export' | head -n 1)
+    [ -n "$menu" ] || fail "no ase-export folder in the Start menu"
+    [ "$(cd "$menu" && ls | sort | tr '\n' '|')" = 'ase-export README.lnk|ase-export command prompt.lnk|' ] ||
+      fail "the Start menu's folder holds: $(ls "$menu")"
+    msiinfo export "$msi" Shortcut | tr -d '\r' |
+      awk -F'\t' 'NR > 3 { print $1 "|" $5 "|" $6 "|" $12 }' | sort >"$work/shortcuts.txt"
+    [ "$(cat "$work/shortcuts.txt")" = "$(printf '%s\n' \
+      'CommandPrompt|[System64Folder]cmd.exe|/k "[INSTALLDIR]ase-export.exe" --help|PersonalFolder' \
+      'Readme|[INSTALLDIR]README.txt||')" ] || fail "the Start menu's links: $(cat "$work/shortcuts.txt")"
+    # The prompt's command as cmd runs it, with /c for /k.
+    (cd "$work" && timeout 120 wine cmd /c 'C:\Program Files\ase-export\ase-export.exe' --help) |
+      tr -d '\r' | head -n 1 >"$work/prompt.txt"
+    grep -q '^usage: ase-export ' "$work/prompt.txt" || fail "the prompt's command printed: $(cat "$work/prompt.txt")"
     # One "Convert to ASE" per format the program reads, but its own and
     # mesh.xml (whose last part, xml, is there).
     wine "$installed/ase-export.exe" --formats | tr -d '\r' | grep -vx 'ase\|mesh\.xml' |
@@ -516,6 +534,8 @@ ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err
     (cd "$work" && timeout 300 wine msiexec /x "$msi" /qn) || fail "msiexec /x failed"
     timeout 60 wineserver -w
     [ ! -e "$installed" ] || fail "Program Files still holds: $(ls -A "$installed")"
+    [ -z "$(find "$WINEPREFIX/drive_c" -path '*/Start Menu/Programs/ase-export*')" ] ||
+      fail "the Start menu still holds ase-export"
     ! grep -qi 'ase-export' "$registry" ||
       fail "the registry still names ase-export: $(grep -i 'ase-export' "$registry" | head -n 5)"
     ;;
