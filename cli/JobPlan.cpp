@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -13,6 +14,7 @@
 #include "Messages.h"
 #include "PathNames.h"
 #include "Paths.h"
+#include "Report.h"
 #ifdef ASE_WITH_IMPORT
 #include "SceneImport.h"
 #endif
@@ -47,6 +49,16 @@ std::vector<std::string> WalkedExtensions() {
   extensions.push_back("json");
   extensions.erase(std::remove(extensions.begin(), extensions.end(), "ase"), extensions.end());
   return extensions;
+}
+
+// Whether the file at `path` begins as this command's report.
+bool IsRunReport(const std::string& path) {
+  std::FILE* file = common::OpenFile(path, "rb");
+  if (file == nullptr) return false;
+  char start[256];
+  const size_t n = std::fread(start, 1, sizeof start, file);
+  std::fclose(file);
+  return BeginsAsRunReport(std::string(start, n));
 }
 
 #ifdef ASE_WITH_IMPORT
@@ -141,6 +153,15 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList, std::vector<std:
         continue;
       }
 #endif
+      // The report of an earlier run, left in the folder, is no model either
+      // (this run's own report is one of its outputs, seen below).
+      const bool ownReport =
+          !options.report.empty() && options.report != "-" && SameFile(file.path, options.report);
+      if (common::EndsWithIgnoringCase(file.path, ".json") && !ownReport &&
+          IsRunReport(file.path)) {
+        lines.push_back(FileNote(file.path, "passed over: a report of ase-export"));
+        continue;
+      }
       found.push_back(Found{file.path, file.relative});
     }
   }

@@ -77,8 +77,9 @@ const std::vector<OptionRow>& OptionRows() {
        "hidden files and folders are skipped, links to\n"
        "folders not followed, ASE files skipped, and\n"
        ".xml, .bin and .txt files that no reader takes\n"
-       "passed over; -o DIR, --preview DIR and\n"
-       "--textures DIR get the same tree of folders"},
+       "and the reports of earlier runs passed over;\n"
+       "-o DIR, --preview DIR and --textures DIR get the\n"
+       "same tree of folders"},
       {'\0', "files-from", "LIST", "needs a file",
        "also convert the files named in LIST, one path a\n"
        "line as it is (blanks and quotes kept, empty lines\n"

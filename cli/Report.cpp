@@ -1,5 +1,6 @@
 #include "Report.h"
 
+#include <cstring>
 #include <exception>
 #include <nlohmann/json.hpp>
 
@@ -138,6 +139,25 @@ std::string RunReportJson(const std::vector<FileReport>& files) {
   if (kept != 0) document["kept"] = kept;
   document["files"] = std::move(list);
   return Dumped(document, 2) + "\n";
+}
+
+bool BeginsAsRunReport(const std::string& start) {
+  size_t at = 0;
+  auto blanks = [&] {
+    while (at < start.size() && std::strchr(" \t\r\n", start[at]) != nullptr) ++at;
+  };
+  auto take = [&](const char* text) {
+    blanks();
+    const size_t length = std::strlen(text);
+    if (start.compare(at, length, text) != 0) return false;
+    at += length;
+    return true;
+  };
+  if (!take("{") || !take("\"version\"") || !take(":")) return false;
+  blanks();
+  const size_t digits = at;
+  while (at < start.size() && start[at] >= '0' && start[at] <= '9') ++at;
+  return at > digits && take(",") && take("\"written\"");
 }
 
 }  // namespace cli

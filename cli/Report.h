@@ -65,6 +65,11 @@ bool ParseFileReport(const std::string& json, FileReport& report);
 // when it did not run) and "seconds".
 std::string RunReportJson(const std::vector<FileReport>& files);
 
+// Whether `start`, the first bytes of a file, begin a report of this
+// command: an object whose first two keys are "version" and "written", as
+// the report writes them (no model description has either key).
+bool BeginsAsRunReport(const std::string& start);
+
 }  // namespace cli
 
 #endif  // CLI_REPORT_H

@@ -152,3 +152,22 @@ TEST(Report, CountsAKeptFileApart) {
 }
 
 }  // namespace
+
+// The first bytes of a report, however it is spaced, and of what is not one.
+TEST(Report, ItsOwnBeginningIsKnown) {
+  EXPECT_TRUE(cli::BeginsAsRunReport(cli::RunReportJson({WrittenFile()})));
+  const struct {
+    const char* start;
+    bool report;
+  } cases[] = {
+      {"{\"version\":1,\"written\":0", true},
+      {" \r\n{ \"version\" : 12 ,\n\t\"written\"", true},
+      {"{\"version\": 1, \"written", false},
+      {"{\"version\": \"1\", \"written\": 0}", false},
+      {"{\"version\": 1, \"failed\": 0}", false},
+      {"{\"meshes\": [], \"version\": 1, \"written\": 0}", false},
+      {"[{\"version\": 1, \"written\": 0}]", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cli::BeginsAsRunReport(c.start), c.report) << c.start;
+}

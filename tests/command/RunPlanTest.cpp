@@ -228,6 +228,32 @@ TEST(RunPlan, AWalkPassesOverAnXmlFileThatNoReaderTakes) {
       << scene.err;
 }
 
+// A report written into the folder that a walk converts is read again by
+// the next walk, which has no --report: it is passed over with its line,
+// and the run succeeds; given by name, it is still no model description.
+TEST(RunPlan, AWalkPassesOverTheReportOfAnEarlierRun) {
+  TempDir dir;
+  TempDir scratch;
+  ASSERT_EQ(mkdir(dir.File("models").c_str(), 0755), 0);
+  WriteFile(dir.File("models/crate.json"), Model());
+  const std::string report = dir.File("models/run.json");
+  const Outcome first = RunCommand({"-r", dir.File("models"), "--report", report}, scratch);
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_TRUE(FileExists(report));
+  for (int run = 0; run < 2; ++run) {
+    const Outcome again = RunCommand({"-r", dir.File("models")}, scratch);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(
+        again.err.rfind("ase-export: " + report + ": passed over: a report of ase-export\n", 0), 0u)
+        << again.err;
+    EXPECT_NE(again.err.find("crate.json: warning: "), std::string::npos) << again.err;
+    EXPECT_FALSE(FileExists(dir.File("models/run.ase")));
+  }
+  const Outcome named = RunCommand({report}, scratch);
+  EXPECT_EQ(named.status, 1);
+  EXPECT_NE(named.err.find("not a model description"), std::string::npos) << named.err;
+}
+
 TEST(RunPlan, StandardOutputTakesOneDocumentHoweverItIsSpelled) {
   TempDir dir;
   TempDir scratch;
