@@ -351,7 +351,7 @@ void KeepOutputs(const Options& options,
       if (older) continue;
       job.kept = "not converted: " + job.output + " is newer than what it is made of (--newer)";
     }
-    lines.push_back(FileMessage(job.input, job.kept));
+    lines.push_back(FileNote(job.input, job.kept));
   }
 }
 

@@ -49,7 +49,7 @@ int WatchJobs(const std::vector<Job>& jobList, std::vector<JobEnd>& ends,
     if (!watch.Watch(files, reason)) {
       return Failure("--watch", "the files could not be watched (" + reason + ")");
     }
-    Print(Message("watching " + common::Counted(files.size(), "file", "files") +
+    Print(RunNote("watching " + common::Counted(files.size(), "file", "files") +
                   " for changes (Ctrl-C ends)"));
     // Seen now, however standard error is buffered: the watch waits.
     std::fflush(stderr);
@@ -73,8 +73,8 @@ int WatchJobs(const std::vector<Job>& jobList, std::vector<JobEnd>& ends,
       if (end[0].filesRead.empty()) end[0].filesRead = ends[j].filesRead;
       ends[j] = end[0];
       if (ends[j].written) ++written;
-      Print(FileMessage(jobList[j].input, changes[j] + " changed: " + jobList[j].output +
-                                              (ends[j].written ? " written" : " not written")));
+      Print(FileNote(jobList[j].input, changes[j] + " changed: " + jobList[j].output +
+                                           (ends[j].written ? " written" : " not written")));
       std::fflush(stderr);
     }
     if (!options.depFile.empty()) WriteDepFile(options.depFile, jobList, ends, previous);

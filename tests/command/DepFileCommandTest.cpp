@@ -145,6 +145,10 @@ TEST(DepFileCommand, NoClobberKeepsEveryExistingOutput) {
   EXPECT_EQ(lone.status, 0);
   EXPECT_EQ(lone.err, "ase-export: " + models.obj + ": kept: " + box + " exists (--no-clobber)\n");
   EXPECT_EQ(ReadFileOrEmpty(box), written);
+  // A note, which -q leaves out.
+  const Outcome quiet = RunCommand({models.gltf, models.obj, "-n", "-q"}, dir);
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, "");
 
   // The report counts them as kept.
   const std::string report = dir.File("report.json");
