@@ -169,6 +169,8 @@ install)
 usr/local/share/doc/ase-export/LICENSE
 usr/local/share/doc/ase-export/README.md
 usr/local/share/doc/ase-export/docs/collision-preview.png
+usr/local/share/doc/ase-export/docs/robot-smoothing-after.png
+usr/local/share/doc/ase-export/docs/robot-smoothing-before.png
 usr/local/share/doc/ase-export/docs/sample-preview.png
 usr/local/share/man/man1/ase-export.1"
   run_installed "$root/usr/local/bin/ase-export"
@@ -211,6 +213,8 @@ usr/share/doc/ase-export/README.md
 usr/share/doc/ase-export/changelog.gz
 usr/share/doc/ase-export/copyright
 usr/share/doc/ase-export/docs/collision-preview.png
+usr/share/doc/ase-export/docs/robot-smoothing-after.png
+usr/share/doc/ase-export/docs/robot-smoothing-before.png
 usr/share/doc/ase-export/docs/sample-preview.png
 usr/share/man/man1/ase-export.1.gz"
   run_installed "$root/usr/bin/ase-export"
