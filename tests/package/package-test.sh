@@ -111,7 +111,10 @@ check_readme() {
   readme=$1/README.md
   [ "$(head -n 1 "$readme")" = "# ase-export" ] || fail "$readme is not the user's README"
   grep -q '^## Using it$' "$readme" || fail "$readme has no section on using the command"
-  ! grep -qE 'make check|cmake|ctest|sanitizer' "$readme" || fail "$readme has notes on building"
+  # (CMake lines for a user's own build, which runs the command, are no
+  # notes on building it.)
+  ! grep -qE 'make check|cmake -[SB]|cmake --build|ctest|sanitizer' "$readme" ||
+    fail "$readme has notes on building"
   grep -o '](docs/[^)]*)' "$readme" | sed 's/^](//; s/)$//' >"$work/pictures.txt"
   [ -s "$work/pictures.txt" ] || fail "$readme shows no picture"
   while read -r picture; do
