@@ -27,7 +27,7 @@ add_library(memhost STATIC memhost/MemModel.cpp memhost/ModelDescription.cpp mem
                            memhost/TextsToFit.cpp)
 target_include_directories(memhost PUBLIC memhost host)
 # The loader tells render meshes from collision meshes by the export's test.
-target_link_libraries(memhost PUBLIC common PRIVATE asecollisionname nlohmann_json::nlohmann_json)
+target_link_libraries(memhost PUBLIC common PRIVATE collisionname nlohmann_json::nlohmann_json)
 
 add_subdirectory(import)
 add_subdirectory(collision)

@@ -37,7 +37,7 @@ std::wstring FullPath(const std::wstring& path) {
 // The C library's error number for the Windows error `error`, by the one
 // table (WindowsErrors.h); EIO where it has none.
 int ErrnoOf(DWORD error) {
-  const int number = ase::ErrnoOfWindowsError(error);
+  const int number = ErrnoOfWindowsError(error);
   return number != 0 ? number : EIO;
 }
 
