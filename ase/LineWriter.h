@@ -27,11 +27,10 @@ class OutputSink {
 // the ending in their place.
 enum class LineEnding { Lf, CrLf };
 
-#ifdef _WIN32
-inline constexpr LineEnding kPlatformLineEnding = LineEnding::CrLf;
-#else
-inline constexpr LineEnding kPlatformLineEnding = LineEnding::Lf;
-#endif
+// The platform's: CR LF where the build says so (ASE_CRLF_LINES, set by
+// CMake for Windows beside the choice of the output file's platform file).
+inline constexpr LineEnding kPlatformLineEnding =
+    ASE_CRLF_LINES ? LineEnding::CrLf : LineEnding::Lf;
 
 // A format given as a template argument: LineWriter::Format<"%d\n">(7).
 // "%d" takes an int (or a narrower integer), "%f" a double (six decimals,
@@ -226,8 +225,6 @@ class BasicLineWriter {
   // Writes out what is buffered. Returns true when every byte of the export
   // so far went to the sink.
   bool Flush();
-
-  bool Failed() const { return failed_; }
 
   // Counts a text that was changed before it was written (TextRule.h), so
   // that the export run can tell its caller.
