@@ -27,10 +27,15 @@ class OutputSink {
 // the ending in their place.
 enum class LineEnding { Lf, CrLf };
 
-// The platform's: CR LF where the build says so (ASE_CRLF_LINES, set by
-// CMake for Windows beside the choice of the output file's platform file).
-inline constexpr LineEnding kPlatformLineEnding =
-    ASE_CRLF_LINES ? LineEnding::CrLf : LineEnding::Lf;
+// The platform's, CR LF on Windows. The one choice of a platform made
+// inside a shared file: the writer's type depends on it, and every program
+// that includes this header (some compiled by hand, as the format-misuse
+// check is) must see it without being told the platform by its build.
+#ifdef _WIN32
+inline constexpr LineEnding kPlatformLineEnding = LineEnding::CrLf;
+#else
+inline constexpr LineEnding kPlatformLineEnding = LineEnding::Lf;
+#endif
 
 // A format given as a template argument: LineWriter::Format<"%d\n">(7).
 // "%d" takes an int (or a narrower integer), "%f" a double (six decimals,
