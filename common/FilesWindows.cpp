@@ -174,6 +174,20 @@ FileKind KindOf(const std::string& path, unsigned long long& size) {
   return FileKind::kRegular;
 }
 
+FileKind KindOfOpen(std::FILE* file, unsigned long long& size) {
+  size = 0;
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  if (handle == INVALID_HANDLE_VALUE) return FileKind::kMissing;
+  if (GetFileType(handle) != FILE_TYPE_DISK) return FileKind::kOther;
+  LARGE_INTEGER length;
+  if (!GetFileSizeEx(handle, &length)) {
+    errno = ErrnoOf(GetLastError());
+    return FileKind::kMissing;
+  }
+  size = length.QuadPart > 0 ? static_cast<unsigned long long>(length.QuadPart) : 0;
+  return FileKind::kRegular;
+}
+
 FileKind KindOfEntry(const std::string& path, bool& isLink) {
   isLink = false;
   // The attributes of the entry itself: a symbolic link, a junction or any
