@@ -16,27 +16,16 @@
 #include <cstddef>
 
 #include "LineWriter.h"
+#include "WriteFaults.h"
 
 namespace ase {
-
-// The points at which writing a target can fail, for fault injection.
-enum class WritePoint { Open, Write, Sync, Close, Replace };
-
-// Test seam: asked before each operation on the target; a nonzero result is
-// the error number with which that operation then fails.
-class WriteFaults {
- public:
-  virtual int Inject(WritePoint point) = 0;
-
- protected:
-  ~WriteFaults() = default;
-};
 
 class OutputFile final : public OutputSink {
  public:
   // Longest path handled, terminator included.
   static constexpr size_t kMaxPath = 4096;
 
+  // `faults` is for the tests alone (WriteFaults.h); the programs pass none.
   explicit OutputFile(WriteFaults* faults = nullptr) : faults_(faults) {}
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
