@@ -95,8 +95,9 @@ bool PrepareRun(Bench& b) {
   // triangle.
   // The run's files go to a directory of its own, removed again however
   // the run ends.
-  const std::string parent =
-      ChooseParent(b.options.outDir, 500ull * b.scalingLarge + (1ull << 30), run.memory);
+  const std::string parent = ChooseParent(
+      b.options.outDir, 500ull * static_cast<unsigned long long>(b.scalingLarge) + (1ull << 30),
+      run.memory);
   if (!b.scratch.Create(parent)) {
     std::fprintf(stderr, "ase-bench: cannot make a directory in %s\n", parent.c_str());
     return false;
