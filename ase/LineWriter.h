@@ -27,10 +27,8 @@ class OutputSink {
 // the ending in their place.
 enum class LineEnding { Lf, CrLf };
 
-// The platform's, CR LF on Windows. The one choice of a platform made
-// inside a shared file: the writer's type depends on it, and every program
-// that includes this header (some compiled by hand, as the format-misuse
-// check is) must see it without being told the platform by its build.
+// CR LF on Windows: the one platform choice inside a shared file, for the
+// writer's type is built on it wherever this header is compiled.
 #ifdef _WIN32
 inline constexpr LineEnding kPlatformLineEnding = LineEnding::CrLf;
 #else
