@@ -75,7 +75,8 @@ ExportReport ExportModel(ModelHandle model, OutputSink& sink);
 //    0: the model has no meshes (the user is warned), the user cancelled,
 //       or the file was written; only then is msModel_Destroy called, once,
 //       after the file is closed and in place.
-// `faults` is a test seam for failing the output at chosen points.
+// `faults` is for the tests alone (WriteFaults.h): the host's flow passes
+// none.
 int RunExport(ModelHandle model, ExportUi& ui, WriteFaults* faults = nullptr);
 
 }  // namespace ase

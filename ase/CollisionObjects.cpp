@@ -1,3 +1,4 @@
+#include "GeometryLines.h"
 #include "Sections.h"
 
 namespace ase {
@@ -6,15 +7,13 @@ void WriteCollisionObject(LineWriter& out, MeshHandle mesh, const char* name) {
   WriteObjectOpening(out, name);
   const int vertexCount = msMesh_GetVertexCount(mesh);
   const int triangleCount = msMesh_GetTriangleCount(mesh);
-  out.Format<"\t\t*MESH_NUMVERTEX %d\n">(vertexCount);
-  out.Format<"\t\t*MESH_NUMFACES %d\n">(triangleCount);
+  WriteMeshCounts(out, vertexCount, triangleCount);
 
   out.Format<"\t\t*MESH_VERTEX_LIST {\n">();
   for (int j = 0; j < msMesh_GetVertexCount(mesh); ++j) {
     float position[3] = {};
     msVertex_GetVertex(msMesh_GetVertexAt(mesh, j), position);
-    out.Format<"\t\t\t*MESH_VERTEX %d\t%f\t%f\t%f\n">(j, -double{position[0]}, double{position[2]},
-                                                      double{position[1]});
+    WriteVertexLine(out, j, position);
   }
   out.Format<"\t\t}\n">();
 
@@ -23,10 +22,7 @@ void WriteCollisionObject(LineWriter& out, MeshHandle mesh, const char* name) {
   for (int t = 0; t < msMesh_GetTriangleCount(mesh); ++t) {
     unsigned short corners[3] = {};
     msTriangle_GetVertexIndices(msMesh_GetTriangleAt(mesh, t), corners);
-    out.Format<
-        "\t\t\t*MESH_FACE %d: A: %d B: %d C: %d AB: 1 BC: 1 CA: 0\t *MESH_SMOOTHING %d "
-        "\t*MESH_MTLID "
-        "%d\n">(t, int{corners[0]}, int{corners[1]}, int{corners[2]}, 0, 0);
+    WriteFaceLine(out, t, corners[0], corners[1], corners[2], 0, 0);
   }
   out.Format<"\t\t}\n">();
 
@@ -36,10 +32,7 @@ void WriteCollisionObject(LineWriter& out, MeshHandle mesh, const char* name) {
   VertexNormalLines recent;
   WriteMeshNormals(out, mesh, 0, 0, recent);
   out.Format<"\t\t}\n">();
-  out.Format<"\t}\n">();
-  out.Format<"\t*PROP_MOTIONBLUR 0\n">();
-  out.Format<"\t*PROP_CASTSHADOW 1\n">();
-  out.Format<"\t*PROP_RECVSHADOW 1\n">();
+  WriteObjectProperties(out);
   out.Format<"}\n">();
 }
 

@@ -27,6 +27,8 @@ class OutputSink {
 // the ending in their place.
 enum class LineEnding { Lf, CrLf };
 
+// CR LF on Windows: the one platform choice inside a shared file, for the
+// writer's type is built on it wherever this header is compiled.
 #ifdef _WIN32
 inline constexpr LineEnding kPlatformLineEnding = LineEnding::CrLf;
 #else
@@ -226,8 +228,6 @@ class BasicLineWriter {
   // Writes out what is buffered. Returns true when every byte of the export
   // so far went to the sink.
   bool Flush();
-
-  bool Failed() const { return failed_; }
 
   // Counts a text that was changed before it was written (TextRule.h), so
   // that the export run can tell its caller.

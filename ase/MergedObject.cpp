@@ -1,3 +1,4 @@
+#include "GeometryLines.h"
 #include "Sections.h"
 
 namespace ase {
@@ -23,8 +24,7 @@ void WriteMergedObject(LineWriter& out, ModelHandle model, bool& collisionMeshSe
   const int renderFaceTotal = totals.faces;
 
   WriteObjectOpening(out, nodeName);
-  out.Format<"\t\t*MESH_NUMVERTEX %d\n">(renderVertexTotal);
-  out.Format<"\t\t*MESH_NUMFACES %d\n">(renderFaceTotal);
+  WriteMeshCounts(out, renderVertexTotal, renderFaceTotal);
 
   // Vertex list, positions as (-x, z, y).
   out.Format<"\t\t*MESH_VERTEX_LIST {\n">();
@@ -32,8 +32,7 @@ void WriteMergedObject(LineWriter& out, ModelHandle model, bool& collisionMeshSe
     for (int j = 0; j < msMesh_GetVertexCount(at.mesh); ++j) {
       float position[3] = {};
       msVertex_GetVertex(msMesh_GetVertexAt(at.mesh, j), position);
-      out.Format<"\t\t\t*MESH_VERTEX %d\t%f\t%f\t%f\n">(at.vertexBase + j, -double{position[0]},
-                                                        double{position[2]}, double{position[1]});
+      WriteVertexLine(out, at.vertexBase + j, position);
     }
   });
   out.Format<"\t\t}\n">();
@@ -47,11 +46,8 @@ void WriteMergedObject(LineWriter& out, ModelHandle model, bool& collisionMeshSe
       unsigned short corners[3] = {};
       msTriangle_GetVertexIndices(triangle, corners);
       const unsigned char smoothingGroup = msTriangle_GetSmoothingGroup(triangle);
-      out.Format<
-          "\t\t\t*MESH_FACE %d: A: %d B: %d C: %d AB: 1 BC: 1 CA: 0\t *MESH_SMOOTHING %d "
-          "\t*MESH_MTLID "
-          "%d\n">(at.faceBase + t, corners[0] + at.vertexBase, corners[1] + at.vertexBase,
-                  corners[2] + at.vertexBase, int{smoothingGroup}, materialIndex);
+      WriteFaceLine(out, at.faceBase + t, corners[0] + at.vertexBase, corners[1] + at.vertexBase,
+                    corners[2] + at.vertexBase, int{smoothingGroup}, materialIndex);
     }
   });
   out.Format<"\t\t}\n">();
@@ -60,10 +56,7 @@ void WriteMergedObject(LineWriter& out, ModelHandle model, bool& collisionMeshSe
   WriteColourChannel(out, model, renderVertexTotal, renderFaceTotal);
   WriteNormals(out, model);
 
-  out.Format<"\t}\n">();
-  out.Format<"\t*PROP_MOTIONBLUR 0\n">();
-  out.Format<"\t*PROP_CASTSHADOW 1\n">();
-  out.Format<"\t*PROP_RECVSHADOW 1\n">();
+  WriteObjectProperties(out);
   out.Format<"\t*MATERIAL_REF 0\n">();
   out.Format<"}\n">();
 }

@@ -16,27 +16,16 @@
 #include <cstddef>
 
 #include "LineWriter.h"
+#include "WriteFaults.h"
 
 namespace ase {
-
-// The points at which writing a target can fail, for fault injection.
-enum class WritePoint { Open, Write, Sync, Close, Replace };
-
-// Test seam: asked before each operation on the target; a nonzero result is
-// the error number with which that operation then fails.
-class WriteFaults {
- public:
-  virtual int Inject(WritePoint point) = 0;
-
- protected:
-  ~WriteFaults() = default;
-};
 
 class OutputFile final : public OutputSink {
  public:
   // Longest path handled, terminator included.
   static constexpr size_t kMaxPath = 4096;
 
+  // `faults` is for the tests alone (WriteFaults.h); the programs pass none.
   explicit OutputFile(WriteFaults* faults = nullptr) : faults_(faults) {}
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
@@ -118,13 +107,14 @@ class OutputFile final : public OutputSink {
 
   WriteFaults* faults_;
   void (*whenReplaced_)() = nullptr;
-#ifdef _WIN32
-  // Fails with the system's own text for the Windows error `code`.
+  // Windows only (OutputFileWindows.cpp): fails with the system's own text
+  // for the Windows error `code`.
   bool FailWithSystemError(unsigned long code);
-  void* file_ = nullptr;  // the file's HANDLE, written directly: the writer buffers
-#else
-  int fd_ = -1;  // written directly: no stdio stream, nothing on the heap
-#endif
+  // The open file, written directly (the writer buffers; no stdio stream,
+  // nothing on the heap): a descriptor on POSIX, a HANDLE on Windows. Each
+  // platform's file uses its own and leaves the other as it is.
+  int fd_ = -1;
+  void* file_ = nullptr;
   bool direct_ = false;   // writing the target itself, not a temporary file
   bool unnamed_ = false;  // the temporary file has no name yet (POSIX's O_TMPFILE)
   bool newName_ = false;  // opened by OpenNew: the target's name is taken, never replaced
@@ -134,13 +124,11 @@ class OutputFile final : public OutputSink {
   char reason_[160] = "";
 };
 
-#ifdef _WIN32
-// Deletes the temporary file that an OutputFile of this process is writing,
-// if there is one, leaving its target as it was. Safe to call from another
-// thread (a console control handler) while the writing goes on, which then
-// fails.
+// Windows only (OutputFileWindows.cpp): deletes the temporary file that an
+// OutputFile of this process is writing, if there is one, leaving its target
+// as it was. Safe to call from another thread (a console control handler)
+// while the writing goes on, which then fails.
 void DiscardPendingTemporary();
-#endif
 
 }  // namespace ase
 

@@ -106,7 +106,8 @@ void DiscardPendingTemporary() {
 }
 
 bool OutputFile::FailWithSystemError(unsigned long code) {
-  if (kCLibraryReasons && ErrnoOfWindowsError(code) != 0) return Fail(ErrnoOfWindowsError(code));
+  if (kCLibraryReasons && common::ErrnoOfWindowsError(code) != 0)
+    return Fail(common::ErrnoOfWindowsError(code));
   char text[sizeof reason_] = "";
   const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                  nullptr, code, 0, text, sizeof text, nullptr);

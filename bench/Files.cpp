@@ -1,11 +1,5 @@
 #include "Files.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -92,11 +86,7 @@ ScratchDirectory::~ScratchDirectory() {
 bool ScratchDirectory::Create(const std::string& parent) {
   std::error_code error;
   std::filesystem::create_directories(parent, error);
-#ifdef _WIN32
-  const unsigned long id = GetCurrentProcessId();
-#else
-  const unsigned long id = static_cast<unsigned long>(getpid());
-#endif
+  const unsigned long id = ProcessId();
   const std::filesystem::path dir =
       std::filesystem::path(parent) / ("ase-bench-" + std::to_string(id));
   if (!std::filesystem::create_directory(dir, error)) return false;

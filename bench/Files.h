@@ -38,6 +38,10 @@ class ScratchDirectory {
   const std::string& Path() const { return path_; }
 
  private:
+  // This process's id, which names the directory (ScratchPosix.cpp,
+  // ScratchWindows.cpp).
+  static unsigned long ProcessId();
+
   std::string path_;
 };
 

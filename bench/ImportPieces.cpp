@@ -19,6 +19,7 @@
 
 #include "AssimpScene.h"
 #include "CollisionName.h"
+#include "LibrarySettings.h"
 #include "SceneImport.h"
 #include "WindowsHalf.h"
 
@@ -312,9 +313,13 @@ int MeasuredMain(int argc, char** argv) {
 }
 
 bool TimeLibraryRead(const std::string& path, Sample& sample, std::string& error) {
-  sceneimport::LibraryOnlyRead library;
+  // One ReadFile call with the import's post-processing: the library's part
+  // of ImportSceneFile alone. The scene goes with the importer, untimed.
+  Assimp::Importer importer;
   bool read = false;
-  sample = Measure([&] { read = library.Read(path, error); });
+  sample =
+      Measure([&] { read = importer.ReadFile(path, sceneimport::kPostProcessing) != nullptr; });
+  if (!read) error = sceneimport::LibraryError(importer);
   return read;
 }
 

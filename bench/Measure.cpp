@@ -1,49 +1,11 @@
+// What timing does alike on every platform: medians and the interleaved
+// rounds; the clocks are one file per platform (MeasurePosix.cpp,
+// MeasureWindows.cpp).
 #include "Measure.h"
 
 #include <algorithm>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/resource.h>
-#include <time.h>
-#endif
-
 namespace bench {
-
-#ifdef _WIN32
-
-Sample ReadClocks() {
-  LARGE_INTEGER counter;
-  LARGE_INTEGER frequency;
-  QueryPerformanceCounter(&counter);
-  QueryPerformanceFrequency(&frequency);
-  FILETIME created, exited, kernel, user;
-  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-  const auto seconds = [](const FILETIME& t) {  // in units of 100 ns
-    return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) |
-                               t.dwLowDateTime) *
-           1e-7;
-  };
-  return Sample{static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart),
-                seconds(kernel) + seconds(user), seconds(kernel)};
-}
-
-#else
-
-Sample ReadClocks() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-  };
-  return Sample{static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9,
-                seconds(usage.ru_utime) + seconds(usage.ru_stime), seconds(usage.ru_stime)};
-}
-
-#endif
 
 double Median(std::vector<double> values) {
   if (values.empty()) return 0.0;

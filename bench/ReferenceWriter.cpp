@@ -1,3 +1,10 @@
+// The benchmark's yardstick: the whole ASE layout written a second time, on
+// purpose, the plain way (one fprintf per line, the C library's number
+// formatting), so that the export's speed has something to be set against.
+// It is not the export and shares none of its writers; a change to the
+// file's layout is made here too. BenchSmoke's tests keep the two from
+// drifting apart: on the benchmark's models, on samples/sample.json and on
+// the golden fixtures this file's bytes are the export's.
 #include "ReferenceWriter.h"
 
 #include <cstdio>

@@ -23,11 +23,7 @@ target_compile_definitions(asecore PRIVATE ASE_OUTPUT_FOR_COMMAND=1)
 
 add_subdirectory(common)
 
-add_library(memhost STATIC memhost/MemModel.cpp memhost/ModelDescription.cpp memhost/Placement.cpp
-                           memhost/TextsToFit.cpp)
-target_include_directories(memhost PUBLIC memhost host)
-# The loader tells render meshes from collision meshes by the export's test.
-target_link_libraries(memhost PUBLIC common PRIVATE asecollisionname nlohmann_json::nlohmann_json)
+add_subdirectory(memhost)
 
 add_subdirectory(import)
 add_subdirectory(collision)

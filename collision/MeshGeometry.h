@@ -1,7 +1,7 @@
 // The one place where the collision code reads an in-memory model: the
 // render meshes' names and positions, and the collision meshes' names,
 // shapes, positions and triangles, told apart and named by the export's own
-// rules (ase/CollisionName.h, ReadMeshName). The checks and the builders
+// rules (common/CollisionName.h, ReadMeshName). The checks and the builders
 // work on what this returns and read the model no other way.
 #ifndef COLLISION_MESH_GEOMETRY_H
 #define COLLISION_MESH_GEOMETRY_H

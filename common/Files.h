@@ -35,6 +35,12 @@ enum class FileKind { kMissing, kRegular, kDirectory, kOther };
 // looked at.
 FileKind KindOf(const std::string& path, unsigned long long& size);
 
+// What the open stream `file` reads, as KindOf says it: kRegular and its
+// size for a file on a disk, kOther for a pipe, a terminal or a device,
+// kMissing when it cannot be looked at. Looks at what was opened, so that
+// nothing put in the path's place since is seen instead.
+FileKind KindOfOpen(std::FILE* file, unsigned long long& size);
+
 // What `path` itself names, a link not followed: kOther, with `isLink`
 // set, for a symbolic link, and on Windows for a junction or any other
 // reparse point too (the folder walk of -r follows none to a folder).

@@ -31,6 +31,16 @@ FileKind KindOf(const std::string& path, unsigned long long& size) {
   return FileKind::kRegular;
 }
 
+FileKind KindOfOpen(std::FILE* file, unsigned long long& size) {
+  size = 0;
+  struct stat status;
+  if (fstat(fileno(file), &status) != 0) return FileKind::kMissing;
+  if (S_ISDIR(status.st_mode)) return FileKind::kDirectory;
+  if (!S_ISREG(status.st_mode)) return FileKind::kOther;
+  size = status.st_size > 0 ? static_cast<unsigned long long>(status.st_size) : 0;
+  return FileKind::kRegular;
+}
+
 FileKind KindOfEntry(const std::string& path, bool& isLink) {
   isLink = false;
   struct stat status;

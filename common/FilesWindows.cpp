@@ -37,7 +37,7 @@ std::wstring FullPath(const std::wstring& path) {
 // The C library's error number for the Windows error `error`, by the one
 // table (WindowsErrors.h); EIO where it has none.
 int ErrnoOf(DWORD error) {
-  const int number = ase::ErrnoOfWindowsError(error);
+  const int number = ErrnoOfWindowsError(error);
   return number != 0 ? number : EIO;
 }
 
@@ -171,6 +171,20 @@ FileKind KindOf(const std::string& path, unsigned long long& size) {
   if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return FileKind::kDirectory;
   if (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) return FileKind::kOther;
   size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return FileKind::kRegular;
+}
+
+FileKind KindOfOpen(std::FILE* file, unsigned long long& size) {
+  size = 0;
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  if (handle == INVALID_HANDLE_VALUE) return FileKind::kMissing;
+  if (GetFileType(handle) != FILE_TYPE_DISK) return FileKind::kOther;
+  LARGE_INTEGER length;
+  if (!GetFileSizeEx(handle, &length)) {
+    errno = ErrnoOf(GetLastError());
+    return FileKind::kMissing;
+  }
+  size = length.QuadPart > 0 ? static_cast<unsigned long long>(length.QuadPart) : 0;
   return FileKind::kRegular;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ReadStream.h"
 #include "RootedFiles.h"
 
 namespace sceneimport {
@@ -158,41 +159,6 @@ bool FolderInside(int folder, const std::vector<RootedFiles::Identity>& roots) {
   }
   return false;
 }
-
-// A file opened for reading, as the library reads it.
-class ReadStream final : public Assimp::IOStream {
- public:
-  explicit ReadStream(std::FILE* file) : file_(file) {}
-  ~ReadStream() override { std::fclose(file_); }
-  ReadStream(const ReadStream&) = delete;
-  ReadStream& operator=(const ReadStream&) = delete;
-
-  size_t Read(void* buffer, size_t size, size_t count) override {
-    return size == 0 || count == 0 ? 0 : std::fread(buffer, size, count, file_);
-  }
-  size_t Write(const void*, size_t, size_t) override { return 0; }
-  aiReturn Seek(size_t offset, aiOrigin origin) override {
-    const int whence = origin == aiOrigin_CUR   ? SEEK_CUR
-                       : origin == aiOrigin_END ? SEEK_END
-                                                : SEEK_SET;
-    return fseeko(file_, static_cast<off_t>(offset), whence) == 0 ? aiReturn_SUCCESS
-                                                                  : aiReturn_FAILURE;
-  }
-  size_t Tell() const override {
-    const off_t at = ftello(file_);
-    return at < 0 ? 0 : static_cast<size_t>(at);
-  }
-  size_t FileSize() const override {
-    struct stat status;
-    return fstat(fileno(file_), &status) == 0 && status.st_size > 0
-               ? static_cast<size_t>(status.st_size)
-               : 0;
-  }
-  void Flush() override {}
-
- private:
-  std::FILE* file_;
-};
 
 }  // namespace
 

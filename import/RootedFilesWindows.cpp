@@ -12,6 +12,7 @@
 
 #include "Files.h"
 #include "PathNames.h"
+#include "ReadStream.h"
 #include "RootedFiles.h"
 #include "WidePaths.h"
 
@@ -30,42 +31,6 @@ bool Inside(const std::string& resolved, const std::string& root) {
   }
   return resolved.size() == root.size() || root.back() == '\\' || resolved[root.size()] == '\\';
 }
-
-// A file opened for reading, as the library reads it.
-class ReadStream final : public Assimp::IOStream {
- public:
-  explicit ReadStream(std::FILE* file) : file_(file) {}
-  ~ReadStream() override { std::fclose(file_); }
-  ReadStream(const ReadStream&) = delete;
-  ReadStream& operator=(const ReadStream&) = delete;
-
-  size_t Read(void* buffer, size_t size, size_t count) override {
-    return size == 0 || count == 0 ? 0 : std::fread(buffer, size, count, file_);
-  }
-  size_t Write(const void*, size_t, size_t) override { return 0; }
-  aiReturn Seek(size_t offset, aiOrigin origin) override {
-    const int whence = origin == aiOrigin_CUR   ? SEEK_CUR
-                       : origin == aiOrigin_END ? SEEK_END
-                                                : SEEK_SET;
-    return _fseeki64(file_, static_cast<long long>(offset), whence) == 0 ? aiReturn_SUCCESS
-                                                                         : aiReturn_FAILURE;
-  }
-  size_t Tell() const override {
-    const long long at = _ftelli64(file_);
-    return at < 0 ? 0 : static_cast<size_t>(at);
-  }
-  size_t FileSize() const override {
-    const long long at = _ftelli64(file_);
-    if (at < 0 || _fseeki64(file_, 0, SEEK_END) != 0) return 0;
-    const long long size = _ftelli64(file_);
-    _fseeki64(file_, at, SEEK_SET);
-    return size < 0 ? 0 : static_cast<size_t>(size);
-  }
-  void Flush() override {}
-
- private:
-  std::FILE* file_;
-};
 
 // `path` (a system path) with '\\' and without the "\\?\" prefix, and
 // without a trailing '\\' but for a drive's root.

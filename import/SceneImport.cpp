@@ -20,6 +20,7 @@
 
 #include "CollisionName.h"
 #include "Files.h"
+#include "LibrarySettings.h"
 #include "Materials.h"
 #include "MemModel.h"
 #include "MeshConversion.h"
@@ -33,24 +34,6 @@
 
 namespace sceneimport {
 namespace {
-
-// What the library does to a scene once the parts the export never reads
-// are gone (see DropUnusedParts). Joining the corners the host holds alike
-// and cutting meshes into pieces it can number are the import's own steps
-// (PrepareMesh), in one pass over each mesh.
-const unsigned kPostProcessing =
-    // The scene is checked for broken indices and counts before anything
-    // here reads it. The library runs this check first, before the steps
-    // below.
-    aiProcess_ValidateDataStructure |
-    // The host holds triangles only: polygons become triangles.
-    aiProcess_Triangulate |
-    // Points and lines go into meshes of their own, which the conversion
-    // drops and counts.
-    // A mesh without normals keeps none here: its smoothing groups, and
-    // then its normals, come from the angles between its faces
-    // (AssignSmoothingGroups).
-    aiProcess_SortByPType;
 
 // Passes the library's progress on; the library owns it once set.
 class ProgressRelay final : public Assimp::ProgressHandler {
@@ -88,23 +71,6 @@ class NoFiles final : public Assimp::IOSystem {
   Assimp::IOStream* Open(const char*, const char*) override { return nullptr; }
   void Close(Assimp::IOStream* stream) override { delete stream; }
 };
-
-// The library's message on one line, without trailing blanks.
-std::string OneLine(const char* message) {
-  std::string line = message != nullptr ? message : "";
-  while (!line.empty() && (line.back() == ' ' || line.back() == '\n' || line.back() == '\r' ||
-                           line.back() == '\t')) {
-    line.pop_back();
-  }
-  // Its control characters shown as escapes: the message quotes the file.
-  return line.empty() ? "the file could not be read" : common::ShownText(line);
-}
-
-std::string LibraryError(const Assimp::Importer& importer) {
-  const std::string error = OneLine(importer.GetErrorString());
-  // The library catches its own allocation failures and reports them so.
-  return error == "std::bad_alloc" ? "out of memory" : error;
-}
 
 std::string LowerCase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -299,20 +265,6 @@ ModelHandle ImportSceneBuffer(const void* data, size_t size, const char* formatH
     error = OneLine(e.what());
   }
   return nullptr;
-}
-
-struct LibraryOnlyRead::Library {
-  Assimp::Importer importer;
-};
-
-LibraryOnlyRead::LibraryOnlyRead() : library_(new Library) {}
-
-LibraryOnlyRead::~LibraryOnlyRead() { delete library_; }
-
-bool LibraryOnlyRead::Read(const std::string& path, std::string& error) {
-  if (library_->importer.ReadFile(path, kPostProcessing) != nullptr) return true;
-  error = LibraryError(library_->importer);
-  return false;
 }
 
 std::vector<std::string> ReadableExtensions() {

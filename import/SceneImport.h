@@ -116,24 +116,6 @@ ModelHandle ImportSceneBuffer(const void* data, size_t size, const char* formatH
                               ImportProgress* progress = nullptr,
                               const CreaseRule& crease = CreaseRule());
 
-// The library's part of ImportSceneFile alone, for the benchmark to set
-// against the whole import: an importer with ImportSceneFile's settings.
-class LibraryOnlyRead {
- public:
-  LibraryOnlyRead();
-  ~LibraryOnlyRead();  // frees the scene read
-  LibraryOnlyRead(const LibraryOnlyRead&) = delete;
-  LibraryOnlyRead& operator=(const LibraryOnlyRead&) = delete;
-
-  // Reads `path` with ImportSceneFile's post-processing, in one ReadFile
-  // call. False, with the library's message in `error`, when it cannot.
-  bool Read(const std::string& path, std::string& error);
-
- private:
-  struct Library;
-  Library* library_;
-};
-
 // The file name extensions the library reads, lower case, without dots,
 // sorted.
 std::vector<std::string> ReadableExtensions();

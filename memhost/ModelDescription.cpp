@@ -1,7 +1,5 @@
 #include "ModelDescription.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -373,9 +371,9 @@ ModelHandle LoadModelDescription(const std::string& path, std::string& error,
   }
   // Refused by its size before anything is read; the count below also
   // catches a file that grows while it is read.
-  struct stat status;
-  if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) &&
-      status.st_size > kMaxFileSize) {
+  unsigned long long size = 0;
+  if (common::KindOfOpen(file, size) == common::FileKind::kRegular &&
+      size > static_cast<unsigned long long>(kMaxFileSize)) {
     std::fclose(file);
     error = "larger than " + std::to_string(kMaxFileSize >> 20) + " MiB";
     return nullptr;

@@ -235,7 +235,6 @@ TEST(LineWriter, FailedWriteIsSticky) {
   ase::LineWriter writer(sink);
   for (int i = 0; i < 100000; ++i)
     writer.Format<"\t\t\t*MESH_TVERT %d\t%f\t%f\t0.0000\n">(i, 0.25, 0.75);
-  EXPECT_TRUE(writer.Failed());
   EXPECT_FALSE(writer.Flush());
   EXPECT_EQ(sink.writes, 2);
   EXPECT_EQ(sink.chunks.size(), 1u);

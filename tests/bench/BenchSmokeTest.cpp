@@ -12,6 +12,7 @@
 #include "BenchModel.h"
 #include "ExportToFile.h"
 #include "Files.h"
+#include "ModelDescription.h"
 #include "ReferenceWriter.h"
 #include "support/TestSupport.h"
 
@@ -84,6 +85,38 @@ TEST(BenchSmoke, ExportMatchesReferenceAndAllocatesNothing) {
     EXPECT_TRUE(bench::FilesIdentical(exported.c_str(), reference.c_str(), difference))
         << difference;
     EXPECT_GT(bench::FileSize(exported.c_str()), 1000);
+    std::remove(exported.c_str());
+    std::remove(reference.c_str());
+  }
+}
+
+// The reference writer writes the whole layout a second time, apart from
+// the export: on the sample and on models of every kind of section (no
+// material, several, bones and edges, collision objects only, a road of
+// textured pieces) its file is the export's, byte for byte.
+TEST(BenchSmoke, ReferenceMatchesTheExportOnTheSampleAndFixtures) {
+  const char* descriptions[] = {
+      "samples/sample.json",
+      "tests/golden/no_materials.json",
+      "tests/golden/three_materials.json",
+      "tests/golden/bones_and_edges.json",
+      "tests/golden/all_collision.json",
+      "tests/golden/road.json",
+  };
+  for (const char* description : descriptions) {
+    SCOPED_TRACE(description);
+    std::string error;
+    ModelHandle model =
+        memhost::LoadModelDescription(std::string(SOURCE_DIR) + "/" + description, error, nullptr);
+    ASSERT_NE(model, nullptr) << error;
+    const std::string exported = OutputPath("fixture.ase");
+    const std::string reference = OutputPath("fixture-ref.ase");
+    ASSERT_TRUE(bench::WriteReferenceAse(model, reference.c_str()));
+    const bench::ExportResult result = bench::ExportToFile(model, exported.c_str());
+    msModel_Destroy(model);
+    ASSERT_TRUE(result.written);
+    std::string difference;
+    EXPECT_TRUE(bench::FilesIdentical(exported, reference, difference)) << difference;
     std::remove(exported.c_str());
     std::remove(reference.c_str());
   }

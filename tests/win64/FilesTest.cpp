@@ -248,7 +248,7 @@ void ErrorNumbersOfWindowsErrors() {
       {ERROR_GEN_FAILURE, 0},
   };
   for (const Case& c : cases) {
-    Check(ase::ErrnoOfWindowsError(c.code) == c.number,
+    Check(common::ErrnoOfWindowsError(c.code) == c.number,
           "Windows error " + std::to_string(c.code) + " is errno " + std::to_string(c.number));
   }
 }

@@ -65,6 +65,7 @@ testCase=$1
 work=$ASE_TEST_DIR/$testCase
 
 . "$ASE_SOURCE_DIR/tests/support/script-test.sh"
+. "$ASE_SOURCE_DIR/tests/support/wine-test.sh"
 
 fail() {
   printf "FAILED: %s\n" "$*"
@@ -75,59 +76,14 @@ fail() {
 # wherever the cross compiler is installed); a plain build does not make
 # them. Then the test is skipped, unless ASE_REQUIRE_WIN64 is 1.
 need_programs() {
-  need x86_64-w64-mingw32-g++-posix
-  for file in "$@"; do
-    [ -f "$file" ] && continue
-    [ "${ASE_REQUIRE_WIN64:-}" = 1 ] && fail "$file is missing: build it with make win-command"
-    skip "$file is not built (make win-command builds it)"
-  done
-}
-
-xvfbPid=""
-
-cleanup() {
-  [ -n "$xvfbPid" ] && kill "$xvfbPid" 2>/dev/null
-  if command -v wineserver >/dev/null 2>&1; then
-    timeout 60 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null
-  fi
-}
-
-# A quiet Wine with a 64-bit prefix of its own, made on first use.
-prepare_wine() {
-  need wine wineserver timeout
-  [ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null 2>&1 || skip "wine64 is not installed"
-  export WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml="
-  unset DISPLAY
-  trap cleanup EXIT
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "Making the Wine prefix $WINEPREFIX"
-    timeout 600 wineboot -i >"$ASE_TEST_DIR/wineboot.log" 2>&1 ||
-      fail "wineboot failed (see $ASE_TEST_DIR/wineboot.log)"
-    timeout 120 wineserver -w
-  fi
-}
-
-# An X display of its own for Wine's console windows.
-start_display() {
-  need Xvfb
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-  xvfbPid=$!
-  tries=0
-  until [ -s "$work/display" ]; do
-    tries=$((tries + 1))
-    [ $tries -le 300 ] || fail "Xvfb did not start (see $work/xvfb.log)"
-    sleep 0.1
-  done
-  DISPLAY=:$(head -n 1 "$work/display")
-  export DISPLAY
+  need_cross_built x86_64-w64-mingw32-g++-posix ASE_REQUIRE_WIN64 win-command "$@"
 }
 
 case $testCase in
   files)
     program=$ASE_WIN64_DIR/tests/win64/files_tests.exe
     need_programs "$program"
-    prepare_wine
+    prepare_wine win64
     # The scratch directory's own name is Cyrillic and CJK, so the program
     # sees it only through the wide command line.
     scratch="$work/scratch-тест-目录"
@@ -154,7 +110,7 @@ case $testCase in
   command)
     program=$ASE_WIN64_DIR/ase-export.exe
     need_programs "$program"
-    prepare_wine
+    prepare_wine win64
     # Left out: the tests of cli/ itself rather than of the program (the path
     # rules, whose fault a stop is), the unreadable file (POSIX file modes and users), the progress
     # lines on a POSIX pseudo-terminal, the targets that are POSIX descriptors,
@@ -170,7 +126,7 @@ case $testCase in
   wildcards)
     program=$ASE_WIN64_DIR/ase-export.exe
     need_programs "$program"
-    prepare_wine
+    prepare_wine win64
     rm -rf "$work"
     mkdir -p "$work/models"
     for name in a b c d; do cp "$ASE_SOURCE_DIR/samples/sample.json" "$work/models/$name.json"; done
@@ -210,7 +166,7 @@ ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err
   handed)
     program=$ASE_WIN64_DIR/ase-export.exe
     need_programs "$program"
-    prepare_wine
+    prepare_wine win64
     rm -rf "$work"
     mkdir -p "$work/lib" "$work/many" "$work/out"
     for name in a b c; do cp "$ASE_SOURCE_DIR/samples/sample.json" "$work/lib/$name.json"; done
@@ -236,7 +192,7 @@ ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err
   prefixed)
     program=$ASE_WIN64_DIR/ase-export.exe
     need_programs "$program"
-    prepare_wine
+    prepare_wine win64
     rm -rf "$work"
     mkdir -p "$work/lib/sub" "$work/o3" "$work/tex" "$work/bad/sub"
     cp "$ASE_SOURCE_DIR/samples/sample.json" "$work/lib/a.json"
@@ -297,7 +253,7 @@ ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err
     ;;
   killed)
     need_programs "$ASE_WIN64_DIR/ase-export.exe"
-    prepare_wine
+    prepare_wine win64
     need winepath pgrep
     rm -rf "$work"
     mkdir -p "$work/in" "$work/out"
@@ -347,7 +303,7 @@ ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err
   preview)
     program=$ASE_WIN64_DIR/ase-export.exe
     need_programs "$program"
-    prepare_wine
+    prepare_wine win64
     rm -rf "$work"
     mkdir -p "$work"
     cp "$ASE_SOURCE_DIR/samples/sample.json" "$work/sample.json"
@@ -369,7 +325,7 @@ ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err
     program=$ASE_WIN64_DIR/ase-export.exe
     reader=$ASE_WIN64_DIR/tests/win64/console_reader.exe
     need_programs "$program" "$reader"
-    prepare_wine
+    prepare_wine win64
     rm -rf "$work"
     mkdir -p "$work/models"
     start_display
@@ -405,7 +361,7 @@ ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err
     program=$ASE_WIN64_DIR/ase-export.exe
     reader=$ASE_WIN64_DIR/tests/win64/console_reader.exe
     need_programs "$program" "$reader"
-    prepare_wine
+    prepare_wine win64
     rm -rf "$work"
     mkdir -p "$work/models" "$work/out"
     start_display
@@ -455,7 +411,7 @@ ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err
     mkdir -p "$work/models/folder"
     # A prefix of its own, so that what the installer does shows alone.
     WINEPREFIX=$work/wineprefix
-    prepare_wine
+    prepare_wine win64
     need msiinfo
     # The Start menu's links make no menu entries of this machine's desktop.
     export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
@@ -543,7 +499,7 @@ ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err
     program=$ASE_WIN64_DIR/ase-export.exe
     need_programs "$program"
     need perl
-    prepare_wine
+    prepare_wine win64
     rm -rf "$work"
     mkdir -p "$work"
     # The angle codes on which glibc's and mingw-w64's sinf or cosf differ
@@ -566,7 +522,7 @@ ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err
       [ "${ASE_REQUIRE_WIN64:-}" = 1 ] && fail "$model is missing (assimp-testmodels)"
       skip "$model is missing (assimp-testmodels)"
     fi
-    prepare_wine
+    prepare_wine win64
     rm -rf "$work"
     mkdir -p "$work"
     "$ASE_EXPORT" "$model" -o "$work/linux.ase" || fail "the Linux command failed"
@@ -579,7 +535,7 @@ ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err
     program=$ASE_WIN64_DIR/ase-export.exe
     need_programs "$program"
     [ -n "${ASE_BENCH:-}" ] || skip "ase-bench is not built (it needs libassimp-dev)"
-    prepare_wine
+    prepare_wine win64
     rm -rf "$work"
     mkdir -p "$work"
     timeout 600 "$ASE_BENCH" --smoke --out-dir "$work" --windows-command "$program" \
@@ -624,7 +580,7 @@ ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err
     # its folder through NTDLL: all Windows' own.
     [ "$imports" = "ADVAPI32.DLL GDI32.DLL KERNEL32.DLL MSVCRT.DLL NTDLL.DLL SHELL32.DLL USER32.DLL " ] ||
       fail "it imports $imports"
-    prepare_wine
+    prepare_wine win64
     "$ASE_EXPORT" "$ASE_SOURCE_DIR/samples/sample.json" -o "$work/linux.ase" ||
       fail "the Linux command failed"
     cp "$ASE_SOURCE_DIR/samples/sample.json" "$work/sample.json"

@@ -28,10 +28,9 @@ testHost=$ASE_WIN32_DIR/tests/windows/testhost.exe
 work=$ASE_TEST_DIR/$testCase
 dialogTitle="Export ASE format for Kestrow Static Mesh by Quenlin"
 messageCaption="ASE for Kestrow Exporter"
-xvfbPid=""
-hostPid=""
 
 . "$ASE_SOURCE_DIR/tests/support/script-test.sh"
+. "$ASE_SOURCE_DIR/tests/support/wine-test.sh"
 
 fail() {
   echo "FAILED: $*"
@@ -46,49 +45,7 @@ fail() {
 # build of this tree does not make them: then the test is skipped, unless
 # ASE_REQUIRE_MODULE is 1 (`make check` sets it once it has made them).
 need_module() {
-  need i686-w64-mingw32-g++
-  for file in "$@"; do
-    [ -f "$file" ] && continue
-    [ "${ASE_REQUIRE_MODULE:-}" = 1 ] && fail "$file is missing: build it with make dll"
-    skip "$file is not built (make dll builds it)"
-  done
-}
-
-cleanup() {
-  [ -n "$hostPid" ] && kill "$hostPid" 2>/dev/null
-  if [ -n "${WINEPREFIX:-}" ] && command -v wineserver >/dev/null 2>&1; then
-    timeout 60 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null
-  fi
-  [ -n "$xvfbPid" ] && kill "$xvfbPid" 2>/dev/null
-}
-
-# A quiet Wine with a 32-bit prefix of its own, made on first use.
-prepare_wine() {
-  need wine wineserver timeout
-  export WINEDEBUG=-all WINEARCH=win32 WINEDLLOVERRIDES="mscoree,mshtml="
-  unset DISPLAY
-  trap cleanup EXIT
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "Making the Wine prefix $WINEPREFIX"
-    timeout 600 wineboot -i >"$ASE_TEST_DIR/wineboot.log" 2>&1 ||
-      fail "wineboot failed (see $ASE_TEST_DIR/wineboot.log)"
-    timeout 120 wineserver -w
-  fi
-}
-
-start_display() {
-  need Xvfb xdotool
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-  xvfbPid=$!
-  tries=0
-  until [ -s "$work/display" ]; do
-    tries=$((tries + 1))
-    [ $tries -le 300 ] || fail "Xvfb did not start (see $work/xvfb.log)"
-    sleep 0.1
-  done
-  DISPLAY=:$(head -n 1 "$work/display")
-  export DISPLAY
+  need_cross_built i686-w64-mingw32-g++ ASE_REQUIRE_MODULE dll "$@"
 }
 
 # Runs one export of the model description $1 in the test host, in the
@@ -176,7 +133,7 @@ module_imports)
 
 slots)
   need_module "$dll" "$testHost"
-  prepare_wine
+  prepare_wine win32
   (cd "$work" && timeout 120 wine "$testHost" slots "$dll") >"$work/host.out" 2>"$work/host.err"
   status=$?
   cat "$work/host.out"
@@ -186,7 +143,7 @@ slots)
 user_interface)
   uiTests=$ASE_WIN32_DIR/tests/windows/windows_ui_tests.exe
   need_module "$uiTests"
-  prepare_wine
+  prepare_wine win32
   (cd "$work" && timeout 120 wine "$uiTests") >"$work/host.out" 2>"$work/host.err"
   status=$?
   cat "$work/host.out"
@@ -196,7 +153,7 @@ user_interface)
 output_file)
   fileTests=$ASE_WIN32_DIR/tests/windows/output_file_tests.exe
   need_module "$fileTests"
-  prepare_wine
+  prepare_wine win32
   mkdir "$work/out"
   (cd "$work" && timeout 120 wine "$fileTests" "$(windows_path "$work/out")") \
     >"$work/host.out" 2>"$work/host.err"
@@ -208,7 +165,7 @@ output_file)
 number_format)
   numberTests=$ASE_WIN32_DIR/numbers/number_tests.exe
   need_module "$numberTests"
-  prepare_wine
+  prepare_wine win32
   (cd "$work" && timeout 300 wine "$numberTests") >"$work/host.out" 2>"$work/host.err"
   status=$?
   tail -n 3 "$work/host.out"
@@ -217,8 +174,8 @@ number_format)
 
 save_dialog)
   need_module "$dll" "$testHost"
-  prepare_wine
-  start_display
+  prepare_wine win32
+  start_display xdotool
   model=$ASE_SOURCE_DIR/samples/sample.json
   "$ASE_EXPORT" "$model" -o "$work/linux.ase" || fail "ase-export failed"
   sed 's/$/\r/' "$work/linux.ase" >"$work/expected.ase"
@@ -240,8 +197,8 @@ save_dialog)
 
 cancel_dialog)
   need_module "$dll" "$testHost"
-  prepare_wine
-  start_display
+  prepare_wine win32
+  start_display xdotool
   mkdir "$work/out"
   start_export "$ASE_SOURCE_DIR/samples/sample.json"
   wait_for_line "window $dialogTitle"
@@ -255,8 +212,8 @@ cancel_dialog)
 
 empty_model_warning)
   need_module "$dll" "$testHost"
-  prepare_wine
-  start_display
+  prepare_wine win32
+  start_display xdotool
   start_export "$ASE_SOURCE_DIR/tests/windows/empty.json"
   wait_for_line "window $messageCaption"
   wait_for_line "text The model is empty!  Nothing exported!"
@@ -271,7 +228,7 @@ empty_model_warning)
 version_resource)
   versionInfo=$ASE_WIN32_DIR/tests/windows/versioninfo.exe
   need_module "$dll" "$versionInfo"
-  prepare_wine
+  prepare_wine win32
   (cd "$work" && timeout 120 wine "$versionInfo" "$(windows_path "$dll")") \
     >"$work/host.out" 2>"$work/host.err"
   status=$?
@@ -296,7 +253,7 @@ EOF
 bench_smoke)
   benchWin=$ASE_WIN32_DIR/bench/ase-bench-win.exe
   need_module "$dll" "$benchWin" "$ASE_BENCH"
-  prepare_wine
+  prepare_wine win32
   mkdir "$work/out"
   (cd "$work" && timeout 300 wine "$benchWin" --smoke "$(windows_path "$dll")" \
     "$(windows_path "$work/out")") >"$work/host.out" 2>"$work/host.err"

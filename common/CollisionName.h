@@ -1,9 +1,11 @@
 // Which meshes are collision shapes, and of which shape. The one test, used
-// by the export to keep them out of the merged object, by the import to
-// leave their smoothing alone and by the collision code to check and name
-// the shapes it meets and makes.
-#ifndef ASE_COLLISION_NAME_H
-#define ASE_COLLISION_NAME_H
+// by the export to keep them out of the merged object, by the model
+// description loader and the import to leave their smoothing alone and by
+// the collision code to check and name the shapes it meets and makes. Its
+// own small library (collisionname), needing nothing, below all of them;
+// in namespace ase, for the names are those the ASE file's readers know.
+#ifndef COMMON_COLLISION_NAME_H
+#define COMMON_COLLISION_NAME_H
 
 namespace ase {
 
@@ -25,4 +27,4 @@ bool IsCollisionMeshName(const char* name);
 
 }  // namespace ase
 
-#endif  // ASE_COLLISION_NAME_H
+#endif  // COMMON_COLLISION_NAME_H

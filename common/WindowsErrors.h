@@ -3,15 +3,15 @@
 // (common/FilesWindows.cpp), so that a failure is worded alike wherever it
 // happens. It needs nothing but the system's headers, and so sits below
 // both.
-#ifndef ASE_WINDOWS_ERRORS_H
-#define ASE_WINDOWS_ERRORS_H
+#ifndef COMMON_WINDOWS_ERRORS_H
+#define COMMON_WINDOWS_ERRORS_H
 
-namespace ase {
+namespace common {
 
 // The errno value that says what the Windows error `code` (GetLastError's)
 // says, or 0 when none does.
 int ErrnoOfWindowsError(unsigned long code);
 
-}  // namespace ase
+}  // namespace common
 
-#endif  // ASE_WINDOWS_ERRORS_H
+#endif  // COMMON_WINDOWS_ERRORS_H

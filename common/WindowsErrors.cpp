@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-namespace ase {
+namespace common {
 
 int ErrnoOfWindowsError(unsigned long code) {
   switch (code) {
@@ -42,4 +42,4 @@ int ErrnoOfWindowsError(unsigned long code) {
   }
 }
 
-}  // namespace ase
+}  // namespace common
