@@ -253,8 +253,9 @@ int main(int argc, char** argv) {
   // The run's files go to a directory of its own, removed again however
   // the run ends.
   bench::ScratchDirectory scratch;
-  const std::string parent =
-      ChooseParent(options.outDir, 500ull * scalingLarge + (1ull << 30), run.memory);
+  const std::string parent = ChooseParent(
+      options.outDir, 500ull * static_cast<unsigned long long>(scalingLarge) + (1ull << 30),
+      run.memory);
   if (!scratch.Create(parent)) {
     std::fprintf(stderr, "ase-bench: cannot make a directory in %s\n", parent.c_str());
     return 1;
