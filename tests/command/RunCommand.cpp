@@ -55,8 +55,8 @@ Outcome RunCommand(const std::vector<std::string>& args, const std::string& scra
       testing_support::RunProgram(program, args, scratch + "/.stdout", scratch + "/.stderr");
   // Under Wine such a run is run again, twice at most: a command that ends
   // so every time still fails its test.
-  for (int again = 0; again < 2 && UnderWindows() && program == CommandPath() &&
-                      WineFailedToStart(outcome);
+  for (int again = 0;
+       again < 2 && UnderWindows() && program == CommandPath() && WineFailedToStart(outcome);
        ++again) {
     outcome =
         testing_support::RunProgram(program, args, scratch + "/.stdout", scratch + "/.stderr");
