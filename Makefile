@@ -36,7 +36,7 @@ deps:
 	@scripts/deps.sh build import collision simplify preview
 
 deps-test:
-	@scripts/deps.sh build import collision simplify preview test fuzz package msi
+	@scripts/deps.sh build import collision simplify preview test fuzz package msi format
 
 configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WERROR_ARG)
