@@ -48,7 +48,7 @@ build: configure
 ## Builds ase-export alone and exports the bundled sample model with it.
 run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target ase-export
-	./$(BUILD)/ase-export samples/sample.json -o $(BUILD)/sample.ase
+	$(BUILD)/ase-export samples/sample.json -o $(BUILD)/sample.ase
 	@echo "Wrote $(BUILD)/sample.ase"
 
 # ase-export, its manual page and the README under $(PREFIX), below
@@ -177,11 +177,11 @@ bench: configure
 	      --wine64-prefix $(BUILD)/bench-wineprefix64"; \
 	  fi; \
 	  $(MAKE) --no-print-directory win32 && \
-	  scripts/with-wine.sh $(BUILD)/bench-wineprefix ./$(BUILD)/ase-bench \
+	  scripts/with-wine.sh $(BUILD)/bench-wineprefix $(BUILD)/ase-bench \
 	    --out-dir $(BUILD)/bench-output --windows $(WIN32_BUILD) $$windowsCommand; \
 	else \
 	  echo "make: without the cross compiler and Wine, the Linux half alone"; \
-	  ./$(BUILD)/ase-bench --out-dir $(BUILD)/bench-output; \
+	  $(BUILD)/ase-bench --out-dir $(BUILD)/bench-output; \
 	fi
 
 ## Formats every C and C++ file of the tree with clang-format (.clang-format).
