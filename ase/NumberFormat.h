@@ -194,10 +194,10 @@ inline uint32_t RoundedShift(uint64_t product, unsigned shift) {
 // above half when a's remainder is, or equals half and `rest` is not 0.
 inline uint32_t RoundedMillionthsMidRange(uint64_t magnitudeBits, uint64_t biasedExponent) {
   const uint64_t m = (magnitudeBits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
-  const uint32_t high = static_cast<uint32_t>(m >> 21);                 // below 2^32
+  const uint32_t high = static_cast<uint32_t>(m >> 21);  // below 2^32
   const uint32_t low = static_cast<uint32_t>(m) & ((uint32_t{1} << 21) - 1);
-  const uint64_t lowProduct = uint64_t{low} * 1000000u;                  // below 2^41
-  const uint64_t a = uint64_t{high} * 1000000u + (lowProduct >> 21);    // below 2^53
+  const uint64_t lowProduct = uint64_t{low} * 1000000u;               // below 2^41
+  const uint64_t a = uint64_t{high} * 1000000u + (lowProduct >> 21);  // below 2^53
   const bool rest = (lowProduct & ((uint64_t{1} << 21) - 1)) != 0;
   const unsigned shift = static_cast<unsigned>(1075 - biasedExponent) - 21;  // 20 to 53
   // Adding half, less one unless the quotient is odd or something is left

@@ -58,7 +58,7 @@ void AddGridMesh(msModel& model, int index, int columns, int rows) {
   mesh.vertices.resize(static_cast<size_t>(columns) * static_cast<size_t>(rows));
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < columns; ++c) {
-      msVertex& v = mesh.vertices[static_cast<size_t>(r) * columns + c];
+      msVertex& v = mesh.vertices[static_cast<size_t>(r * columns + c)];
       // Column (columns - 1) / 2 lies on x = 0 when the offset cancels it.
       const float x =
           (index % 5 == 2 ? 0.0f : offsetX) + static_cast<float>(c - (columns - 1) / 2) * step;
@@ -79,7 +79,7 @@ void AddGridMesh(msModel& model, int index, int columns, int rows) {
       v.boneIndex = (c + r) % 3 == 0 ? -1 : (c / 16) % 12;
     }
   }
-  mesh.triangles.reserve(static_cast<size_t>(columns - 1) * (rows - 1) * 2);
+  mesh.triangles.reserve(static_cast<size_t>(columns - 1) * static_cast<size_t>(rows - 1) * 2);
   for (int r = 0; r + 1 < rows; ++r) {
     for (int c = 0; c + 1 < columns; ++c) {
       const auto at = [columns](int row, int column) {

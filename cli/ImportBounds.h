@@ -7,8 +7,8 @@
 // memory, still reads. An allocation refused while the bounds hold is noted
 // as out of memory in the child's shared page (ChildPhase.h) before it fails,
 // so that the parent names whatever then ends the child for it, from the
-// child's own account rather than the machine's. (AddressSanitizer reserves terabytes of address space
-// for itself, so its builds go without.)
+// child's own account rather than the machine's. (AddressSanitizer reserves terabytes of address
+// space for itself, so its builds go without.)
 //
 // Processor time: past the bound the process is ended (by SIGXCPU on POSIX).
 // No core file is left by what stops the library, and the sanitizers'

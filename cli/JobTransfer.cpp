@@ -68,10 +68,9 @@ std::string PackJob(const Job& job, const PreviewOptions& previewOptions) {
   const unsigned long long roots = job.readRoots.size();
   PutBytes(out, &roots, sizeof roots);
   for (const std::string& root : job.readRoots) PutText(out, root);
-  const PlainParts plain{job.importSeconds, job.collision,      job.up,
-                         job.shape,         job.quiet,          job.texturesBeside,
-                         job.verbose,       job.claims,         job.reportEntry,
-                         previewOptions};
+  const PlainParts plain{job.importSeconds, job.collision,      job.up,      job.shape,
+                         job.quiet,         job.texturesBeside, job.verbose, job.claims,
+                         job.reportEntry,   previewOptions};
   PutBytes(out, &plain, sizeof plain);
   return out;
 }

@@ -248,7 +248,8 @@ int ParseArguments(int argc, char** argv, Options& options) {
                              nullptr)) != -1) {
     // The argument the option came in (getopt_long has gone past it unless
     // more letters of a bundle follow).
-    const std::string argument = pointers[optind - 1] != nullptr ? pointers[optind - 1] : "";
+    const size_t last = static_cast<size_t>(optind - 1);
+    const std::string argument = pointers[last] != nullptr ? pointers[last] : "";
     if (code == 1) {
       options.inputs.push_back(optarg);
       continue;

@@ -72,9 +72,9 @@ SurfaceMeasure MeasureSurface(const std::vector<Point>& points,
   if (n > 0) centre = {centre.x / n, centre.y / n, centre.z / n};
   SurfaceMeasure measure;
   for (const auto& t : triangles) {
-    const Point p0 = Minus(points[t[0]], centre);
-    const Point p1 = Minus(points[t[1]], centre);
-    const Point p2 = Minus(points[t[2]], centre);
+    const Point p0 = Minus(points[static_cast<size_t>(t[0])], centre);
+    const Point p1 = Minus(points[static_cast<size_t>(t[1])], centre);
+    const Point p2 = Minus(points[static_cast<size_t>(t[2])], centre);
     measure.volume += Dot(p0, Cross(p1, p2)) / 6.0;
     measure.area += Length(Cross(Minus(p1, p0), Minus(p2, p1))) / 2.0;
   }

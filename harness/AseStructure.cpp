@@ -198,7 +198,7 @@ bool Match(const char* const pattern, const std::string& line, size_t at,
         ints.push_back(negative ? -value : value);
       } else {
         if (at >= line.size() || line[at] != '.') return false;
-        for (int i = 1; i <= 6; ++i) {
+        for (size_t i = 1; i <= 6; ++i) {
           if (at + i >= line.size() || !IsDigit(line[at + i])) return false;
         }
         at += 7;

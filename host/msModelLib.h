@@ -31,9 +31,9 @@ typedef struct msTriangle* TriangleHandle;
 typedef struct msVertex* VertexHandle;
 
 enum {
-  MS_MAX_NAME = 32,     /* mesh and material names */
-  MS_MAX_PATH = 256,    /* model file name, texture file name */
-  MS_MAX_COMMENT = 255  /* model comment */
+  MS_MAX_NAME = 32,    /* mesh and material names */
+  MS_MAX_PATH = 256,   /* model file name, texture file name */
+  MS_MAX_COMMENT = 255 /* model comment */
 };
 
 /* Model. A mesh count of 0 means an empty model; a bone count above 0 means

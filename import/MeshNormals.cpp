@@ -13,7 +13,7 @@ namespace {
 // The bits of a position, a negative zero taken as zero, as a map key.
 std::array<uint32_t, 3> PositionKey(const float (&p)[3]) {
   std::array<uint32_t, 3> key;
-  for (int k = 0; k < 3; ++k) {
+  for (size_t k = 0; k < 3; ++k) {
     const float value = p[k] == 0.0f ? 0.0f : p[k];
     std::memcpy(&key[k], &value, sizeof value);
   }
@@ -73,14 +73,14 @@ void SmoothNormalsOf(msMesh& mesh, const std::vector<bool>& broken) {
     for (int k = 0; k < 3; ++k) {
       const auto found = sums.find(PositionKey(mesh.vertices[triangle.corners[k]].position));
       if (found == sums.end()) continue;
-      for (int i = 0; i < 3; ++i) found->second[i] += n[i];
+      for (size_t i = 0; i < 3; ++i) found->second[i] += n[i];
     }
   }
   for (size_t v = 0; v < mesh.vertices.size(); ++v) {
     if (!broken[v]) continue;
     const std::array<double, 3>& sum = sums[PositionKey(mesh.vertices[v].position)];
     const double length = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
-    for (int i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < 3; ++i) {
       const double unit = length > 0.0 && std::isfinite(length) ? sum[i] / length : 0.0;
       mesh.vertices[v].normal[i] = static_cast<float>(unit);
     }

@@ -250,7 +250,7 @@ struct FaceNormals {
 // Twice the triangle's area times its unit normal, in double precision.
 std::array<double, 3> AreaNormal(const MergedMeshes& mesh, uint32_t t) {
   const float* p[3];
-  for (int k = 0; k < 3; ++k) p[k] = mesh.vertices[mesh.triangles[t][k]]->position;
+  for (size_t k = 0; k < 3; ++k) p[k] = mesh.vertices[mesh.triangles[t][k]]->position;
   const double e1[3] = {double{p[1][0]} - p[0][0], double{p[1][1]} - p[0][1],
                         double{p[1][2]} - p[0][2]};
   const double e2[3] = {double{p[2][0]} - p[0][0], double{p[2][1]} - p[0][1],
@@ -549,7 +549,7 @@ void SetPatchNormals(const std::vector<msMesh*>& meshes, const MergedMeshes& mes
       const double angle = CornerAngle(mesh, grouped.corners[i]);
       if (faces.hasArea[t] && std::isfinite(angle)) {
         PatchSum& sum = sums[find(patchOf[t])];
-        for (int k = 0; k < 3; ++k) sum.sum[k] += angle * faces.normals[t][k];
+        for (size_t k = 0; k < 3; ++k) sum.sum[k] += angle * faces.normals[t][k];
       }
     }
     for (uint32_t i = grouped.offsets[p]; i < grouped.offsets[p + 1]; ++i) {

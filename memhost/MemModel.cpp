@@ -11,8 +11,9 @@ template <typename T>
 T* At(std::vector<T>& items, int index) {
   if (index < 0) return nullptr;
   const size_t offset = static_cast<size_t>(index) * sizeof(T);
-  const size_t bytes = static_cast<size_t>(reinterpret_cast<const char*>(items.data() + items.size()) -
-                                           reinterpret_cast<const char*>(items.data()));
+  const size_t bytes =
+      static_cast<size_t>(reinterpret_cast<const char*>(items.data() + items.size()) -
+                          reinterpret_cast<const char*>(items.data()));
   return offset < bytes ? items.data() + index : nullptr;
 }
 

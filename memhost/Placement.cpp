@@ -69,7 +69,7 @@ std::string SixDecimals(const msModel& model, const std::vector<double>& to, dou
         if (a >= mesh.vertices.size() || b >= mesh.vertices.size()) continue;
         bool sameBefore = true, sameAfter = true;
         double length = 0.0;
-        for (int i = 0; i < 3; ++i) {
+        for (size_t i = 0; i < 3; ++i) {
           sameBefore = sameBefore && Written(mesh.vertices[a].position[i]) ==
                                          Written(mesh.vertices[b].position[i]);
           const double p = to[3 * (base + a) + i], q = to[3 * (base + b) + i];
@@ -95,7 +95,7 @@ std::string SixDecimals(const msModel& model, const std::vector<double>& to, dou
   base = 0;
   for (const msMesh& mesh : model.meshes) {
     for (const msVertex& vertex : mesh.vertices) {
-      for (int i = 0; i < 3; ++i) {
+      for (size_t i = 0; i < 3; ++i) {
         if (base == 0) firstBefore[i] = Written(vertex.position[i]);
         const double p = to[3 * base + i];
         distinctBefore = distinctBefore || Written(vertex.position[i]) != firstBefore[i];

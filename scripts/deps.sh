@@ -20,6 +20,7 @@ packages_for() {
     collision) echo "libqhull-dev" ;;
     simplify) echo "libmeshoptimizer-dev" ;;
     fuzz) echo "clang libclang-rt-dev" ;;
+    format) echo "clang-format" ;;
     preview) echo "libcairo2-dev" ;;
     *) echo "deps.sh: unknown group $1" >&2; exit 2 ;;
   esac

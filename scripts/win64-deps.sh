@@ -195,8 +195,8 @@ copy_headers() {
   for f in /usr/$host/include/zlib.h /usr/$host/include/zconf.h /usr/$host/lib/libz.a; do
     [ -f "$f" ] || { echo "win64-deps: $f missing (libz-mingw-w64-dev)" >&2; exit 1; }
   done
-  cp /usr/$host/include/zlib.h /usr/$host/include/zconf.h "$prefix/include/"
-  cp /usr/$host/lib/libz.a "$prefix/lib/"
+  cp -p /usr/$host/include/zlib.h /usr/$host/include/zconf.h "$prefix/include/"
+  cp -p /usr/$host/lib/libz.a "$prefix/lib/"
   zver=$(sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$prefix/include/zlib.h")
   cat >"$prefix/lib/pkgconfig/zlib.pc" <<EOF
 prefix=$prefix
@@ -209,14 +209,16 @@ Libs: -L\${libdir} -lz
 Cflags: -I\${includedir}
 EOF
   # utf8cpp, stb and nlohmann-json: headers only, each in a folder of its own
-  # so that no other header of the build machine comes along.
+  # so that no other header of the build machine comes along. These copies
+  # are made on every run: -p keeps the packages' times on them, so that the
+  # command's objects that include them are not built again each time.
   rm -rf "$prefix/include/utf8cpp" "$prefix/include/stb" "$prefix/include/nlohmann"
-  cp -r /usr/include/utf8cpp "$prefix/include/utf8cpp"
-  cp -r /usr/include/stb "$prefix/include/stb"
-  cp -r /usr/include/nlohmann "$prefix/include/nlohmann"
+  cp -rp /usr/include/utf8cpp "$prefix/include/utf8cpp"
+  cp -rp /usr/include/stb "$prefix/include/stb"
+  cp -rp /usr/include/nlohmann "$prefix/include/nlohmann"
   mkdir -p "$prefix/share/cmake"
   rm -rf "$prefix/share/cmake/nlohmann_json"
-  cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/nlohmann_json"
+  cp -rp /usr/share/cmake/nlohmann_json "$prefix/share/cmake/nlohmann_json"
 }
 
 # --- minizip ------------------------------------------------------------------

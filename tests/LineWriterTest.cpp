@@ -221,7 +221,7 @@ TEST(LineWriter, TextsLongerThanTheBuffer) {
   ASSERT_TRUE(writer.Flush());
   ASSERT_TRUE(writerCrLf.Flush());
   std::string expected;
-  for (int shift = 0; shift < 3; ++shift)
+  for (size_t shift = 0; shift < 3; ++shift)
     expected += "<" + longText + ">\n" + feeds.substr(shift) + "7\n";
   EXPECT_TRUE(sink.Text() == expected);
   EXPECT_TRUE(sinkCrLf.Text() == WithCrLf(expected));

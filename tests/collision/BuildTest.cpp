@@ -70,7 +70,7 @@ TEST(BuildCollision, ConvexEachGivesAHullPerRenderMeshNamedAfterIt) {
   EXPECT_EQ(model.meshes[3].name, "MCDCX_Upright");
   EXPECT_EQ(PositionsOf(model.meshes[2]), BoxCorners({0, 0, 0}, {4, 1, 1}));
   EXPECT_EQ(PositionsOf(model.meshes[3]), BoxCorners({3, 0, 1}, {4, 1, 5}));
-  for (int i : {2, 3}) {
+  for (size_t i : {2u, 3u}) {
     EXPECT_EQ(model.meshes[i].vertices.size(), 8u);
     EXPECT_EQ(model.meshes[i].triangles.size(), 12u);
     ExpectGeneratedMesh(model.meshes[i]);

@@ -32,9 +32,9 @@ msMesh HullAsMesh(const std::vector<Point>& points, const HullMesh& hull) {
 double FarthestOutside(const std::vector<Point>& points, const HullMesh& hull) {
   double farthest = 0;
   for (const auto& t : hull.triangles) {
-    const Point& a = points[hull.vertices[t[0]]];
-    const Point& b = points[hull.vertices[t[1]]];
-    const Point& c = points[hull.vertices[t[2]]];
+    const Point& a = points[hull.vertices[static_cast<size_t>(t[0])]];
+    const Point& b = points[hull.vertices[static_cast<size_t>(t[1])]];
+    const Point& c = points[hull.vertices[static_cast<size_t>(t[2])]];
     const double u[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
     const double v[3] = {c.x - b.x, c.y - b.y, c.z - b.z};
     const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],

@@ -11,12 +11,12 @@ msMesh MeshOf(const std::string& name, const std::vector<Corner>& corners,
   mesh.name = name;
   for (const Corner& c : corners) {
     msVertex vertex;
-    for (int k = 0; k < 3; ++k) vertex.position[k] = c[k];
+    for (size_t k = 0; k < 3; ++k) vertex.position[k] = c[k];
     mesh.vertices.push_back(vertex);
   }
   for (const auto& t : triangles) {
     msTriangle triangle;
-    for (int k = 0; k < 3; ++k) triangle.corners[k] = static_cast<unsigned short>(t[k]);
+    for (size_t k = 0; k < 3; ++k) triangle.corners[k] = static_cast<unsigned short>(t[k]);
     mesh.triangles.push_back(triangle);
   }
   return mesh;
@@ -55,7 +55,7 @@ msMesh SplitBoxMesh(const std::string& name, Corner low, Corner high) {
   std::vector<std::array<int, 3>> triangles;
   for (const auto& s : kSides) {
     const int base = static_cast<int>(corners.size());
-    for (int k = 0; k < 4; ++k) corners.push_back(box[s[k]]);
+    for (int k = 0; k < 4; ++k) corners.push_back(box[static_cast<size_t>(s[k])]);
     triangles.push_back({base, base + 1, base + 2});
     triangles.push_back({base, base + 2, base + 3});
   }

@@ -147,7 +147,7 @@ TEST(BudgetCommand, TheOriginPlacesWhatIsWrittenAfterTheBudget) {
     ASSERT_FALSE(points.empty()) << name;
     double low[3] = {1e30, 1e30, 1e30}, high[3] = {-1e30, -1e30, -1e30};
     for (const Point& p : points) {
-      for (int a = 0; a < 3; ++a) {
+      for (size_t a = 0; a < 3; ++a) {
         low[a] = std::min(low[a], p[a]);
         high[a] = std::max(high[a], p[a]);
       }

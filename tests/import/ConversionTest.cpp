@@ -565,7 +565,7 @@ TEST(Conversion, NumbersThatAreNotFinite) {
   const Model model(sceneimport::ImportSceneFile(dir.File("tri.gltf"), notes, error));
   ASSERT_NE(model, nullptr) << error;
   const float expected[3][2] = {{0, 0}, {1, 1}, {0, 1}};
-  for (int v = 0; v < 3; ++v) {
+  for (size_t v = 0; v < 3; ++v) {
     EXPECT_EQ(model->meshes[0].vertices[v].texCoords[0], expected[v][0]) << v;
     EXPECT_EQ(model->meshes[0].vertices[v].texCoords[1], expected[v][1]) << v;
   }

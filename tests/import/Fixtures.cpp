@@ -600,11 +600,11 @@ struct Spire {
 };
 
 Spire MakeSpire(Direction up, Direction front) {
-  const int third = 3 - up.axis - front.axis;
+  const size_t third = static_cast<size_t>(3 - up.axis - front.axis);
   auto point = [&](double height, double ahead, double across) {
     std::array<double, 3> p{};
-    p[up.axis] = up.negative ? -height : height;
-    p[front.axis] = front.negative ? -ahead : ahead;
+    p[static_cast<size_t>(up.axis)] = up.negative ? -height : height;
+    p[static_cast<size_t>(front.axis)] = front.negative ? -ahead : ahead;
     p[third] = across;
     return p;
   };
@@ -617,18 +617,18 @@ Spire MakeSpire(Direction up, Direction front) {
   // solid's inside.
   std::array<double, 3> inside{};
   for (const auto& p : spire.points) {
-    for (int k = 0; k < 3; ++k) inside[k] += p[k] / 5;
+    for (size_t k = 0; k < 3; ++k) inside[k] += p[k] / 5;
   }
   for (const auto& f : faces) {
-    const auto& a = spire.points[f[0]];
-    const auto& b = spire.points[f[1]];
-    const auto& c = spire.points[f[2]];
+    const auto& a = spire.points[static_cast<size_t>(f[0])];
+    const auto& b = spire.points[static_cast<size_t>(f[1])];
+    const auto& c = spire.points[static_cast<size_t>(f[2])];
     const std::array<double, 3> u{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
     const std::array<double, 3> v{c[0] - b[0], c[1] - b[1], c[2] - b[2]};
     const std::array<double, 3> n{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
                                   u[0] * v[1] - u[1] * v[0]};
     double outwards = 0;
-    for (int k = 0; k < 3; ++k) outwards += n[k] * (a[k] - inside[k]);
+    for (size_t k = 0; k < 3; ++k) outwards += n[k] * (a[k] - inside[k]);
     spire.triangles.push_back(outwards > 0 ? f : std::array<int, 3>{f[0], f[2], f[1]});
   }
   return spire;

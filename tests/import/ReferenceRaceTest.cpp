@@ -80,9 +80,10 @@ std::string GltfWithImageBuffer(size_t imageSize) {
   std::string inlineBuffer = "data:application/octet-stream;base64,";
   static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   for (size_t i = 0; i < triangle.size(); i += 3) {
-    unsigned value = static_cast<unsigned char>(triangle[i]) << 16;
-    if (i + 1 < triangle.size()) value |= static_cast<unsigned char>(triangle[i + 1]) << 8;
-    if (i + 2 < triangle.size()) value |= static_cast<unsigned char>(triangle[i + 2]);
+    unsigned value = unsigned{static_cast<unsigned char>(triangle[i])} << 16;
+    if (i + 1 < triangle.size())
+      value |= unsigned{static_cast<unsigned char>(triangle[i + 1])} << 8;
+    if (i + 2 < triangle.size()) value |= unsigned{static_cast<unsigned char>(triangle[i + 2])};
     inlineBuffer += kDigits[(value >> 18) & 63];
     inlineBuffer += kDigits[(value >> 12) & 63];
     inlineBuffer += i + 1 < triangle.size() ? kDigits[(value >> 6) & 63] : '=';

@@ -42,7 +42,7 @@ double ToTriangle(const Vec& p, const std::array<Vec, 3>& t) {
   const Vec n = Cross(Minus(t[1], t[0]), Minus(t[2], t[0]));
   const double length = std::sqrt(Dot(n, n));
   bool inside = length > 0.0;
-  for (int e = 0; e < 3 && inside; ++e) {
+  for (size_t e = 0; e < 3 && inside; ++e) {
     inside = Dot(Cross(Minus(t[(e + 1) % 3], t[e]), Minus(p, t[e])), n) >= 0.0;
   }
   if (inside) return std::fabs(Dot(Minus(p, t[0]), n)) / length;
@@ -75,7 +75,7 @@ double BruteForceDistance(const std::vector<std::array<Vec, 3>>& from,
       for (int j = 0; i + j <= 6; ++j) {
         const double a = i / 6.0, b = j / 6.0, c = 1.0 - a - b;
         Vec p;
-        for (int k = 0; k < 3; ++k) p[k] = a * t[0][k] + b * t[1][k] + c * t[2][k];
+        for (size_t k = 0; k < 3; ++k) p[k] = a * t[0][k] + b * t[1][k] + c * t[2][k];
         double nearest = std::numeric_limits<double>::infinity();
         for (const auto& u : to) nearest = std::min(nearest, ToTriangle(p, u));
         largest = std::max(largest, nearest);

@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
       folder += "\\" + std::string(std::min<size_t>(60, 200 - folder.size()), 'd');
       CreateDirectoryA(folder.c_str(), nullptr);
     }
-    for (const size_t pathLength : {250, 254, 255}) {
+    for (const size_t pathLength : {250u, 254u, 255u}) {
       std::string deep = folder;
       const size_t lastFolder = pathLength - 6 - deep.size() - 1;
       deep += "\\" + std::string(lastFolder, 'f');
