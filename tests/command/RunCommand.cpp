@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace command_test {
@@ -53,14 +54,31 @@ bool WineFailedToStart(const Outcome& outcome) {
 // of the Wine prefix.
 constexpr unsigned kWineHangSeconds = 300;
 
+// `text` without the line that glibc's loader now and then writes as one of
+// Wine's own processes ends on a busy machine, which no Windows program
+// writes.
+std::string WithoutWineNoise(const std::string& text) {
+  static const std::string kNoise = "Inconsistency detected by ld.so: ";
+  std::string kept;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+    if (text.compare(at, kNoise.size(), kNoise) != 0) kept.append(text, at, end - at);
+    at = end;
+  }
+  return kept;
+}
+
 }  // namespace
 
 Outcome RunCommand(const std::vector<std::string>& args, const std::string& scratch,
                    const std::string& program) {
   const bool underWine = UnderWindows() && program == CommandPath();
   auto run = [&] {
-    return testing_support::RunProgram(program, args, scratch + "/.stdout", scratch + "/.stderr",
-                                       underWine ? kWineHangSeconds : 0);
+    Outcome outcome =
+        testing_support::RunProgram(program, args, scratch + "/.stdout", scratch + "/.stderr",
+                                    underWine ? kWineHangSeconds : 0);
+    if (underWine) outcome.err = WithoutWineNoise(outcome.err);
+    return outcome;
   };
   Outcome outcome = run();
   // Under Wine such a run is run again, twice at most: a command that ends

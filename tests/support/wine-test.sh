@@ -68,3 +68,10 @@ start_display() {
   DISPLAY=:$(head -n 1 "$work/display")
   export DISPLAY
 }
+
+# The file $1 without the line that glibc's loader now and then writes as one
+# of Wine's own processes ends on a busy machine ("Inconsistency detected by
+# ld.so: dl-fini.c: ..."), which no Windows program writes.
+without_wine_noise() {
+  grep -v '^Inconsistency detected by ld\.so: ' "$1"
+}

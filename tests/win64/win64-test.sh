@@ -185,7 +185,7 @@ ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err
       (cd "$work" && timeout 300 wine "$program" "$@" -o out -j 8 >out.txt 2>err.txt)
       status=$?
       [ "$status" = 0 ] || fail "run $run over the outputs: exit status $status: $(cat "$work/err.txt")"
-      [ "$(cat "$work/err.txt")" = "ase-export: 30 files written, 0 failed" ] ||
+      [ "$(without_wine_noise "$work/err.txt")" = "ase-export: 30 files written, 0 failed" ] ||
         fail "run $run over the outputs, it said: $(cat "$work/err.txt")"
     done
     ;;
