@@ -7,6 +7,7 @@
 
 #include "CommandCollision.h"
 #include "ShapeArguments.h"
+#include "SourceUpAxis.h"
 #ifdef ASE_WITH_IMPORT
 #include "SceneImport.h"
 #endif
@@ -20,7 +21,7 @@ namespace cli {
 using UpAxis = sceneimport::UpAxis;
 #else
 // Built without the import library: --up is taken, and has no 3D file to turn.
-enum class UpAxis { ByFormat, X, Y, Z, MinusX, MinusY, MinusZ };
+using UpAxis = common::UpAxis;
 #endif
 
 #ifndef ASE_WITH_PREVIEW
