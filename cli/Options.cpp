@@ -216,36 +216,44 @@ int TakeOption(const OptionRow& row, const std::string& typed, const char* given
   return -1;
 }
 
-}  // namespace
+// What getopt_long is given for the rows of OptionList: the short options
+// and the long ones.
+struct GetoptTables {
+  std::string shortOptions;
+  std::vector<option> longOptions;
+};
 
-int ParseArguments(int argc, char** argv, Options& options) {
-  std::vector<std::string> arguments(argv, argv + argc);
-  const std::string expansionProblem = ExpandArgumentFiles(arguments);
-  if (!expansionProblem.empty()) return UsageError(expansionProblem);
-  std::vector<char*> pointers;
-  for (std::string& argument : arguments) pointers.push_back(argument.data());
-  pointers.push_back(nullptr);
-  const int count = static_cast<int>(arguments.size());
-
+GetoptTables TablesOfRows() {
   // "-": inputs come back in their place, as code 1; ":": a missing value
   // is told apart from an unknown option.
-  std::string shortOptions = "-:";
-  std::vector<option> longOptions;
+  GetoptTables tables{"-:", {}};
   const std::vector<OptionRow>& rows = OptionRows();
   for (size_t row = 0; row < rows.size(); ++row) {
     const int takes = rows[row].value != nullptr ? required_argument : no_argument;
     if (rows[row].shortName != '\0') {
-      shortOptions += rows[row].shortName;
-      if (takes == required_argument) shortOptions += ':';
+      tables.shortOptions += rows[row].shortName;
+      if (takes == required_argument) tables.shortOptions += ':';
     }
-    longOptions.push_back(option{rows[row].longName, takes, nullptr, CodeOf(row)});
+    tables.longOptions.push_back(option{rows[row].longName, takes, nullptr, CodeOf(row)});
   }
-  longOptions.push_back(option{nullptr, 0, nullptr, 0});
+  tables.longOptions.push_back(option{nullptr, 0, nullptr, 0});
+  return tables;
+}
+
+// Reads the options and inputs of `arguments` (those of ArgumentFiles
+// expanded) with getopt_long. Returns -1 to go on, else the exit status.
+int ReadOptions(std::vector<std::string>& arguments, Options& options) {
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  const int count = static_cast<int>(arguments.size());
+  const GetoptTables tables = TablesOfRows();
+  const std::vector<OptionRow>& rows = OptionRows();
   opterr = 0;
   optind = 1;
   int code = 0;
-  while ((code = getopt_long(count, pointers.data(), shortOptions.c_str(), longOptions.data(),
-                             nullptr)) != -1) {
+  while ((code = getopt_long(count, pointers.data(), tables.shortOptions.c_str(),
+                             tables.longOptions.data(), nullptr)) != -1) {
     // The argument the option came in (getopt_long has gone past it unless
     // more letters of a bundle follow).
     const std::string argument = pointers[optind - 1] != nullptr ? pointers[optind - 1] : "";
@@ -269,7 +277,12 @@ int ParseArguments(int argc, char** argv, Options& options) {
     if (status >= 0) return status;
   }
   for (int i = optind; i < count; ++i) options.inputs.push_back(arguments[static_cast<size_t>(i)]);
+  return -1;
+}
 
+// The options that do not go together, or are missing one they need.
+// Returns -1 to go on, else the status of the usage error.
+int CheckTogether(const Options& options) {
   if (options.inputs.empty()) return UsageError("no input file");
   if (options.output == kStandardOutput && options.inputs.size() > 1) {
     return UsageError(
@@ -302,4 +315,15 @@ int ParseArguments(int argc, char** argv, Options& options) {
   if (!collisionProblem.empty()) return UsageError(collisionProblem);
   return -1;
 }
+
+}  // namespace
+
+int ParseArguments(int argc, char** argv, Options& options) {
+  std::vector<std::string> arguments(argv, argv + argc);
+  const std::string expansionProblem = ExpandArgumentFiles(arguments);
+  if (!expansionProblem.empty()) return UsageError(expansionProblem);
+  if (const int status = ReadOptions(arguments, options); status >= 0) return status;
+  return CheckTogether(options);
+}
+
 }  // namespace cli
