@@ -11,7 +11,8 @@
 //
 // JobRunnerLinux.cpp holds the Linux implementation (fork, pipes, poll),
 // JobRunnerWindows.cpp the Windows one (the program started again as a
-// child, job objects, pipes read by threads).
+// child, job objects, pipes read by threads), its pieces in the files that
+// WindowsRunner.h names; what both count and print is RunTally's.
 #ifndef CLI_JOB_RUNNER_H
 #define CLI_JOB_RUNNER_H
 

@@ -256,7 +256,8 @@ int ReadOptions(std::vector<std::string>& arguments, Options& options) {
                              tables.longOptions.data(), nullptr)) != -1) {
     // The argument the option came in (getopt_long has gone past it unless
     // more letters of a bundle follow).
-    const std::string argument = pointers[optind - 1] != nullptr ? pointers[optind - 1] : "";
+    const char* const came = pointers[static_cast<size_t>(optind - 1)];
+    const std::string argument = came != nullptr ? came : "";
     if (code == 1) {
       options.inputs.push_back(optarg);
       continue;
