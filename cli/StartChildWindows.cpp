@@ -20,6 +20,71 @@ long long ValueOf(HANDLE handle) {
 
 HANDLE HandleOf(long long value) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(value)); }
 
+// The child ends with its job object: when the command ends, however it
+// ends, no child goes on. False, with the system's error set, when the
+// limit cannot be set.
+bool EndWithTheJob(HANDLE jobObject) {
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags =
+      JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
+  return SetInformationJobObject(jobObject, JobObjectExtendedLimitInformation, &limits,
+                                 sizeof limits) != 0;
+}
+
+// The child is made inside its job object where the system can (through
+// the job list attribute, from Windows 10 on), so that no moment of its
+// start lies outside it: the attribute list, in `list`, names `*jobObject`;
+// none where it cannot be made.
+void StartInTheJob(STARTUPINFOEXW& extended, std::vector<char>& list, HANDLE* jobObject) {
+  SIZE_T listSize = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
+  list.resize(listSize);
+  extended.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list.data());
+  if (listSize == 0 ||
+      !InitializeProcThreadAttributeList(extended.lpAttributeList, 1, 0, &listSize)) {
+    extended.lpAttributeList = nullptr;
+  } else if (!UpdateProcThreadAttribute(extended.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_JOB_LIST,
+                                        jobObject, sizeof *jobObject, nullptr, nullptr)) {
+    DeleteProcThreadAttributeList(extended.lpAttributeList);
+    extended.lpAttributeList = nullptr;
+  }
+}
+
+// This program's own path.
+std::wstring ProgramPath() {
+  std::wstring program(32768, L'\0');
+  program.resize(GetModuleFileNameW(nullptr, program.data(), 32768));
+  return program;
+}
+
+// Puts the started `process` in `jobObject` unless the system made it
+// there. False, with the system's error in `error`, when it cannot; the
+// process is then ended and its handle closed.
+bool PutInTheJob(HANDLE process, HANDLE jobObject, DWORD& error) {
+  BOOL inJob = FALSE;
+  if ((!IsProcessInJob(process, jobObject, &inJob) || !inJob) &&
+      !AssignProcessToJobObject(jobObject, process)) {
+    error = GetLastError();
+    TerminateProcess(process, kStoppedExitCode);
+    WaitForSingleObject(process, INFINITE);
+    CloseHandle(process);
+    return false;
+  }
+  return true;
+}
+
+// A thread of its own reads the child's stderr, in a batch, into its text.
+void GatherErrors(Running& child) {
+  if (child.errRead == nullptr) return;
+  child.reader = std::thread([&child] {
+    char buffer[4096];
+    DWORD n = 0;
+    while (ReadFile(child.errRead, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+      child.err.append(buffer, n);
+    }
+  });
+}
+
 }  // namespace
 
 bool StartChild(size_t index, size_t count, const Job& job, const PreviewOptions& previewOptions,
@@ -47,15 +112,7 @@ bool StartChild(size_t index, size_t count, const Job& job, const PreviewOptions
   };
   child.jobObject = CreateJobObjectW(nullptr, nullptr);
   if (child.jobObject == nullptr) return fail(SystemMessage(GetLastError()));
-  // The child ends with its job object: when the command ends, however it
-  // ends, no child goes on.
-  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-  limits.BasicLimitInformation.LimitFlags =
-      JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
-  if (!SetInformationJobObject(child.jobObject, JobObjectExtendedLimitInformation, &limits,
-                               sizeof limits)) {
-    return fail(SystemMessage(GetLastError()));
-  }
+  if (!EndWithTheJob(child.jobObject)) return fail(SystemMessage(GetLastError()));
 
   // Handles the child inherits: its stderr (the pipe's write end in a
   // batch), the standard handles, the mappings, the run's claims, its report
@@ -116,22 +173,8 @@ bool StartChild(size_t index, size_t count, const Job& job, const PreviewOptions
   HANDLE childHanded = handed != nullptr ? inheritable(handed) : nullptr;
   if (childHanded == nullptr) return fail(SystemMessage(GetLastError()));
 
-  // The child is made inside its job object where the system can (through
-  // the job list attribute, from Windows 10 on), so that no moment of
-  // its start lies outside it.
-  SIZE_T listSize = 0;
-  InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
-  std::vector<char> list(listSize);
-  extended.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list.data());
-  if (listSize == 0 ||
-      !InitializeProcThreadAttributeList(extended.lpAttributeList, 1, 0, &listSize)) {
-    extended.lpAttributeList = nullptr;
-  } else if (!UpdateProcThreadAttribute(extended.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_JOB_LIST,
-                                        &child.jobObject, sizeof child.jobObject, nullptr,
-                                        nullptr)) {
-    DeleteProcThreadAttributeList(extended.lpAttributeList);
-    extended.lpAttributeList = nullptr;
-  }
+  std::vector<char> list;
+  StartInTheJob(extended, list, &child.jobObject);
 
   ChildMode mode;
   mode.index = index;
@@ -145,8 +188,7 @@ bool StartChild(size_t index, size_t count, const Job& job, const PreviewOptions
   PROCESS_INFORMATION started{};
   // The job goes through the mapping: the command line names the program
   // alone, however many files there are.
-  std::wstring program(32768, L'\0');
-  program.resize(GetModuleFileNameW(nullptr, program.data(), 32768));
+  const std::wstring program = ProgramPath();
   std::wstring commandLine = L"\"" + program + L"\"";
   const DWORD flags = CREATE_UNICODE_ENVIRONMENT |
                       (extended.lpAttributeList != nullptr ? EXTENDED_STARTUPINFO_PRESENT : 0);
@@ -159,13 +201,8 @@ bool StartChild(size_t index, size_t count, const Job& job, const PreviewOptions
   CloseHandle(started.hThread);
   // Elsewhere it is put in its job now. The child waits for `go` before
   // anything else, and ends should the command die before it is set.
-  BOOL inJob = FALSE;
-  if ((!IsProcessInJob(started.hProcess, child.jobObject, &inJob) || !inJob) &&
-      !AssignProcessToJobObject(child.jobObject, started.hProcess)) {
-    const DWORD assignError = GetLastError();
-    TerminateProcess(started.hProcess, kStoppedExitCode);
-    WaitForSingleObject(started.hProcess, INFINITE);
-    CloseHandle(started.hProcess);
+  DWORD assignError = 0;
+  if (!PutInTheJob(started.hProcess, child.jobObject, assignError)) {
     return fail(SystemMessage(assignError));
   }
   SetEvent(go);
@@ -175,15 +212,7 @@ bool StartChild(size_t index, size_t count, const Job& job, const PreviewOptions
   }
   child.process = started.hProcess;
   child.startedAt = GetTickCount64();
-  if (child.errRead != nullptr) {
-    child.reader = std::thread([&child] {
-      char buffer[4096];
-      DWORD n = 0;
-      while (ReadFile(child.errRead, buffer, sizeof buffer, &n, nullptr) && n > 0) {
-        child.err.append(buffer, n);
-      }
-    });
-  }
+  GatherErrors(child);
   return true;
 }
 
