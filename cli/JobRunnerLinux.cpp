@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -292,19 +291,6 @@ int RunJobs(const std::vector<Job>& jobList, const PreviewOptions& previewOption
   return Finish(run);
 }
 
-std::vector<std::string> CommandArguments(int argc, char** argv) {
-  return common::ProgramArguments(argc, argv);
-}
-
 int RunChildJob(int, char**) { return -1; }
-
-unsigned ProcessorCount() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
-    return static_cast<unsigned>(CPU_COUNT(&set));
-  }
-  const long count = sysconf(_SC_NPROCESSORS_ONLN);
-  return count > 0 ? static_cast<unsigned>(count) : 1;
-}
 
 }  // namespace cli
