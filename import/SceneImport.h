@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "EmbeddedTextures.h"
-#include "TextFit.h"
 #include "SourceUpAxis.h"
+#include "TextFit.h"
 #include "msModelLib.h"
 
 namespace sceneimport {
