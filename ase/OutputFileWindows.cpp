@@ -14,19 +14,21 @@
 namespace ase {
 namespace {
 
+// Whether this is the Windows command's output file (its build asks for
+// it) rather than the plug-in's.
+#ifdef ASE_OUTPUT_FOR_COMMAND
+constexpr bool kForCommand = true;
+#else
+constexpr bool kForCommand = false;
+#endif
 // The code page of the paths given and the words of a failure: in the
 // plug-in the host's ANSI code page and the system's own texts; in the
-// command (whose build asks for it) UTF-8, and the C library's texts where
-// one says the same, as the command says them on POSIX.
-#ifdef ASE_OUTPUT_FOR_COMMAND
-constexpr UINT kPathCodePage = CP_UTF8;
-constexpr bool kCLibraryReasons = true;
-#else
-constexpr UINT kPathCodePage = CP_ACP;
-constexpr bool kCLibraryReasons = false;
-#endif
+// command UTF-8, and the C library's texts where one says the same, as the
+// command says them on POSIX.
+constexpr UINT kPathCodePage = kForCommand ? CP_UTF8 : CP_ACP;
+constexpr bool kCLibraryReasons = kForCommand;
 // The command asks for its standard output by the name POSIX gives it.
-constexpr bool kStandardOutputByName = kCLibraryReasons;
+constexpr bool kStandardOutputByName = kForCommand;
 
 // `path` as the wide-character functions take it; false when it does not fit.
 bool Widen(const char* path, wchar_t (&wide)[OutputFile::kMaxPath]) {

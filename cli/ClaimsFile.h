@@ -5,7 +5,7 @@
 // (memfd) that the forked children share; on Windows a file in the folder for
 // temporary files that goes with its last handle (FILE_FLAG_DELETE_ON_CLOSE),
 // its lock an unnamed mutex, both handed down to each child.
-// ClaimsFilePosix.cpp and ClaimsFileWindows.cpp implement it.
+// ClaimsFileLinux.cpp and ClaimsFileWindows.cpp implement it.
 #ifndef CLI_CLAIMS_FILE_H
 #define CLI_CLAIMS_FILE_H
 

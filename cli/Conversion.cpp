@@ -38,8 +38,17 @@ namespace cli {
 namespace {
 
 #ifdef ASE_WITH_IMPORT
-// The stage reports of the conversion running in this process.
+// The stage reports of the conversion running in this process; null
+// outside one.
 StageTimes* runningStages = nullptr;
+
+// Points runningStages at `stages` for as long as it lives.
+struct StagesRunning {
+  explicit StagesRunning(StageTimes& stages) { runningStages = &stages; }
+  ~StagesRunning() { runningStages = nullptr; }
+  StagesRunning(const StagesRunning&) = delete;
+  StagesRunning& operator=(const StagesRunning&) = delete;
+};
 
 // As NoteImportStage, and the stage report follows the import's stages:
 // the library's reading and processing are "read", its release of the
@@ -47,6 +56,7 @@ StageTimes* runningStages = nullptr;
 // "convert".
 void NoteStage(const char* stage) {
   NoteImportStage(stage);
+  if (runningStages == nullptr) return;
   if (std::strcmp(stage, "reading") == 0 || std::strcmp(stage, "processing") == 0) {
     runningStages->Begin("read");
   } else if (std::strcmp(stage, "pruning") == 0) {
@@ -255,7 +265,7 @@ int ConvertFile(const Job& job, const PreviewOptions& previewOptions, FileReport
     if (job.verbose) Print(FileMessage(input, text));
   };
 #ifdef ASE_WITH_IMPORT
-  runningStages = &stages;
+  const StagesRunning stagesRunning(stages);
 #endif
   stages.Begin("read");
   std::string error;

@@ -48,18 +48,6 @@ void SetLimits(SIZE_T memory, LONGLONG seconds) {
                           sizeof limits);
 }
 
-// This process's processor time, user and kernel, in seconds.
-double ProcessorSeconds() {
-  FILETIME created, exited, kernel, user;
-  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0.0;
-  auto seconds = [](const FILETIME& time) {
-    return static_cast<double>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) |
-                               time.dwLowDateTime) /
-           1e7;
-  };
-  return seconds(kernel) + seconds(user);
-}
-
 // The memory this process has committed, in bytes (under Wine: what it has
 // used of it, the most that Wine tells).
 SIZE_T CommittedBytes() {
@@ -72,7 +60,19 @@ SIZE_T CommittedBytes() {
 }  // namespace
 
 void SetChildJobObject(void* job) { childJob = job; }
-void* ChildJobObject() { return childJob; }
+
+double ProcessorSeconds(void* process) {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(static_cast<HANDLE>(process), &created, &exited, &kernel, &user)) {
+    return 0.0;
+  }
+  auto seconds = [](const FILETIME& time) {
+    return static_cast<double>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) |
+                               time.dwLowDateTime) /
+           1e7;
+  };
+  return seconds(kernel) + seconds(user);
+}
 
 std::string SystemMessage(unsigned long code) {
   wchar_t text[256] = L"";
@@ -106,7 +106,8 @@ ImportBounds::ImportBounds(const std::string& input, unsigned long seconds)
     std::unique_lock<std::mutex> lock(state.mutex);
     while (!state.done.wait_for(lock, std::chrono::milliseconds(50),
                                 [&state] { return state.finished; })) {
-      if (ProcessorSeconds() >= limit) TerminateProcess(GetCurrentProcess(), kTimeLimitExitCode);
+      if (ProcessorSeconds(GetCurrentProcess()) >= limit)
+        TerminateProcess(GetCurrentProcess(), kTimeLimitExitCode);
       if (memory != 0 && CommittedBytes() > memory) {
         TerminateProcess(GetCurrentProcess(), kMemoryLimitExitCode);
       }

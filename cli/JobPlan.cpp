@@ -9,7 +9,6 @@
 #include <set>
 
 #include "DirectoryWalk.h"
-#include "FileTimes.h"
 #include "Files.h"
 #include "Messages.h"
 #include "PathNames.h"
@@ -120,11 +119,10 @@ int PlanError(std::vector<std::string>& lines, const std::string& message) {
   return UsageError(message);
 }
 
-}  // namespace
-
-int PlanJobs(const Options& options, std::vector<Job>& jobList, std::vector<std::string>& lines) {
-  std::vector<Found> found;
-  bool directoryGiven = false;
+// The inputs, each directory walked (with -r) into the files below it;
+// `directoryGiven` when one was. -1, or the status of a usage error.
+int FindInputs(const Options& options, std::vector<Found>& found, bool& directoryGiven,
+               std::vector<std::string>& lines) {
 #ifdef ASE_WITH_IMPORT
   const sceneimport::ReaderCheck readers;
 #endif
@@ -166,43 +164,60 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList, std::vector<std:
     }
   }
   if (found.empty()) return PlanError(lines, "no file of a readable format to convert");
+  return -1;
+}
 
-  const bool several = found.size() > 1 || directoryGiven;
+// Where the outputs go: whether the run is a batch, and whether -o and
+// --preview name directories.
+struct Destinations {
+  bool several = false;
+  bool outputIsDirectory = false;
+  bool pngIsDirectory = false;
+};
+
+// Reads and checks the destinations of the `found` inputs. -1, or the
+// status of a usage error.
+int ReadDestinations(const Options& options, const std::vector<Found>& found, bool directoryGiven,
+                     Destinations& to, std::vector<std::string>& lines) {
+  to.several = found.size() > 1 || directoryGiven;
   const std::string& png = options.preview.pngPath;
   // -o names a directory when it is one, ends in a separator, or is
   // missing with several inputs; one that is missing is made below, with
   // its parents, once the plan holds.
   const std::string& output = options.output;
   unsigned long long size = 0;
-  const bool outputIsDirectory =
+  to.outputIsDirectory =
       !output.empty() && output != kStandardOutput &&
       (IsDirectory(output) || common::IsSeparator(output.back()) ||
-       (several && common::KindOf(output, size) == common::FileKind::kMissing));
-  const bool pngIsDirectory = !png.empty() && IsDirectory(png);
-  if (several && !options.output.empty() && !outputIsDirectory) {
+       (to.several && common::KindOf(output, size) == common::FileKind::kMissing));
+  to.pngIsDirectory = !png.empty() && IsDirectory(png);
+  if (to.several && !options.output.empty() && !to.outputIsDirectory) {
     return PlanError(lines,
                      "with several inputs, -o must name an existing directory: " + options.output);
   }
-  if (several && !png.empty() && !pngIsDirectory) {
+  if (to.several && !png.empty() && !to.pngIsDirectory) {
     return PlanError(lines,
                      "with several inputs, --preview must name an existing directory: " + png);
   }
   if (!options.textures.empty() && !IsDirectory(options.textures)) {
     return PlanError(lines, "--textures must name an existing directory: " + options.textures);
   }
+  return -1;
+}
+
+// A job for each of the `found` inputs, in their order.
+std::vector<Job> MakeJobs(const Options& options, const std::vector<Found>& found,
+                          const Destinations& to) {
+  const std::string& png = options.preview.pngPath;
+  std::vector<Job> jobList;
   for (const Found& file : found) {
     Job job;
     job.input = file.path;
-    job.output = outputIsDirectory ? InTree(options.output, file, ".ase")
-                                   : OutputPathOf(file.path, options.output, false);
-    job.png = pngIsDirectory ? InTree(png, file, ".png") : PreviewPathOf(file.path, png, false);
+    job.output = to.outputIsDirectory ? InTree(options.output, file, ".ase")
+                                      : OutputPathOf(file.path, options.output, false);
+    job.png = to.pngIsDirectory ? InTree(png, file, ".png") : PreviewPathOf(file.path, png, false);
     job.importSeconds = ImportSeconds(file.path, options.importSeconds);
-    job.collision = options.collision;
-    job.up = options.up;
-    job.readRoots = options.readRoots;
-    job.verbose = options.verbose;
-    job.shape = options.shape;
-    job.quiet = options.quiet;
+    static_cast<FileSettings&>(job) = options;
     if (!options.textures.empty()) {
       const std::string folder = FolderOf(file.relative);
       job.texturesDir = folder.empty() ? options.textures : InDirectory(options.textures, folder);
@@ -213,20 +228,30 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList, std::vector<std:
     }
     jobList.push_back(job);
   }
+  return jobList;
+}
 
-  // The files this run writes are not its inputs: an ASE file that another
-  // input's conversion writes is the output of an earlier run, to be
-  // replaced, and so is the report that a walk finds. The inputs are told
-  // by these keys, so that a rerun plans the same jobs as the first run.
+// The report's key as WrittenKey gives it; "" for none, or for stdout.
+std::string ReportKey(const Options& options) {
+  std::string through;
+  return options.report.empty() || NamesStandardOutput(options.report)
+             ? ""
+             : WrittenKey(options.report, through);
+}
+
+// The files this run writes are not its inputs: an ASE file that another
+// input's conversion writes is the output of an earlier run, to be
+// replaced, and so is the report that a walk finds. The inputs are told by
+// these keys, so that a rerun plans the same jobs as the first run.
+// `jobList` holds a job for each of `found`, in their order.
+void DropWrittenInputs(const std::vector<Found>& found, const std::string& reportKey,
+                       std::vector<Job>& jobList) {
   std::set<std::string> written;
   std::string through;
   for (const Job& job : jobList) {
     const std::string key = WrittenKey(job.output, through);
     if (!key.empty() && key != InputKey(job.input)) written.insert(key);
   }
-  const std::string reportKey = options.report.empty() || NamesStandardOutput(options.report)
-                                    ? ""
-                                    : WrittenKey(options.report, through);
   std::vector<Job> taken;
   for (size_t j = 0; j < jobList.size(); ++j) {
     const std::string key = InputKey(jobList[j].input);
@@ -235,13 +260,21 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList, std::vector<std:
     taken.push_back(std::move(jobList[j]));
   }
   jobList = std::move(taken);
-  if (jobList.empty()) return PlanError(lines, "no file of a readable format to convert");
+}
 
-  // In a batch, a file whose conversion would write where another's does,
-  // or over an input, is not converted, and says so in a line of its own;
-  // the others are. An input given again is converted once. A lone file's
-  // own clashes are told when it is converted; the report is checked
-  // against every file all the same, and is a usage error.
+// A file a job reads or writes, with the job that writes it (or reads it,
+// for an input).
+struct Use {
+  size_t job;
+  bool writes;
+};
+
+// In a batch, a file whose conversion would write where another's does, or
+// over an input, is not converted, and says so in a line of its own; the
+// others are. An input given again is converted once. A lone file's own
+// clashes are told when it is converted. Every file the jobs read or write
+// goes to `files`, by the file itself.
+void RefuseClashes(bool several, std::vector<Job>& jobList, std::map<std::string, Use>& files) {
   std::set<std::string> given;  // each input by its spelling
   std::vector<bool> again(jobList.size(), false);
   for (size_t j = 0; j < jobList.size(); ++j) {
@@ -249,16 +282,10 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList, std::vector<std:
     jobList[j].refused = "given twice; converted once";
     again[j] = true;
   }
-  // Every file a job reads or writes, by the file itself, with the job that
-  // writes it (or reads it, for an input).
-  struct Use {
-    size_t job;
-    bool writes;
-  };
-  std::map<std::string, Use> files;
   for (size_t j = 0; j < jobList.size(); ++j) {
     files.emplace(InputKey(jobList[j].input), Use{j, false});
   }
+  std::string through;
   for (size_t j = 0; j < jobList.size(); ++j) {
     for (const std::string* path : {&jobList[j].output, &jobList[j].png}) {
       if (path->empty() || again[j]) continue;
@@ -279,6 +306,14 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList, std::vector<std:
       }
     }
   }
+}
+
+// The report, checked against every file all the same, and the dependency
+// file, written last, over nothing the run reads or writes: either over
+// one of `files` is a usage error. -1, or its status.
+int CheckRunFiles(const Options& options, const std::string& reportKey,
+                  const std::map<std::string, Use>& files, const std::vector<Job>& jobList,
+                  std::vector<std::string>& lines) {
   if (!options.report.empty() && !reportKey.empty()) {
     const auto reported = files.find(reportKey);
     if (reported != files.end()) {
@@ -287,8 +322,7 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList, std::vector<std:
                                   jobList[reported->second.job].input);
     }
   }
-  // The dependency file is written last, over nothing the run reads or
-  // writes.
+  std::string through;
   const std::string depKey = options.depFile.empty() ? "" : WrittenKey(options.depFile, through);
   const auto depended = depKey.empty() ? files.end() : files.find(depKey);
   if (depended != files.end()) {
@@ -296,14 +330,16 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList, std::vector<std:
                                 (depended->second.writes ? "the output of " : "") +
                                 jobList[depended->second.job].input);
   }
-  for (const Job& job : jobList) {
-    if (!job.refused.empty()) lines.push_back(FileMessage(job.input, job.refused));
-  }
+  return -1;
+}
 
-  // The folders of the tree below -o, --preview and --textures.
+// Makes the folders of the tree below -o, --preview and --textures. -1, or
+// the status of a failure, printed after the plan's lines so far.
+int MakeTreeFolders(const Options& options, const Destinations& to, const std::vector<Job>& jobList,
+                    std::vector<std::string>& lines) {
   std::set<std::string> folders;
   for (const Job& job : jobList) {
-    if (options.textures.empty() && !outputIsDirectory && !pngIsDirectory) break;
+    if (options.textures.empty() && !to.outputIsDirectory && !to.pngIsDirectory) break;
     if (!job.refused.empty()) continue;
     for (const std::string* path : {&job.output, &job.png}) {
       const std::string folder = FolderOf(*path);
@@ -323,36 +359,31 @@ int PlanJobs(const Options& options, std::vector<Job>& jobList, std::vector<std:
   return -1;
 }
 
-void KeepOutputs(const Options& options,
-                 const std::map<std::string, std::vector<std::string>>& previous,
-                 std::vector<Job>& jobList, std::vector<std::string>& lines) {
-  if (!options.noClobber && !options.newer) return;
-  for (Job& job : jobList) {
-    if (!job.refused.empty() || !IsRegularTarget(job.output)) continue;
-    long long outputTime = 0;
-    if (!ModifiedTime(job.output, outputTime)) continue;
-    if (options.noClobber) {
-      job.kept = "kept: " + job.output + " exists (--no-clobber)";
-    } else {
-      long long pngTime = 0;
-      if (!job.png.empty()) {
-        if (!ModifiedTime(job.png, pngTime)) continue;
-        outputTime = std::min(outputTime, pngTime);
-      }
-      const auto rule = previous.find(job.output);
-      std::vector<std::string> read{job.input};
-      if (rule != previous.end() && !rule->second.empty()) read = rule->second;
-      bool older = false;
-      for (const std::string& path : read) {
-        long long readTime = 0;
-        // A file read last time and gone since changes what is read now.
-        older |= !ModifiedTime(path, readTime) || readTime > outputTime;
-      }
-      if (older) continue;
-      job.kept = "not converted: " + job.output + " is newer than what it is made of (--newer)";
-    }
-    lines.push_back(FileNote(job.input, job.kept));
+}  // namespace
+
+int PlanJobs(const Options& options, std::vector<Job>& jobList, std::vector<std::string>& lines) {
+  std::vector<Found> found;
+  bool directoryGiven = false;
+  if (const int status = FindInputs(options, found, directoryGiven, lines); status >= 0) {
+    return status;
   }
+  Destinations to;
+  if (const int status = ReadDestinations(options, found, directoryGiven, to, lines); status >= 0) {
+    return status;
+  }
+  jobList = MakeJobs(options, found, to);
+  const std::string reportKey = ReportKey(options);
+  DropWrittenInputs(found, reportKey, jobList);
+  if (jobList.empty()) return PlanError(lines, "no file of a readable format to convert");
+  std::map<std::string, Use> files;
+  RefuseClashes(to.several, jobList, files);
+  if (const int status = CheckRunFiles(options, reportKey, files, jobList, lines); status >= 0) {
+    return status;
+  }
+  for (const Job& job : jobList) {
+    if (!job.refused.empty()) lines.push_back(FileMessage(job.input, job.refused));
+  }
+  return MakeTreeFolders(options, to, jobList, lines);
 }
 
 }  // namespace cli

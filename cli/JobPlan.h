@@ -12,21 +12,16 @@
 
 namespace cli {
 
-// One input's conversion. A field added here is handed to a Windows child
-// too (JobTransfer.cpp).
-struct Job {
+// One input's conversion, with the run's settings for every file. A field
+// added here or to FileSettings is handed to a Windows child too
+// (JobTransfer.cpp).
+struct Job : FileSettings {
   std::string input;
   std::string output;
   std::string png;                  // "" for no picture
   unsigned long importSeconds = 0;  // processor time allowed for its import
-  CollisionRequest collision;
-  UpAxis up = UpAxis::ByFormat;
-  ShapeRequest shape;
-  bool quiet = false;          // -q: only its errors are printed
-  std::string texturesDir;     // where its embedded textures go (an existing directory)
+  std::string texturesDir;          // where its embedded textures go (an existing directory)
   bool texturesBeside = true;  // that is the ASE file's: materials name a texture by its file name
-  std::vector<std::string> readRoots;  // further folders its 3D file may read from
-  bool verbose = false;                // -v: says what it read and wrote, counts and times
   // Why it is not converted, the words of the line printed for it when the
   // plan was made (its output clashes); "" for a job to run.
   std::string refused;
@@ -71,17 +66,8 @@ unsigned long ImportSeconds(const std::string& input, unsigned long seconds);
 // several inputs (or a directory), -o and --preview must name existing
 // directories; --textures must name one; the report and the dependency
 // file must not write an input or an output.
+// `jobList` is replaced by the plan.
 int PlanJobs(const Options& options, std::vector<Job>& jobList, std::vector<std::string>& lines);
-
-// Marks the jobs whose outputs stay as they are, each with its note in
-// `lines`: with -n, each whose ASE file exists; with --newer, each whose ASE
-// file (and picture, when it draws one) exists and is not older than its
-// input nor any file its last conversion read, as `previous` (the rules of
-// the last run's --depfile, DepFile.h) lists them for its ASE file; without
-// a rule, by the input alone. A job the plan refused stays refused.
-void KeepOutputs(const Options& options,
-                 const std::map<std::string, std::vector<std::string>>& previous,
-                 std::vector<Job>& jobList, std::vector<std::string>& lines);
 
 }  // namespace cli
 

@@ -9,9 +9,10 @@
 // phase it marked (ChildPhase.h). A stop signal to the command stops the
 // whole run (Stopping.h).
 //
-// JobRunnerPosix.cpp holds the POSIX implementation (fork, pipes, poll),
+// JobRunnerLinux.cpp holds the Linux implementation (fork, pipes, poll),
 // JobRunnerWindows.cpp the Windows one (the program started again as a
-// child, job objects, pipes read by threads).
+// child, job objects, pipes read by threads), its pieces in the files that
+// WindowsRunner.h names; what both count and print is RunTally's.
 #ifndef CLI_JOB_RUNNER_H
 #define CLI_JOB_RUNNER_H
 

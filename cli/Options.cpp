@@ -9,6 +9,7 @@
 #include "Messages.h"
 #include "OptionList.h"
 #include "Paths.h"
+#include "Usage.h"
 #include "WholeNumber.h"
 #ifdef ASE_WITH_IMPORT
 #include "CommandImport.h"
@@ -17,57 +18,6 @@
 namespace cli {
 
 namespace {
-
-const char kUsageLines[] =
-    "usage: ase-export INPUT [-o OUTPUT|-] [--up AXIS] [--time-limit SECONDS] [--read-root "
-    "DIR]...\n"
-    "       ase-export INPUT... [-o DIR] [-j N] [--up AXIS] [--time-limit SECONDS] [--read-root "
-    "DIR]...\n"
-    "       ase-export INPUT [-o OUTPUT] --preview PNG [--preview-by KEY] [--preview-size WxH]\n"
-    "       ase-export INPUT... [-o DIR] --preview DIR [--preview-by KEY] [--preview-size WxH]\n"
-    "       ase-export INPUT... [-o OUTPUT|DIR] --collision KIND [--hull-vertices N]\n"
-    "       ase-export INPUT... [-o OUTPUT|DIR] [--scale F] [--origin keep|center|bottom]\n"
-    "       ase-export INPUT... [-o OUTPUT|DIR] --max-triangles N [--simplify-error E]\n"
-    "       ase-export INPUT... [-o OUTPUT|DIR] [--smoothing-angle DEG]\n"
-    "       ase-export DIR... -r [-o DIR] [--textures DIR] [--report FILE.json|-]\n"
-    "       ase-export [@ARGS]... [--files-from LIST|-] [-q] [-o DIR] [INPUT]...\n"
-    "       ase-export INPUT... [-n] [--newer] [--depfile FILE] [--watch] [-v]\n"
-    "       ase-export --formats | --version | --help\n"
-    "\n";
-
-const char kUsageText[] =
-    "Exports INPUT, a model description (.json) or a 3D file of any format the\n"
-    "Open Asset Import Library reads (OBJ, glTF, FBX, COLLADA, 3DS, ...), as an\n"
-    "ASE file for the engine's static-mesh importer. OUTPUT defaults to INPUT\n"
-    "with its extension replaced by .ase; an existing OUTPUT is replaced only\n"
-    "once the new file is completely written. Several inputs are converted N\n"
-    "at a time, each in a process of its own; each ASE file goes beside its\n"
-    "input, or into DIR, named after the input. The model is turned upright,\n"
-    "scaled, simplified and moved to its origin, in this order, before its\n"
-    "collision is built. The options of the forms above go together in one\n"
-    "call.\n"
-    "\n"
-    "Long options take their value as the next argument or after =\n"
-    "(--scale=2), and may be shortened to any start that names one option\n"
-    "(--max-tri); short ones may be written together (-rqj4). An argument\n"
-    "@ARGS is replaced by the words in the file ARGS, as compilers read them:\n"
-    "separated by blanks and line ends, '...' or \"...\" holding blanks, \\\n"
-    "before a blank or a quotation mark making it a letter (any other \\ is\n"
-    "itself, so Windows paths are written as they are); they may be options\n"
-    "too. --files-from LIST reads inputs only, one a line.\n"
-    "\n";
-
-const char kUsageEnd[] =
-    "\n"
-    "In a batch, files that would write one file, or over an input, are not\n"
-    "converted, each with its line, and the others are; an ASE file that\n"
-    "another input writes is that input's output, not an input, so the same\n"
-    "command run again replaces its files.\n"
-    "\n"
-    "Exit status: 0 when every file was written, 1 when any was not (bad input,\n"
-    "an empty model, a failed write, a clash; also when a preview, a stored\n"
-    "texture or the report could not be written, though the ASE file was), 2\n"
-    "for a usage error.\n";
 
 // The value getopt_long returns for the option of `row`: its letter, or a
 // number above every letter.
@@ -126,10 +76,7 @@ int TakeOption(const OptionRow& row, const std::string& typed, const char* given
   const std::string option = "--" + name;
   const std::string value = given != nullptr ? given : "";
   if (name == "help") {
-    std::fputs(kUsageLines, stdout);
-    std::fputs(kUsageText, stdout);
-    std::fputs(OptionHelp().c_str(), stdout);
-    std::fputs(kUsageEnd, stdout);
+    PrintHelp(stdout);
     return 0;
   } else if (name == "version") {
     std::printf("ase-export %s\n", ASE_EXPORT_VERSION);
@@ -216,40 +163,48 @@ int TakeOption(const OptionRow& row, const std::string& typed, const char* given
   return -1;
 }
 
-}  // namespace
+// What getopt_long is given for the rows of OptionList: the short options
+// and the long ones.
+struct GetoptTables {
+  std::string shortOptions;
+  std::vector<option> longOptions;
+};
 
-int ParseArguments(int argc, char** argv, Options& options) {
-  std::vector<std::string> arguments(argv, argv + argc);
-  const std::string expansionProblem = ExpandArgumentFiles(arguments);
-  if (!expansionProblem.empty()) return UsageError(expansionProblem);
-  std::vector<char*> pointers;
-  for (std::string& argument : arguments) pointers.push_back(argument.data());
-  pointers.push_back(nullptr);
-  const int count = static_cast<int>(arguments.size());
-
+GetoptTables TablesOfRows() {
   // "-": inputs come back in their place, as code 1; ":": a missing value
   // is told apart from an unknown option.
-  std::string shortOptions = "-:";
-  std::vector<option> longOptions;
+  GetoptTables tables{"-:", {}};
   const std::vector<OptionRow>& rows = OptionRows();
   for (size_t row = 0; row < rows.size(); ++row) {
     const int takes = rows[row].value != nullptr ? required_argument : no_argument;
     if (rows[row].shortName != '\0') {
-      shortOptions += rows[row].shortName;
-      if (takes == required_argument) shortOptions += ':';
+      tables.shortOptions += rows[row].shortName;
+      if (takes == required_argument) tables.shortOptions += ':';
     }
-    longOptions.push_back(option{rows[row].longName, takes, nullptr, CodeOf(row)});
+    tables.longOptions.push_back(option{rows[row].longName, takes, nullptr, CodeOf(row)});
   }
-  longOptions.push_back(option{nullptr, 0, nullptr, 0});
+  tables.longOptions.push_back(option{nullptr, 0, nullptr, 0});
+  return tables;
+}
+
+// Reads the options and inputs of `arguments` (those of ArgumentFiles
+// expanded) with getopt_long. Returns -1 to go on, else the exit status.
+int ReadOptions(std::vector<std::string>& arguments, Options& options) {
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  const int count = static_cast<int>(arguments.size());
+  const GetoptTables tables = TablesOfRows();
+  const std::vector<OptionRow>& rows = OptionRows();
   opterr = 0;
   optind = 1;
   int code = 0;
-  while ((code = getopt_long(count, pointers.data(), shortOptions.c_str(), longOptions.data(),
-                             nullptr)) != -1) {
+  while ((code = getopt_long(count, pointers.data(), tables.shortOptions.c_str(),
+                             tables.longOptions.data(), nullptr)) != -1) {
     // The argument the option came in (getopt_long has gone past it unless
     // more letters of a bundle follow).
-    const size_t last = static_cast<size_t>(optind - 1);
-    const std::string argument = pointers[last] != nullptr ? pointers[last] : "";
+    const char* const came = pointers[static_cast<size_t>(optind - 1)];
+    const std::string argument = came != nullptr ? came : "";
     if (code == 1) {
       options.inputs.push_back(optarg);
       continue;
@@ -270,7 +225,12 @@ int ParseArguments(int argc, char** argv, Options& options) {
     if (status >= 0) return status;
   }
   for (int i = optind; i < count; ++i) options.inputs.push_back(arguments[static_cast<size_t>(i)]);
+  return -1;
+}
 
+// The options that do not go together, or are missing one they need.
+// Returns -1 to go on, else the status of the usage error.
+int CheckTogether(const Options& options) {
   if (options.inputs.empty()) return UsageError("no input file");
   if (options.output == kStandardOutput && options.inputs.size() > 1) {
     return UsageError(
@@ -303,4 +263,15 @@ int ParseArguments(int argc, char** argv, Options& options) {
   if (!collisionProblem.empty()) return UsageError(collisionProblem);
   return -1;
 }
+
+}  // namespace
+
+int ParseArguments(int argc, char** argv, Options& options) {
+  std::vector<std::string> arguments(argv, argv + argc);
+  const std::string expansionProblem = ExpandArgumentFiles(arguments);
+  if (!expansionProblem.empty()) return UsageError(expansionProblem);
+  if (const int status = ReadOptions(arguments, options); status >= 0) return status;
+  return CheckTogether(options);
+}
+
 }  // namespace cli

@@ -7,6 +7,7 @@
 
 #include "CommandCollision.h"
 #include "ShapeArguments.h"
+#include "SourceUpAxis.h"
 #ifdef ASE_WITH_IMPORT
 #include "SceneImport.h"
 #endif
@@ -20,7 +21,7 @@ namespace cli {
 using UpAxis = sceneimport::UpAxis;
 #else
 // Built without the import library: --up is taken, and has no 3D file to turn.
-enum class UpAxis { ByFormat, X, Y, Z, MinusX, MinusY, MinusZ };
+using UpAxis = common::UpAxis;
 #endif
 
 #ifndef ASE_WITH_PREVIEW
@@ -35,26 +36,31 @@ struct PreviewRequest {
 using PreviewOptions = preview::PreviewOptions;
 #endif
 
+// What every file of a run is converted with, as the command line asks: in
+// the options, and copied into each job (JobPlan.h).
+struct FileSettings {
+  CollisionRequest collision;
+  UpAxis up = UpAxis::ByFormat;
+  ShapeRequest shape;                  // scale, origin and triangle budget
+  bool quiet = false;                  // -q: only errors are printed
+  std::vector<std::string> readRoots;  // further folders a 3D file may read from
+  bool verbose = false;                // -v: each file's reads, writes, counts and times
+};
+
 // The command's options, and what each file is converted into.
-struct Options {
+struct Options : FileSettings {
   std::vector<std::string> inputs;
   std::string output;
   PreviewRequest preview;
-  CollisionRequest collision;
   unsigned long importSeconds = 0;  // 0: by each file's size
   unsigned jobs = 0;                // 0: one per processor
-  UpAxis up = UpAxis::ByFormat;
-  ShapeRequest shape;                  // scale, origin and triangle budget
-  bool recursive = false;              // -r: directory inputs are searched
-  bool quiet = false;                  // -q: only errors are printed
-  std::string textures;                // where embedded textures go; "" beside each ASE file
-  std::string report;                  // the JSON report's path, "-" for stdout, "" for none
-  std::vector<std::string> readRoots;  // further folders a 3D file may read from
-  std::string depFile;                 // --depfile: the Make rules' path, "" for none
-  bool noClobber = false;              // -n: an existing output is kept
-  bool newer = false;                  // --newer: only outputs older than what they were made of
-  bool verbose = false;                // -v: each file's reads, writes, counts and times
-  bool watch = false;                  // --watch: converted again on each change
+  bool recursive = false;           // -r: directory inputs are searched
+  std::string textures;             // where embedded textures go; "" beside each ASE file
+  std::string report;               // the JSON report's path, "-" for stdout, "" for none
+  std::string depFile;              // --depfile: the Make rules' path, "" for none
+  bool noClobber = false;           // -n: an existing output is kept
+  bool newer = false;               // --newer: only outputs older than what they were made of
+  bool watch = false;               // --watch: converted again on each change
 };
 
 // The output path that names standard output.

@@ -3,7 +3,7 @@
 // before it starts the child, the child inherits and writes once, and the
 // runner reads back once the child has ended. On POSIX a memory file
 // (memfd); on Windows a file in the folder for temporary files that goes
-// with its last handle (FILE_FLAG_DELETE_ON_CLOSE). ReportEntryPosix.cpp and
+// with its last handle (FILE_FLAG_DELETE_ON_CLOSE). ReportEntryLinux.cpp and
 // ReportEntryWindows.cpp implement it; ReportEntry.cpp its text.
 #ifndef CLI_REPORT_ENTRY_H
 #define CLI_REPORT_ENTRY_H

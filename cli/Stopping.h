@@ -10,7 +10,7 @@
 // file in a slot shared with the command's process before making the file,
 // so the command removes it when the child could not (SIGKILL).
 //
-// StoppingPosix.cpp holds the POSIX implementation (signal actions, a
+// StoppingLinux.cpp holds the Linux implementation (signal actions, a
 // wake-up pipe, the parent-death signal).
 #ifndef CLI_STOPPING_H
 #define CLI_STOPPING_H

@@ -1,7 +1,7 @@
 // --watch: after the run, the command waits and converts a file again a
 // moment after it, or any file its conversion read, changes.
 //
-// FileWatch waits for the changes: WatchPosix.cpp with inotify,
+// FileWatch waits for the changes: WatchLinux.cpp with inotify,
 // WatchWindows.cpp with ReadDirectoryChangesW, each watching the folders
 // the files lie in (a program that saves by writing a new file and renaming
 // it over the old one changes no file that is watched by itself).

@@ -1,5 +1,6 @@
-// Windows only: what the job runner (JobRunnerWindows.cpp) and the import's
-// bounds in the child (ImportBoundsWindows.cpp) share.
+// Windows only: what the job runner (JobRunnerWindows.cpp and the files of
+// WindowsRunner.h) and the import's bounds in the child
+// (ImportBoundsWindows.cpp) share.
 #ifndef CLI_WINDOWS_CHILD_H
 #define CLI_WINDOWS_CHILD_H
 
@@ -18,10 +19,13 @@ constexpr unsigned long kStoppedExitCode = 0x000000A2;
 // allocation fails.
 constexpr unsigned long kMemoryLimitExitCode = 0x000000A3;
 
-// The job object that bounds this child, handed down by the parent; null in
-// the parent.
+// The job object that bounds this child, handed down by the parent; none
+// in the parent.
 void SetChildJobObject(void* job);
-void* ChildJobObject();
+
+// The processor time, user and kernel, that the process of the HANDLE
+// `process` has used, in seconds; 0 when it cannot be read.
+double ProcessorSeconds(void* process);
 
 // In a child's stop handler: waits while a commit holds the stops
 // (HoldStops, ChildPhase.h), and holds them from then on. ChildPhaseWindows.cpp.

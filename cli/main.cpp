@@ -13,6 +13,7 @@
 #include "DepFile.h"
 #include "JobPlan.h"
 #include "JobRunner.h"
+#include "KeptOutputs.h"
 #include "Messages.h"
 #include "Options.h"
 #include "OwnConsole.h"

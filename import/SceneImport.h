@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EmbeddedTextures.h"
+#include "SourceUpAxis.h"
 #include "TextFit.h"
 #include "msModelLib.h"
 
@@ -74,11 +75,8 @@ class ImportProgress {
   ~ImportProgress() = default;
 };
 
-// Which way up points in the source, a signed axis. The host, like the
-// library's scenes, is y-up; any other source is turned upright by a
-// rotation. ByFormat takes each format's own convention (see the README's
-// table), and for FBX what the file says.
-enum class UpAxis { ByFormat, X, Y, Z, MinusX, MinusY, MinusZ };
+// Which way up points in the source (common/SourceUpAxis.h).
+using UpAxis = common::UpAxis;
 
 // Where smoothing groups come from the angle between faces rather than
 // from the file's normals: in meshes whose normals are only their faces'
