@@ -5,7 +5,7 @@
 #include <cstring>
 
 // What both platforms' files share: the fault points, the failure text and
-// the order of the steps. The steps themselves are in OutputFilePosix.cpp
+// the order of the steps. The steps themselves are in OutputFileLinux.cpp
 // and OutputFileWindows.cpp.
 namespace ase {
 namespace {

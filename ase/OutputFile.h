@@ -68,7 +68,7 @@ class OutputFile final : public OutputSink {
   static void NameTemporaryFilesIn(char* slot, size_t capacity);
 
  private:
-  // The steps below differ by platform: OutputFilePosix.cpp and
+  // The steps below differ by platform: OutputFileLinux.cpp and
   // OutputFileWindows.cpp each define them, and the build compiles one.
 
   // Copies `from` into a path buffer; false when it does not fit.

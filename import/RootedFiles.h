@@ -55,7 +55,7 @@ class RootedFiles final : public Assimp::IOSystem {
   // however it is spelled.
   void Note(const char* path, const std::string& resolved, Verdict verdict) const;
 
-  // The rest is one file per platform (RootedFilesPosix.cpp,
+  // The rest is one file per platform (RootedFilesLinux.cpp,
   // RootedFilesWindows.cpp); the above is RootedFiles.cpp.
   // `path` with its links, "." and ".." resolved, or "" when it names
   // nothing.
