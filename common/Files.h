@@ -54,10 +54,6 @@ bool DirectoryNames(const std::string& path, std::vector<std::string>& names);
 // there already).
 int MakeDirectory(const std::string& path);
 
-// Makes a new folder of its own in the system's folder for temporary files,
-// named `prefix` and a random part; its path, or "" with errno set.
-std::string MakeTemporaryDirectory(const std::string& prefix);
-
 // `path` as an absolute path of one spelling for the file it names: on
 // POSIX its directory resolved (links followed) and its name, as FileKey;
 // on Windows its full path, '\\' between the parts.

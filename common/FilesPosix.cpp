@@ -65,13 +65,6 @@ bool DirectoryNames(const std::string& path, std::vector<std::string>& names) {
   return readError == 0;
 }
 
-std::string MakeTemporaryDirectory(const std::string& prefix) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/" + prefix + "XXXXXX";
-  return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-}
-
 int MakeDirectory(const std::string& path) { return mkdir(path.c_str(), 0777) == 0 ? 0 : errno; }
 
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }

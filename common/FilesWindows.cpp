@@ -225,29 +225,6 @@ bool DirectoryNames(const std::string& path, std::vector<std::string>& names) {
   return true;
 }
 
-std::string MakeTemporaryDirectory(const std::string& prefix) {
-  wchar_t folder[MAX_PATH + 1];
-  const DWORD n = GetTempPathW(MAX_PATH + 1, folder);
-  if (n == 0 || n > MAX_PATH) {
-    errno = ENOENT;
-    return "";
-  }
-  static unsigned sequence = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string path =
-        Narrow(std::wstring(folder, n)) + prefix + std::to_string(GetCurrentProcessId()) + "-" +
-        std::to_string(GetTickCount64() % 100000) + "-" + std::to_string(++sequence);
-    const int error = MakeDirectory(path);
-    if (error == 0) return path;
-    if (error != EEXIST) {
-      errno = error;
-      return "";
-    }
-  }
-  errno = EEXIST;
-  return "";
-}
-
 int MakeDirectory(const std::string& path) {
   if (CreateDirectoryW(SystemPath(path).c_str(), nullptr)) return 0;
   const DWORD error = GetLastError();
