@@ -258,7 +258,10 @@ ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err
     rm -rf "$work"
     mkdir -p "$work/in" "$work/out"
     # A name of its own, by which the test finds the command and its children.
-    program=$work/ase-export-killed.exe
+    # (the script's process number in it, so that a run of another
+    # checkout's tests at the same time is never taken for this one)
+    name=ase-export-killed-$$
+    program=$work/$name.exe
     cp "$ASE_WIN64_DIR/ase-export.exe" "$program"
     for i in $(seq 100 399); do cp "$ASE_SOURCE_DIR/samples/sample.json" "$work/in/m$i.json"; done
     temp=$(winepath -u "$(wine cmd /c echo %TEMP% | tr -d '\r')")
@@ -277,8 +280,8 @@ ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err
         started=$!
         seen=""
         while kill -0 "$started" 2>/dev/null; do
-          if command=$(pgrep -f '^Z:.*ase-export-killed\.exe -r') &&
-            pgrep -f 'ase-export-killed\.exe"?$' >/dev/null; then
+          if command=$(pgrep -f "^Z:.*$name\\.exe -r") &&
+            pgrep -f "$name\\.exe\"?\$" >/dev/null; then
             seen=1
             break
           fi
@@ -294,7 +297,7 @@ ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err
       wait "$started"
       # Every process of the prefix ends, the children with their job objects.
       timeout 120 wineserver -w || fail "try $try: a process of the run went on after the command was killed"
-      [ "$(pgrep -c -f ase-export-killed.exe)" = 0 ] ||
+      [ "$(pgrep -c -f "$name\\.exe")" = 0 ] ||
         fail "try $try: a child went on after the command was killed"
       [ "$(ls -A "$temp")" = "$before" ] ||
         fail "try $try: %TEMP% holds: $(ls -A "$temp" | tr '\n' ' ')"
