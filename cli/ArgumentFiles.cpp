@@ -19,10 +19,7 @@ constexpr int kMostDepth = 16;
 std::string ReadWhole(const std::string& path, std::string& text) {
   std::FILE* file = path == "-" ? stdin : common::OpenFile(path, "rb");
   if (file == nullptr) return std::strerror(errno);
-  char buffer[65536];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-  const bool failed = std::ferror(file) != 0;
+  const bool failed = !common::ReadRest(file, text);
   const int error = errno;
   if (file != stdin) std::fclose(file);
   if (failed) return std::strerror(error != 0 ? error : EIO);

@@ -93,9 +93,8 @@ std::map<std::string, std::vector<std::string>> ReadDepFile(const std::string& p
   std::string text;
   std::FILE* file = common::OpenFile(path, "rb");
   if (file == nullptr) return {};
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  // A rule list cut short by a failed read still holds the rules read.
+  common::ReadRest(file, text);
   std::fclose(file);
   return ParseRules(text);
 }

@@ -23,6 +23,15 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // errno set when it cannot; the caller closes the stream with fclose.
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
+// Appends what is left of `file` to `text`. False, with errno set, when
+// reading failed part of the way.
+inline bool ReadRest(std::FILE* file, std::string& text) {
+  char buffer[65536];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  return std::ferror(file) == 0;
+}
+
 // A stream for writing that discards what it is given (the null device);
 // null when there is none. The caller closes it with fclose.
 std::FILE* OpenNullStream();
