@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "MeshNormals.h"
+#include "VectorAngle.h"
 
 namespace sceneimport {
 namespace {
@@ -269,8 +270,8 @@ double CornerAngle(const MergedMeshes& mesh, uint32_t corner) {
   const double v[3] = {double{q[0]} - at[0], double{q[1]} - at[1], double{q[2]} - at[2]};
   const double c[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
                        u[0] * v[1] - u[1] * v[0]};
-  return std::atan2(std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]),
-                    u[0] * v[0] + u[1] * v[1] + u[2] * v[2]);
+  return VectorAngle(std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]),
+                     u[0] * v[0] + u[1] * v[1] + u[2] * v[2]);
 }
 
 // The triangles that `crease` takes by angle, and their normals; none
