@@ -622,36 +622,39 @@ void SetPatchNormals(const std::vector<msMesh*>& meshes, const MergedMeshes& mes
 // group normals made alike become one vertex, as the import joins those
 // that came alike from the file.
 void JoinAlikeVertices(msMesh& mesh) {
-  struct Key {
-    uint32_t bits[8];
-    int bone;
-    bool operator==(const Key& other) const {
-      return bone == other.bone && std::memcmp(bits, other.bits, sizeof bits) == 0;
-    }
+  // A vertex is nine 32-bit words with no room between them, so its bytes
+  // are its key.
+  static_assert(sizeof(msVertex) == 9 * sizeof(uint32_t), "msVertex has padding");
+  const auto hash = [](const msVertex& vertex) {
+    uint32_t words[9];
+    std::memcpy(words, &vertex, sizeof words);
+    uint64_t h = 0x9e3779b97f4a7c15ull;
+    for (uint32_t word : words) h = (h ^ word) * 0x100000001b3ull;
+    return h ^ (h >> 29);
   };
-  struct KeyHash {
-    size_t operator()(const Key& key) const {
-      uint64_t h = static_cast<uint32_t>(key.bone);
-      for (uint32_t word : key.bits) h = (h ^ word) * 0x100000001b3ull;
-      return static_cast<size_t>(h ^ (h >> 29));
-    }
-  };
-  std::unordered_map<Key, unsigned short, KeyHash> firstOf;
-  firstOf.reserve(mesh.vertices.size());
-  std::vector<unsigned short> joinedOf(mesh.vertices.size());
+  // Open addressing, at most half full: in each slot the number plus one
+  // (0 for none) of a kept vertex.
+  const size_t count = mesh.vertices.size();
+  size_t slotCount = 16;
+  while (slotCount < 2 * count) slotCount *= 2;
+  const size_t mask = slotCount - 1;
+  std::vector<uint32_t> slots(slotCount, 0);
+  std::vector<unsigned short> joinedOf(count);
   std::vector<msVertex> kept;
-  kept.reserve(mesh.vertices.size());
-  for (size_t v = 0; v < mesh.vertices.size(); ++v) {
+  kept.reserve(count);
+  for (size_t v = 0; v < count; ++v) {
     const msVertex& vertex = mesh.vertices[v];
-    Key key{{}, vertex.boneIndex};
-    std::memcpy(key.bits, vertex.position, sizeof vertex.position);
-    std::memcpy(key.bits + 3, vertex.texCoords, sizeof vertex.texCoords);
-    std::memcpy(key.bits + 5, vertex.normal, sizeof vertex.normal);
-    const auto found = firstOf.emplace(key, static_cast<unsigned short>(kept.size()));
-    if (found.second) kept.push_back(vertex);
-    joinedOf[v] = found.first->second;
+    size_t slot = static_cast<size_t>(hash(vertex)) & mask;
+    while (slots[slot] != 0 && std::memcmp(&kept[slots[slot] - 1], &vertex, sizeof vertex) != 0) {
+      slot = (slot + 1) & mask;
+    }
+    if (slots[slot] == 0) {
+      kept.push_back(vertex);
+      slots[slot] = static_cast<uint32_t>(kept.size());
+    }
+    joinedOf[v] = static_cast<unsigned short>(slots[slot] - 1);
   }
-  if (kept.size() == mesh.vertices.size()) return;
+  if (kept.size() == count) return;
   for (msTriangle& triangle : mesh.triangles) {
     for (unsigned short& corner : triangle.corners) corner = joinedOf[corner];
   }
