@@ -99,12 +99,15 @@ std::vector<uint32_t> NumberPositions(const MergedMeshes& mesh, uint32_t& positi
     uint32_t id;  // kEmpty when unused
   };
   constexpr uint32_t kEmpty = UINT32_MAX;
-  // Sized for every vertex at a place of its own, at most three quarters
-  // full then; vertices mostly share places, so it is far emptier.
+  // Sized for the places a closed surface has, about half as many as its
+  // triangles (and no more than the vertices), at most three quarters full;
+  // doubled should there be more. Sizing for every vertex would clear four
+  // times the memory where, as in an STL file, each corner is a vertex.
+  const size_t expected = std::min(mesh.vertices.size(), mesh.triangles.size() / 2 + 16);
   size_t capacity = 16;
-  while (3 * capacity < 4 * mesh.vertices.size()) capacity *= 2;
+  while (3 * capacity < 4 * expected) capacity *= 2;
   std::vector<Slot> slots(capacity, Slot{{0, 0, 0}, kEmpty});
-  const size_t mask = capacity - 1;
+  size_t mask = capacity - 1;
   const auto home = [&](const Key3& key) {
     uint64_t h = (uint64_t{key.a} * 0x9e3779b97f4a7c15ull) ^
                  (uint64_t{key.b} * 0xc2b2ae3d27d4eb4full) ^
@@ -126,8 +129,25 @@ std::vector<uint32_t> NumberPositions(const MergedMeshes& mesh, uint32_t& positi
     const Key3 key = KeyOf(mesh.vertices[v]->position);
     size_t i = home(key);
     while (slots[i].id != kEmpty && !(slots[i].key == key)) i = (i + 1) & mask;
-    if (slots[i].id == kEmpty) slots[i] = Slot{key, positionCount++};
-    positionIds[v] = slots[i].id;
+    if (slots[i].id != kEmpty) {
+      positionIds[v] = slots[i].id;
+    } else {
+      positionIds[v] = positionCount;
+      slots[i] = Slot{key, positionCount++};
+      if (4 * size_t{positionCount} > 3 * capacity) {
+        // Twice the slots, each place moved to its home there.
+        std::vector<Slot> grown(2 * capacity, Slot{{0, 0, 0}, kEmpty});
+        capacity *= 2;
+        mask = capacity - 1;
+        for (const Slot& slot : slots) {
+          if (slot.id == kEmpty) continue;
+          size_t j = home(slot.key);
+          while (grown[j].id != kEmpty) j = (j + 1) & mask;
+          grown[j] = slot;
+        }
+        slots.swap(grown);
+      }
+    }
   }
   return positionIds;
 }
