@@ -108,10 +108,31 @@ std::wstring SystemPath(const std::string& path) {
   return L"\\\\?\\" + full;
 }
 
+namespace {
+
+// CommandLineToArgvW, from shcore.dll where it is there (Windows 8.1 and
+// later, and Wine, whose shell32 hands it on to shcore) and from shell32.dll
+// elsewhere. Linking shell32 would load it, and the user32 and gdi32 it
+// needs, in every process the command starts, for nothing else.
+wchar_t** SplitCommandLine(const wchar_t* line, int* count) {
+  using Split = wchar_t**(WINAPI*)(const wchar_t*, int*);
+  for (const wchar_t* dll : {L"shcore.dll", L"shell32.dll"}) {
+    HMODULE module = LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (module == nullptr) continue;
+    const FARPROC found = GetProcAddress(module, "CommandLineToArgvW");
+    if (found != nullptr)
+      return reinterpret_cast<Split>(reinterpret_cast<void*>(found))(line, count);
+    FreeLibrary(module);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 std::vector<std::string> Utf8Arguments() {
   std::vector<std::string> arguments;
   int count = 0;
-  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  wchar_t** wide = SplitCommandLine(GetCommandLineW(), &count);
   if (wide == nullptr) return arguments;
   for (int i = 0; i < count; ++i) {
     const std::string argument = Narrow(wide[i]);

@@ -51,7 +51,8 @@
 #            --windows-command), every piece once on small models: the
 #            Windows command's file is the Linux command's with CR LF
 #   zip      ase-export-VERSION-win64.zip: its files in one folder, texts with CR LF, a
-#            program that imports system DLLs only and, unpacked, converts
+#            program that imports system DLLs only (GDI32 and USER32 only
+#            once it draws) and, unpacked, converts
 #            the sample to the Linux command's file with CR LF
 # Environment (set by ctest): ASE_WIN64_DIR (the cross build),
 # ASE_COMMAND_TESTS (the Linux build's command_tests), ASE_EXPORT (the Linux
@@ -550,7 +551,7 @@ ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err
   zip)
     zip=$ASE_WIN64_DIR/packages/ase-export-$ASE_VERSION-win64.zip
     need_programs "$zip"
-    need unzip x86_64-w64-mingw32-objdump
+    need unzip x86_64-w64-mingw32-objdump strings
     rm -rf "$work"
     mkdir -p "$work/unpacked"
     unzip -q "$zip" -d "$work/zipped" || fail "cannot unpack $zip"
@@ -578,11 +579,17 @@ ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err
     done
     imports=$(x86_64-w64-mingw32-objdump -p "$work/unpacked/ase-export.exe" |
       sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'a-z' 'A-Z' | sort | tr '\n' ' ')
-    # Cairo draws its fonts through GDI32 and USER32, libssp (Cairo's checked
-    # copies) seeds its guard from ADVAPI32, the read roots open a file from
-    # its folder through NTDLL: all Windows' own.
-    [ "$imports" = "ADVAPI32.DLL GDI32.DLL KERNEL32.DLL MSVCRT.DLL NTDLL.DLL SHELL32.DLL USER32.DLL " ] ||
+    # libssp (Cairo's checked copies) seeds its guard from ADVAPI32, the read
+    # roots open a file from its folder through NTDLL: all Windows' own. GDI32
+    # and USER32, through which Cairo draws its fonts, are delay-loaded, and
+    # SHELL32 is not linked: each would be loaded, with the other two, into
+    # every process the command starts.
+    [ "$imports" = "ADVAPI32.DLL KERNEL32.DLL MSVCRT.DLL NTDLL.DLL " ] ||
       fail "it imports $imports"
+    for dll in GDI32.dll USER32.dll; do
+      strings "$work/unpacked/ase-export.exe" | grep -qx "$dll" ||
+        fail "$dll is not among its delay-loaded DLLs"
+    done
     prepare_wine win64
     "$ASE_EXPORT" "$ASE_SOURCE_DIR/samples/sample.json" -o "$work/linux.ase" ||
       fail "the Linux command failed"
