@@ -28,11 +28,12 @@ add_subdirectory(memhost)
 add_subdirectory(import)
 add_subdirectory(collision)
 add_subdirectory(simplify)
-# Cairo is static here: its headers are told so, and it links pixman, libpng,
-# the Windows libraries of its fonts and surfaces, and libssp for the
-# checked copies its own build turns on (_FORTIFY_SOURCE). gdi32 and user32
-# are delay-loaded: under Wine loading them costs each process of the
-# command some 20 ms, and only a preview (and --watch's user32) calls them.
+# Cairo is static here: its headers are told so, and it links pixman, libpng
+# and the Windows libraries of its fonts and surfaces. gdi32 and user32 are
+# delay-loaded: under Wine loading them costs each process of the command
+# some 20 ms, and only a preview (and --watch's user32) calls them. The
+# checked copy its own build turns on (_FORTIFY_SOURCE) is the program's
+# (cli/CheckedCopyWindows.cpp), not libssp's.
 include(${CMAKE_SOURCE_DIR}/cmake/DelayLoad.cmake)
 ase_delay_import_library(ASE_GDI32_DELAYED gdi32)
 ase_delay_import_library(ASE_USER32_DELAYED user32)
@@ -41,7 +42,7 @@ add_subdirectory(preview)
 target_compile_definitions(preview PUBLIC CAIRO_WIN32_STATIC_BUILD=1)
 target_link_libraries(preview PUBLIC ${ASE_WIN64_DEPS}/lib/libpixman-1.a
                                      ${ASE_WIN64_DEPS}/lib/libpng16.a z ${ASE_GDI32_DELAYED}
-                                     ${ASE_USER32_DELAYED} msimg32 ssp)
+                                     ${ASE_USER32_DELAYED} msimg32)
 add_subdirectory(cli)
 add_subdirectory(packaging)
 

@@ -579,12 +579,12 @@ ase-export: 2 files written, 0 failed" ] || fail "-r tree said: $(cat "$work/err
     done
     imports=$(x86_64-w64-mingw32-objdump -p "$work/unpacked/ase-export.exe" |
       sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'a-z' 'A-Z' | sort | tr '\n' ' ')
-    # libssp (Cairo's checked copies) seeds its guard from ADVAPI32, the read
-    # roots open a file from its folder through NTDLL: all Windows' own. GDI32
-    # and USER32, through which Cairo draws its fonts, are delay-loaded, and
-    # SHELL32 is not linked: each would be loaded, with the other two, into
+    # The read roots open a file from its folder through NTDLL: all Windows'
+    # own. GDI32 and USER32, through which Cairo draws its fonts, are
+    # delay-loaded; SHELL32 and ADVAPI32 (which libssp's stack guard asked
+    # for random bytes) are not linked: each would load the others into
     # every process the command starts.
-    [ "$imports" = "ADVAPI32.DLL KERNEL32.DLL MSVCRT.DLL NTDLL.DLL " ] ||
+    [ "$imports" = "KERNEL32.DLL MSVCRT.DLL NTDLL.DLL " ] ||
       fail "it imports $imports"
     for dll in GDI32.dll USER32.dll; do
       strings "$work/unpacked/ase-export.exe" | grep -qx "$dll" ||
