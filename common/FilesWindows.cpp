@@ -110,10 +110,10 @@ std::wstring SystemPath(const std::string& path) {
 
 namespace {
 
-// CommandLineToArgvW, from shcore.dll where it is there (Windows 8.1 and
-// later, and Wine, whose shell32 hands it on to shcore) and from shell32.dll
-// elsewhere. Linking shell32 would load it, and the user32 and gdi32 it
-// needs, in every process the command starts, for nothing else.
+// CommandLineToArgvW, from shcore.dll where that has it (Wine's shell32
+// hands it on there) and from shell32.dll otherwise. Linking shell32 would
+// load it, and the user32 and gdi32 it needs, in every process the command
+// starts, for nothing else.
 wchar_t** SplitCommandLine(const wchar_t* line, int* count) {
   using Split = wchar_t**(WINAPI*)(const wchar_t*, int*);
   for (const wchar_t* dll : {L"shcore.dll", L"shell32.dll"}) {
