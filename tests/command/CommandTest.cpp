@@ -22,12 +22,9 @@ using testing_support::ReadFileOrEmpty;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
+using command_test::kOneTriangle;
 using command_test::Outcome;
 using command_test::RunCommand;
-
-const char kOneTriangle[] =
-    R"({"meshes": [{"name": "Tri", "vertices": [{}, {"position": [1, 0, 0]}, {"position": [0, 1, 0]}],
-                     "triangles": [{"corners": [0, 1, 2]}]}]})";
 
 TEST(Command, WritesTheFileNextToTheInputByDefault) {
   TempDir dir;

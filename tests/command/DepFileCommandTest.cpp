@@ -48,9 +48,7 @@ struct Models {
     WriteFile(bin, import_fixtures::TriangleBufferFile());
     WriteFile(obj, "mtllib box.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl Red\nf 1 2 3\n");
     WriteFile(mtl, "newmtl Red\nKd 1 0 0\n");
-    WriteFile(json,
-              R"({"meshes": [{"name": "Tri", "vertices": [{}, {"position": [1, 0, 0]},
-                  {"position": [0, 1, 0]}], "triangles": [{"corners": [0, 1, 2]}]}]})");
+    WriteFile(json, command_test::kOneTriangle);
   }
   std::string folder, gltf, bin, obj, mtl, json;
 };

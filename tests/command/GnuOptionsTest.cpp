@@ -14,15 +14,12 @@
 
 namespace {
 
+using command_test::kOneTriangle;
 using command_test::Outcome;
 using command_test::RunCommand;
 using testing_support::FileExists;
 using testing_support::TempDir;
 using testing_support::WriteFile;
-
-const char kOneTriangle[] =
-    R"({"meshes": [{"name": "Tri", "vertices": [{}, {"position": [1, 0, 0]}, {"position": [0, 1, 0]}],
-                     "triangles": [{"corners": [0, 1, 2]}]}]})";
 
 // A mesh whose name is too long for the ASE file: a warning, and the file
 // is written.

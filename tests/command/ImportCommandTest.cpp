@@ -29,6 +29,22 @@ using testing_support::WriteFile;
 using command_test::Outcome;
 using command_test::RunCommand;
 
+// What the command clears a terminal's line with.
+const char kClearLine[] = "\r\033[K";
+
+// The pieces of a terminal's text that follow each clearing of the line, up
+// to the next one: the lines drawn over one another.
+std::vector<std::string> DrawnLines(const std::string& text) {
+  const std::string clear = kClearLine;
+  std::vector<std::string> lines;
+  for (size_t at = text.find(clear); at != std::string::npos;) {
+    const size_t start = at + clear.size();
+    at = text.find(clear, start);
+    lines.push_back(text.substr(start, at == std::string::npos ? at : at - start));
+  }
+  return lines;
+}
+
 TEST(ImportCommand, ExportsAnObjAndSaysWhatItDropped) {
   TempDir dir;
   TempDir scratch;
@@ -170,7 +186,7 @@ TEST(ImportCommand, ATimeOutOnATerminalEndsTheProgressLineFirst) {
   const std::string text = command_test::RunCommandOnTerminal({input, "--time-limit", "1"});
   const std::string timeOut =
       "ase-export: " + input + ": the file could not be read within 1 seconds\n";
-  const std::string clear = "\r\033[K";
+  const std::string clear = kClearLine;
   ASSERT_NE(text.find(timeOut), std::string::npos) << text;
   // A progress line came first.
   EXPECT_EQ(text.rfind(clear + "ase-export: " + input + ": ", 0), 0u) << text;
@@ -195,19 +211,14 @@ TEST(ImportCommand, TheProgressLineFitsTheTerminal) {
   const command_test::StandIn standIn("slow-read");
   const std::string text =
       command_test::RunCommandOnTerminal({input, "-o", dir.File("shop.ase")}, 60);
-  const std::string clear = "\r\033[K";
   int progressLines = 0;
-  for (size_t at = text.find(clear); at != std::string::npos;) {
-    const size_t start = at + clear.size();
-    const size_t next = text.find(clear, start);
-    const std::string piece = text.substr(start, next == std::string::npos ? next : next - start);
+  for (const std::string& piece : DrawnLines(text)) {
     if (!piece.empty() && piece.find('\n') == std::string::npos) {
       ++progressLines;
       EXPECT_LT(piece.size(), 60u) << piece;
       EXPECT_EQ(piece.rfind("ase-export: ...", 0), 0u) << piece;
       EXPECT_NE(piece.find("/shop.obj: "), std::string::npos) << piece;
     }
-    at = next;
   }
   EXPECT_GT(progressLines, 0) << text;
   EXPECT_TRUE(testing_support::FileExists(dir.File("shop.ase"))) << text;
@@ -227,14 +238,7 @@ TEST(ImportCommand, AStageWithoutReportsShowsItsSecondsOnTheTerminal) {
   WriteFile(dir.File("shop.mtl"), import_fixtures::kShopMtl);
   const command_test::StandIn standIn("slow-read,convert-loop");
   const std::string text = command_test::RunCommandOnTerminal({input, "--time-limit", "3"});
-  const std::string clear = "\r\033[K";
-  // The lines drawn, each between two clearings.
-  std::vector<std::string> lines;
-  for (size_t at = text.find(clear); at != std::string::npos;) {
-    const size_t start = at + clear.size();
-    at = text.find(clear, start);
-    lines.push_back(text.substr(start, at == std::string::npos ? at : at - start));
-  }
+  const std::vector<std::string> lines = DrawnLines(text);
   // The conversion stops in its first material, before any of its meshes.
   EXPECT_NE(std::find(lines.begin(), lines.end(), "ase-export: " + input + ": converting 0% (1 s)"),
             lines.end())

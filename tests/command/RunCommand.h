@@ -13,6 +13,11 @@ namespace command_test {
 
 using Outcome = testing_support::ProgramOutcome;
 
+// The smallest model description the tests convert: one triangle, "Tri".
+inline constexpr char kOneTriangle[] =
+    R"({"meshes": [{"name": "Tri", "vertices": [{}, {"position": [1, 0, 0]}, {"position": [0, 1, 0]}],
+                     "triangles": [{"corners": [0, 1, 2]}]}]})";
+
 // The path of the ase-export under test: the Linux build's, or, where
 // ASE_EXPORT_UNDER_WINE names it, the script that runs the Windows build's
 // ase-export.exe under Wine with the arguments it is given, so that the
