@@ -142,6 +142,16 @@ Sample CommandRun::Own() const {
 
 namespace {
 
+// Waits for `child` to end, through any signal that breaks the wait off, and
+// fills `status`. False when the wait fails.
+bool AwaitChild(pid_t child, int& status) {
+  pid_t waited;
+  do {
+    waited = waitpid(child, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  return waited == child;
+}
+
 // Runs `self --measured RESULT argv...` and fills `sample` (wall time in this
 // process, processor times from RESULT) and `peakKb`. `childSetup` runs in
 // the child before the exec. False when it cannot start or the program
@@ -165,10 +175,7 @@ bool RunMeasured(const std::string& self, const std::string& resultPath,
     _exit(127);
   }
   int status = 0;
-  pid_t waited;
-  do {
-    waited = waitpid(child, &status, 0);
-  } while (waited < 0 && errno == EINTR);
+  const bool waited = AwaitChild(child, status);
   sample.wall = ReadClocks().wall - before.wall;
   std::ifstream in(resultPath);
   double user = 0.0;
@@ -178,7 +185,7 @@ bool RunMeasured(const std::string& self, const std::string& resultPath,
   std::remove(resultPath.c_str());
   sample.cpu = user + system;
   sample.system = system;
-  return measured && waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return measured && waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -265,11 +272,7 @@ bool KeepWineServer(const std::string& prefix, bool keep) {
     _exit(127);
   }
   int status = 0;
-  pid_t waited;
-  do {
-    waited = waitpid(child, &status, 0);
-  } while (waited < 0 && errno == EINTR);
-  return waited == child && WIFEXITED(status) && (WEXITSTATUS(status) == 0 || !keep);
+  return AwaitChild(child, status) && WIFEXITED(status) && (WEXITSTATUS(status) == 0 || !keep);
 }
 
 bool RunPlainRead(const std::string& self, const std::string& path, Sample& sample, long& peakKb,
