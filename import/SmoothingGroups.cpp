@@ -520,6 +520,7 @@ void SetPatchNormals(const std::vector<msMesh*>& meshes, const MergedMeshes& mes
   struct PatchSum {
     uint32_t patch;
     double sum[3];
+    float normal[3];  // the sum made unit length, once it is whole; zero without a direction
   };
   struct Copy {
     uint32_t corner;  // 3 t + k in the merged triangles
@@ -545,7 +546,7 @@ void SetPatchNormals(const std::vector<msMesh*>& meshes, const MergedMeshes& mes
     sums.clear();
     for (uint32_t i = grouped.offsets[p]; i < grouped.offsets[p + 1]; ++i) {
       const uint32_t t = grouped.corners[i] / 3;
-      if (faces.byAngle[t]) sums.push_back(PatchSum{patchOf[t], {0.0, 0.0, 0.0}});
+      if (faces.byAngle[t]) sums.push_back(PatchSum{patchOf[t], {0.0, 0.0, 0.0}, {}});
     }
     if (sums.empty()) continue;
     if (sums.size() > 16) {
@@ -573,19 +574,20 @@ void SetPatchNormals(const std::vector<msMesh*>& meshes, const MergedMeshes& mes
         for (size_t k = 0; k < 3; ++k) sum.sum[k] += angle * faces.normals[t][k];
       }
     }
+    for (PatchSum& sum : sums) {
+      const double length =
+          std::sqrt(sum.sum[0] * sum.sum[0] + sum.sum[1] * sum.sum[1] + sum.sum[2] * sum.sum[2]);
+      if (length > 0.0 && std::isfinite(length)) {
+        for (int k = 0; k < 3; ++k) sum.normal[k] = static_cast<float>(sum.sum[k] / length);
+      }
+    }
     for (uint32_t i = grouped.offsets[p]; i < grouped.offsets[p + 1]; ++i) {
       const uint32_t corner = grouped.corners[i];
       const uint32_t t = corner / 3;
       // A triangle without area shows nothing, and leaves its corners'
       // normals to the triangles that do.
       if (!faces.byAngle[t] || !faces.hasArea[t]) continue;
-      const PatchSum* sum = &sums[find(patchOf[t])];
-      const double length = std::sqrt(sum->sum[0] * sum->sum[0] + sum->sum[1] * sum->sum[1] +
-                                      sum->sum[2] * sum->sum[2]);
-      float normal[3] = {0.0f, 0.0f, 0.0f};
-      if (length > 0.0 && std::isfinite(length)) {
-        for (int k = 0; k < 3; ++k) normal[k] = static_cast<float>(sum->sum[k] / length);
-      }
+      const float(&normal)[3] = sums[find(patchOf[t])].normal;
       const uint32_t v = mesh.triangles[t][corner % 3];
       if (ownerPatch[v] == kNone) {
         ownerPatch[v] = patchOf[t];
